@@ -1,0 +1,31 @@
+#include "rpc/MethodTable.h"
+
+#include <stdexcept>
+
+namespace evolcusto::appserver {
+
+void MethodTable::add(std::string name, Method m)
+{
+    if (name.empty() || !m)
+        throw std::logic_error("MethodTable::add: empty name or method");
+    if (m_methods.contains(name))
+        throw std::logic_error("MethodTable::add: method registered twice: " + name);
+    m_methods.emplace(std::move(name), std::move(m));
+}
+
+const Method* MethodTable::find(std::string_view name) const
+{
+    auto it = m_methods.find(name);
+    return it == m_methods.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> MethodTable::names() const
+{
+    std::vector<std::string> out;
+    out.reserve(m_methods.size());
+    for (const auto& [name, m] : m_methods)
+        out.push_back(name);
+    return out;
+}
+
+} // namespace evolcusto::appserver

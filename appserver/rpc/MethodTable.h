@@ -1,0 +1,34 @@
+#pragma once
+// The remote object's methods by name. Every method registered here needs a valid bearer token: the
+// dispatcher verifies it and builds the CallContext before the method runs (Login is the dispatcher's own
+// and is not registered here). A method runs on a worker thread with that thread's database connection;
+// it returns its answer (a data packet) or throws (RpcError kinds from rpc/Errors.h).
+
+#include "rpc/CallContext.h"
+
+#include <boost/json/array.hpp>
+#include <boost/json/value.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace evolcusto::appserver {
+
+using Method = std::function<boost::json::value(CallContext&, const boost::json::array&)>;
+
+class MethodTable {
+public:
+    /// Throws std::logic_error when the name is taken or empty.
+    void add(std::string name, Method m);
+    /// nullptr when unknown. Names match exactly.
+    const Method* find(std::string_view name) const;
+    std::vector<std::string> names() const;
+
+private:
+    std::map<std::string, Method, std::less<>> m_methods;
+};
+
+} // namespace evolcusto::appserver
