@@ -1,0 +1,111 @@
+#include "Database.h"
+
+#include "PostgresDatabase.h"
+#include "SqliteDatabase.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace evolcusto::db {
+
+namespace {
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+const char* kindName(const Value& v) {
+    switch (v.index()) {
+    case 0: return "nulo";
+    case 1: return "texto";
+    case 2: return "real";
+    default: return "inteiro";
+    }
+}
+
+[[noreturn]] void wrongKind(const Value& v, const char* wanted) {
+    throw Error(std::string("valor do banco de dados: esperado ") + wanted + ", obtido " + kindName(v));
+}
+
+} // namespace
+
+std::size_t Result::column(std::string_view name) const {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (equalsIgnoreCase(columns[i], name))
+            return i;
+    throw Error("coluna inexistente no resultado: " + std::string(name));
+}
+
+bool Database::isPostgresSpec(std::string_view spec) {
+    return spec.starts_with("postgresql://") || spec.starts_with("postgres://") ||
+           spec.find("dbname=") != std::string_view::npos || spec.find("host=") != std::string_view::npos;
+}
+
+std::unique_ptr<Database> Database::open(const std::string& spec) {
+    if (isPostgresSpec(spec))
+        return std::make_unique<PostgresDatabase>(spec);
+    return std::make_unique<SqliteDatabase>(spec, false);
+}
+
+std::unique_ptr<Database> Database::create(const std::string& spec) {
+    if (isPostgresSpec(spec))
+        return std::make_unique<PostgresDatabase>(spec);
+    return std::make_unique<SqliteDatabase>(spec, true);
+}
+
+Transaction::~Transaction() {
+    if (m_done)
+        return;
+    try {
+        m_db.rollback();
+    } catch (const Error&) {
+        // The connection may already be broken; the exception that unwinds us says why.
+    }
+}
+
+void Transaction::commit() {
+    m_db.commit();
+    m_done = true;
+}
+
+bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+
+const std::string& asText(const Value& v) {
+    if (auto p = std::get_if<std::string>(&v))
+        return *p;
+    wrongKind(v, "texto");
+}
+
+double asDouble(const Value& v) {
+    if (auto p = std::get_if<double>(&v))
+        return *p;
+    if (auto p = std::get_if<std::int64_t>(&v))
+        return static_cast<double>(*p);
+    wrongKind(v, "número");
+}
+
+std::int64_t asInt(const Value& v) {
+    if (auto p = std::get_if<std::int64_t>(&v))
+        return *p;
+    wrongKind(v, "inteiro");
+}
+
+std::string textOr(const Value& v, std::string fallback) { return isNull(v) ? fallback : asText(v); }
+
+std::string toString(const Value& v) {
+    switch (v.index()) {
+    case 0: return "NULL";
+    case 1: return std::get<std::string>(v);
+    case 2: {
+        char buf[32];
+        auto n = std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v));
+        return std::string(buf, static_cast<std::size_t>(n));
+    }
+    default: return std::to_string(std::get<std::int64_t>(v));
+    }
+}
+
+} // namespace evolcusto::db

@@ -1,0 +1,108 @@
+#pragma once
+// The shared database as the server and the tools see it: one interface over SQLite and PostgreSQL.
+//
+// A caller may rely on:
+// - SQL text with `?` placeholders on both backends (PostgreSQL gets them rewritten to $1, $2, ...);
+// - values coming back typed the same way from both: text as std::string, REAL/NUMERIC as double,
+//   integers as std::int64_t, dates as "YYYY-MM-DD" strings, NULL as std::monostate;
+// - column names as the backend reports them (PostgreSQL folds unquoted names to lower case), so look
+//   columns up with Result::column(), which ignores case;
+// - every failure thrown as evolcusto::db::Error carrying the backend's message.
+// A Database object is one connection: use it from one thread at a time (give each worker its own).
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace evolcusto::db {
+
+/// null, text, real, integer
+using Value = std::variant<std::monostate, std::string, double, std::int64_t>;
+using Params = std::vector<Value>;
+using Row = std::vector<Value>;
+
+enum class Dialect { SQLite, PostgreSQL };
+
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Rows of a query, fully read.
+struct Result {
+    std::vector<std::string> columns;
+    std::vector<Row> rows;
+
+    /// Index of the column named `name`, ignoring case; throws Error when there is none.
+    std::size_t column(std::string_view name) const;
+    bool empty() const { return rows.empty(); }
+};
+
+/// A prepared statement, reusable with new parameters (bulk inserts in a loop).
+class Statement {
+public:
+    virtual ~Statement() = default;
+    /// Runs the statement; returns the number of rows changed (0 for a SELECT).
+    virtual std::int64_t run(const Params& params) = 0;
+    /// Runs the statement and reads every row.
+    virtual Result query(const Params& params) = 0;
+};
+
+class Database {
+public:
+    virtual ~Database() = default;
+
+    /// Opens an existing database. `spec` is an SQLite file path, or a PostgreSQL connection string
+    /// (starting with postgresql:// or postgres://, or holding dbname= or host=). A missing SQLite file is
+    /// an error: opening never creates an empty database.
+    static std::unique_ptr<Database> open(const std::string& spec);
+    /// Like open(), but makes a new SQLite file when none exists. A PostgreSQL database must already
+    /// exist (databases are made by their administrator); this only connects to it.
+    static std::unique_ptr<Database> create(const std::string& spec);
+    /// True when `spec` names a PostgreSQL database rather than an SQLite file.
+    static bool isPostgresSpec(std::string_view spec);
+
+    virtual Dialect dialect() const = 0;
+
+    /// Runs one statement; returns the number of rows changed.
+    virtual std::int64_t execute(std::string_view sql, const Params& params = {}) = 0;
+    /// Runs one statement and reads every row.
+    virtual Result query(std::string_view sql, const Params& params = {}) = 0;
+    virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
+    /// Runs several statements separated by semicolons, without parameters (schema scripts).
+    virtual void executeScript(std::string_view sql) = 0;
+
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+};
+
+/// Begins on construction; rolls back on destruction unless commit() was called. Not nestable.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+// Reading values. Each throws Error on a value of another kind; the *Or forms answer `fallback` on NULL.
+bool isNull(const Value& v);
+const std::string& asText(const Value& v);
+/// A double from a REAL/NUMERIC or an integer value.
+double asDouble(const Value& v);
+std::int64_t asInt(const Value& v);
+std::string textOr(const Value& v, std::string fallback);
+/// Human-readable form of any value, for messages ("NULL" for null).
+std::string toString(const Value& v);
+
+} // namespace evolcusto::db

@@ -1,0 +1,160 @@
+#include "SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace evolcusto::db {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 15000;
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+    throw Error(what + ": " + (db ? sqlite3_errmsg(db) : "sem memória"));
+}
+
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(sqlite3* db, std::string_view sql) : m_db(db) {
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, &tail) != SQLITE_OK)
+            fail(db, "SQLite");
+        if (!m_stmt)
+            throw Error("SQLite: comando vazio");
+    }
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+
+    std::int64_t run(const Params& params) override {
+        bind(params);
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        }
+        finish(rc);
+        return sqlite3_changes64(m_db);
+    }
+
+    Result query(const Params& params) override {
+        bind(params);
+        Result result;
+        const int n = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < n; ++i)
+            result.columns.emplace_back(sqlite3_column_name(m_stmt, i));
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            Row row;
+            row.reserve(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                row.push_back(columnValue(i));
+            result.rows.push_back(std::move(row));
+        }
+        finish(rc);
+        return result;
+    }
+
+private:
+    void bind(const Params& params) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        const int expected = sqlite3_bind_parameter_count(m_stmt);
+        if (static_cast<int>(params.size()) != expected)
+            throw Error("SQLite: o comando espera " + std::to_string(expected) + " parâmetros, recebeu " +
+                        std::to_string(params.size()));
+        for (int i = 0; i < expected; ++i) {
+            const Value& v = params[static_cast<std::size_t>(i)];
+            int rc = SQLITE_OK;
+            switch (v.index()) {
+            case 0: rc = sqlite3_bind_null(m_stmt, i + 1); break;
+            case 1: {
+                const auto& s = std::get<std::string>(v);
+                rc = sqlite3_bind_text64(m_stmt, i + 1, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            case 2: rc = sqlite3_bind_double(m_stmt, i + 1, std::get<double>(v)); break;
+            default: rc = sqlite3_bind_int64(m_stmt, i + 1, std::get<std::int64_t>(v)); break;
+            }
+            if (rc != SQLITE_OK)
+                fail(m_db, "SQLite");
+        }
+    }
+
+    void finish(int rc) {
+        if (rc != SQLITE_DONE) {
+            std::string message = sqlite3_errmsg(m_db);
+            sqlite3_reset(m_stmt);
+            throw Error("SQLite: " + message);
+        }
+        sqlite3_reset(m_stmt);
+    }
+
+    Value columnValue(int i) {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_NULL: return std::monostate{};
+        case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(m_stmt, i));
+        case SQLITE_FLOAT: return sqlite3_column_double(m_stmt, i);
+        default: {
+            auto text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+            return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i)));
+        }
+        }
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
+    if (!create && !std::filesystem::exists(path))
+        throw Error("banco de dados não encontrado: " + path);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        std::string message = m_db ? sqlite3_errmsg(m_db) : "sem memória";
+        sqlite3_close(m_db);
+        throw Error("não foi possível abrir o banco de dados " + path + ": " + message);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    try {
+        // Reading the schema makes a file that is not a database fail here rather than at first use.
+        executeScript("PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;");
+        query("PRAGMA journal_mode = WAL", {});
+        executeScript("PRAGMA synchronous = NORMAL;");
+    } catch (const Error& e) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw Error("não foi possível abrir o banco de dados " + path + ": " + e.what());
+    }
+}
+
+SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(m_db); }
+
+std::int64_t SqliteDatabase::execute(std::string_view sql, const Params& params) {
+    return SqliteStatement(m_db, sql).run(params);
+}
+
+Result SqliteDatabase::query(std::string_view sql, const Params& params) {
+    return SqliteStatement(m_db, sql).query(params);
+}
+
+std::unique_ptr<Statement> SqliteDatabase::prepare(std::string_view sql) {
+    return std::make_unique<SqliteStatement>(m_db, sql);
+}
+
+void SqliteDatabase::executeScript(std::string_view sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errmsg(m_db);
+        sqlite3_free(message);
+        throw Error("SQLite: " + text);
+    }
+}
+
+// IMMEDIATE takes the write lock up front, so two writers wait on the busy timeout instead of one of them
+// failing with a deadlock when it upgrades a read transaction.
+void SqliteDatabase::begin() { executeScript("BEGIN IMMEDIATE"); }
+void SqliteDatabase::commit() { executeScript("COMMIT"); }
+void SqliteDatabase::rollback() { executeScript("ROLLBACK"); }
+
+} // namespace evolcusto::db

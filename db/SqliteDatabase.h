@@ -1,0 +1,30 @@
+#pragma once
+// The SQLite backend: one connection to one file, with foreign keys on, the WAL journal (the server's
+// workers write while the client reads) and a busy timeout instead of immediate "database is locked".
+
+#include "Database.h"
+
+struct sqlite3;
+
+namespace evolcusto::db {
+
+class SqliteDatabase final : public Database {
+public:
+    /// `create` false refuses a path where no file exists.
+    SqliteDatabase(const std::string& path, bool create);
+    ~SqliteDatabase() override;
+
+    Dialect dialect() const override { return Dialect::SQLite; }
+    std::int64_t execute(std::string_view sql, const Params& params) override;
+    Result query(std::string_view sql, const Params& params) override;
+    std::unique_ptr<Statement> prepare(std::string_view sql) override;
+    void executeScript(std::string_view sql) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace evolcusto::db
