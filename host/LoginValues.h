@@ -1,0 +1,26 @@
+#pragma once
+// The values of the user's login, shared by the host application and the module. The session token is
+// only for the server connection: never shown, logged or written.
+
+#include <QString>
+
+namespace host {
+
+struct LoginValues {
+    QString FiliProc;     // branch code
+    QString NomeFiliProc; // branch name
+    bool ModuFili = false; // true when the login is bound to its branch
+    QString Operador;     // operator code
+    QString WebURL;       // cost server host
+    int WebPort = 0;      // cost server port
+
+    QString SessionToken() const { return m_token; }
+    void SetSessionToken(const QString& token) { m_token = token; }
+
+private:
+    QString m_token;
+};
+
+LoginValues& Login();
+
+} // namespace host

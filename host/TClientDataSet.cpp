@@ -1,0 +1,1 @@
+#include "TClientDataSet.h"

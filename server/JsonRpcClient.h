@@ -1,0 +1,56 @@
+#pragma once
+// JSON-RPC 2.0 over HTTP/1.1 (keep-alive) to one endpoint of the cost server.
+// call() is synchronous to the caller: it posts the request and waits in a local QEventLoop that excludes
+// user input, so the screen keeps painting and timers run. One call at a time: a call made while another
+// waits throws ServerError(Kind::Busy) and sends nothing. Every failure is a ServerError.
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace evolcusto::server {
+
+class JsonRpcClient : public QObject {
+    Q_OBJECT
+public:
+    explicit JsonRpcClient(QObject* parent = nullptr);
+    ~JsonRpcClient() override;
+
+    void setEndpoint(const QString& host, int port, const QString& path);
+    QString host() const { return m_host; }
+    int port() const { return m_port; }
+    QString path() const { return m_path; }
+    // "host:port", as the error messages name it.
+    QString address() const;
+
+    // Sent as "Authorization: Bearer TOKEN" when not empty; never logged or shown.
+    void setToken(const QString& token) { m_token = token; }
+    bool hasToken() const { return !m_token.isEmpty(); }
+
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
+
+    // The result of the call, or a ServerError.
+    QJsonValue call(const QString& method, const QJsonArray& params);
+
+    // Opens a TCP connection to host:port within the timeout; throws ServerError(Kind::Refused/Timeout).
+    void probe();
+
+    bool busy() const { return m_busy; }
+
+private:
+    QString m_host;
+    int m_port = 0;
+    QString m_path;
+    QString m_token;
+    int m_timeoutMs = 60000;
+    bool m_busy = false;
+    qint64 m_nextId = 1;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+} // namespace evolcusto::server

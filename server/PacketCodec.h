@@ -1,0 +1,16 @@
+#pragma once
+// Data packet <-> JSON as the wire protocol gives it:
+// {"fields":[{"name":..,"type":"string|float|datetime|integer","size":..}],"rows":[[..],..]}.
+// fromJson checks every row against the fields and throws ServerError(Kind::Packet) naming what is wrong.
+
+#include "DataPacket.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace evolcusto::server::PacketCodec {
+
+QJsonObject toJson(const DataPacket& packet);
+DataPacket fromJson(const QJsonValue& json);
+
+} // namespace evolcusto::server::PacketCodec

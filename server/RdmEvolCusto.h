@@ -1,0 +1,63 @@
+#pragma once
+// The remote object "Vtr51400.rdmEvolCusto" as the client calls it: each method sends its positional
+// arguments (dates as YYYY-MM-DD, booleans as JSON booleans, packets as JSON) and answers a QVariant
+// holding the DataPacket. Failures are ServerError.
+
+#include "DataPacket.h"
+#include "JsonRpcClient.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace evolcusto::server {
+
+inline constexpr const char* kRdmEvolCustoName = "Vtr51400.rdmEvolCusto";
+// The endpoint path of a remote object: "/rpc/" + its name.
+QString endpointPath(const QString& serverName);
+
+struct LoginResult {
+    QString token; // the session token; never shown or logged
+    QString FiliProc;
+    QString NomeFiliProc;
+    bool ModuFili = false;
+    QString Operador;
+};
+
+class RdmEvolCusto {
+public:
+    explicit RdmEvolCusto(JsonRpcClient& client) : m_client(client) {}
+
+    LoginResult Login(const QString& op, const QString& password);
+
+    QVariant GetEmpresa(const QString& branch, const QDate& start, const QDate& end);
+    QVariant GetCustoCiaMa(const QString& airline, const QString& manual, const QDate& start, const QDate& end,
+                           const QString& branch);
+    QVariant GetServicoVooMa(const QString& airline, const QString& flight, const QString& leg,
+                             const QDate& start, const QDate& end, const QString& manual, const QString& branch);
+    QVariant GetCustoSeMa(const QString& service, const QString& airline, const QString& manual,
+                          const QDate& start, const QDate& end, const QString& branch);
+    QVariant GetCustoReceita(const QString& branch, const QDate& start, const QDate& end);
+    // airline and manual are sent only when given (the airline cost measures of a recipe).
+    QVariant SetCustoReceita(const QVariant& packet, const QString& branch, const QString& product,
+                             const QDate& costDate, const QString& op, bool flag, const QString& airline = {},
+                             const QString& manual = {});
+    QVariant GetCusProd(const QString& product, const QDate& start, const QDate& end, const QString& branch);
+    QVariant SetCusProd(const QVariant& packet, const QString& branch, const QString& product,
+                        const QDate& costDate, const QString& unit, bool flag);
+    QVariant GetCompCusProd(const QString& product, const QDate& start, const QDate& end, const QString& branch);
+    QVariant SetCompCusProd(const QVariant& packet, const QString& branch, const QString& product,
+                            const QDate& costDate, const QString& unit, bool flag);
+    QVariant GetVoo(const QString& flight, const QString& branch, const QString& airline);
+    QVariant GetServico(const QString& airline, const QString& service, const QString& all);
+    QVariant GetReceita(const QString& levels, const QString& recipe, const QString& all);
+    QVariant DelCustRec(const QString& branch, const QString& product = QStringLiteral("0000000000"));
+
+    JsonRpcClient& client() { return m_client; }
+
+private:
+    QVariant packetCall(const QString& method, const QJsonArray& params);
+    JsonRpcClient& m_client;
+};
+
+} // namespace evolcusto::server

@@ -1,0 +1,35 @@
+#pragma once
+// The one exception the wire client throws. what() and message() hold a short Portuguese text for the
+// user, with the server's or the transport's words and the address; never a password or a token.
+
+#include <QString>
+#include <stdexcept>
+
+namespace evolcusto::server {
+
+class ServerError : public std::runtime_error {
+public:
+    enum class Kind {
+        Refused,  // no connection could be made (refused, unknown host, unreachable)
+        Timeout,  // no answer within the client's timeout
+        Http,     // an HTTP status other than 200 without a JSON-RPC error
+        Protocol, // the answer is not HTTP, not JSON or not JSON-RPC
+        Rpc,      // a JSON-RPC error answer; code() is the server's code
+        Busy,     // a call was made while another one was waiting
+        Packet,   // a result that is not a valid data packet
+    };
+
+    ServerError(Kind kind, int code, const QString& message);
+
+    Kind kind() const { return m_kind; }
+    // The JSON-RPC error code for Kind::Rpc, the HTTP status for Kind::Http, 0 otherwise.
+    int code() const { return m_code; }
+    QString message() const { return m_message; }
+
+private:
+    Kind m_kind;
+    int m_code;
+    QString m_message;
+};
+
+} // namespace evolcusto::server
