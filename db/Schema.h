@@ -1,0 +1,24 @@
+#pragma once
+// The shared database's schema, described once (Schema.cpp) and written out as DDL for either backend:
+// SQLite gets TEXT dates and REAL quantities, PostgreSQL DATE and NUMERIC. Both get the same primary keys,
+// foreign keys, checks and indexes, and the same upper-case names (PostgreSQL folds them to lower case).
+
+#include "Database.h"
+
+#include <string>
+#include <vector>
+
+namespace evolcusto::db {
+
+/// The CREATE TABLE and CREATE INDEX statements, in dependency order, joined by ";\n".
+std::string schemaDdl(Dialect dialect);
+/// The tables in dependency order (a table comes after every table it refers to).
+const std::vector<std::string>& schemaTables();
+/// Creates every table and index in one transaction.
+void createSchema(Database& db);
+/// Drops the schema's tables that exist, in reverse dependency order, in one transaction.
+void dropSchema(Database& db);
+/// True when the database holds any table of its own (ours or another's).
+bool hasAnyTable(Database& db);
+
+} // namespace evolcusto::db
