@@ -1,0 +1,124 @@
+#include "EchoServer.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace evolcusto::bench {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kBodyLimit = 16 * 1024 * 1024;
+constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr std::chrono::seconds kTimeout{30};
+
+class EchoSession : public std::enable_shared_from_this<EchoSession> {
+public:
+    explicit EchoSession(tcp::socket&& socket) : m_stream(std::move(socket)) { m_buffer.reserve(kReadBuffer); }
+
+    void run()
+    {
+        asio::dispatch(m_stream.get_executor(), beast::bind_front_handler(&EchoSession::doRead, shared_from_this()));
+    }
+
+private:
+    void doRead()
+    {
+        m_parser.emplace();
+        m_parser->body_limit(kBodyLimit);
+        m_stream.expires_after(kTimeout);
+        http::async_read(m_stream, m_buffer, *m_parser,
+                         beast::bind_front_handler(&EchoSession::onRead, shared_from_this()));
+    }
+
+    void onRead(beast::error_code ec, std::size_t)
+    {
+        if (ec)
+            return close();
+        auto request = m_parser->release();
+        m_response = {};
+        m_response.version(request.version());
+        m_response.result(http::status::ok);
+        m_response.set(http::field::content_type, "application/json");
+        m_response.keep_alive(request.keep_alive());
+        m_response.body() = std::move(request.body());
+        m_response.prepare_payload();
+        m_stream.expires_after(kTimeout);
+        http::async_write(m_stream, m_response, beast::bind_front_handler(&EchoSession::onWrite, shared_from_this()));
+    }
+
+    void onWrite(beast::error_code ec, std::size_t)
+    {
+        if (ec || !m_response.keep_alive())
+            return close();
+        doRead();
+    }
+
+    void close()
+    {
+        beast::error_code ignored;
+        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+
+    beast::tcp_stream m_stream;
+    beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    http::response<http::string_body> m_response;
+};
+
+} // namespace
+
+struct EchoServer::Impl {
+    explicit Impl(int threads) : ioc(threads), acceptor(asio::make_strand(ioc))
+    {
+        const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+        acceptor.open(endpoint.protocol());
+        acceptor.set_option(asio::socket_base::reuse_address(true));
+        acceptor.bind(endpoint);
+        acceptor.listen(asio::socket_base::max_listen_connections);
+        doAccept();
+        for (int i = 0; i < threads; ++i)
+            workers.emplace_back([this] { ioc.run(); });
+    }
+
+    ~Impl()
+    {
+        ioc.stop();
+        for (auto& t : workers)
+            t.join();
+    }
+
+    void doAccept()
+    {
+        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec)
+                return;
+            std::make_shared<EchoSession>(std::move(socket))->run();
+            doAccept();
+        });
+    }
+
+    asio::io_context ioc;
+    tcp::acceptor acceptor;
+    std::vector<std::thread> workers;
+};
+
+EchoServer::EchoServer(int threads) : m_impl(std::make_unique<Impl>(threads)) {}
+
+EchoServer::~EchoServer() = default;
+
+unsigned short EchoServer::port() const { return m_impl->acceptor.local_endpoint().port(); }
+
+} // namespace evolcusto::bench

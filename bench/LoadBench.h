@@ -1,0 +1,26 @@
+#pragma once
+// Turns load-client runs into Google Benchmark results: each iteration is one measured window of
+// `spec.duration` on fresh keep-alive connections; the reported time is the window, and the counters are
+// what a reader compares across servers:
+//   calls_per_s   answered calls per second over all windows,
+//   conn_min/max  the fewest and most calls one connection got in one window (starvation shows as a min
+//                 far below the max), per second of window so that they compare with calls_per_s / N,
+//   failures      calls answered with anything but a good answer (the run is marked as an error then).
+
+#include "LoadClient.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace evolcusto::bench {
+
+/// The window of one iteration: EVOLCUSTO_BENCH_WINDOW_MS, else 2000 ms.
+std::chrono::milliseconds loadWindow();
+
+/// Threads the load client drives its connections from (2: the same for every server measured).
+constexpr int kClientThreads = 2;
+
+void measureLoad(benchmark::State& state, LoadSpec spec);
+
+} // namespace evolcusto::bench
