@@ -1,0 +1,173 @@
+#include "jsonrpc/Dispatcher.h"
+
+#include "rpc/Errors.h"
+
+#include "db/Database.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+namespace evolcusto::appserver {
+
+namespace json = boost::json;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+json::object errorObject(const json::value& id, int code, std::string_view message)
+{
+    return json::object{{"jsonrpc", "2.0"}, {"id", id}, {"error", json::object{{"code", code}, {"message", message}}}};
+}
+
+bool validId(const json::value& id) { return id.is_string() || id.is_number() || id.is_null(); }
+
+std::string_view bearerToken(std::string_view authorization)
+{
+    constexpr std::string_view scheme = "bearer ";
+    if (authorization.size() <= scheme.size())
+        return {};
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        char c = authorization[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != scheme[i])
+            return {};
+    }
+    auto token = authorization.substr(scheme.size());
+    while (!token.empty() && token.front() == ' ')
+        token.remove_prefix(1);
+    while (!token.empty() && token.back() == ' ')
+        token.remove_suffix(1);
+    return token;
+}
+
+} // namespace
+
+// The token of one HTTP request, checked at most once however many calls its batch holds.
+struct Dispatcher::Caller {
+    std::string_view authorization;
+    std::optional<TokenSigner::Verified> verified;
+};
+
+Dispatcher::Dispatcher(const MethodTable& methods, const LoginService& login, const TokenSigner& signer,
+                       CallLog& log)
+    : m_methods(methods), m_login(login), m_signer(signer), m_log(log)
+{
+}
+
+std::string Dispatcher::errorBody(int code, std::string_view message)
+{
+    return json::serialize(errorObject(nullptr, code, message));
+}
+
+std::optional<std::string> Dispatcher::handle(std::string_view body, std::string_view authorization,
+                                              db::Database& db) const
+{
+    const auto started = SteadyClock::now();
+    boost::system::error_code ec;
+    json::value request = json::parse(body, ec);
+    if (ec) {
+        m_log.call("-", SteadyClock::now() - started, errc::parseError);
+        return errorBody(errc::parseError, "Requisição inválida: o corpo não é JSON.");
+    }
+
+    Caller caller{authorization, std::nullopt};
+    if (!request.is_array()) {
+        bool answer = true;
+        json::value reply = call(request, caller, db, answer);
+        if (!answer)
+            return std::nullopt;
+        return json::serialize(reply);
+    }
+
+    const auto& batch = request.get_array();
+    if (batch.empty()) {
+        m_log.call("-", SteadyClock::now() - started, errc::invalidRequest);
+        return errorBody(errc::invalidRequest, "Requisição inválida: lote vazio.");
+    }
+    json::array replies;
+    for (const auto& item : batch) {
+        bool answer = true;
+        json::value reply = call(item, caller, db, answer);
+        if (answer)
+            replies.push_back(std::move(reply));
+    }
+    if (replies.empty())
+        return std::nullopt;
+    return json::serialize(replies);
+}
+
+json::value Dispatcher::call(const json::value& request, Caller& caller, db::Database& db, bool& answer) const
+{
+    const auto started = SteadyClock::now();
+    const auto* o = request.if_object();
+    const json::value* id = o ? o->if_contains("id") : nullptr;
+    const json::value nullId;
+    const json::value& replyId = (id && validId(*id)) ? *id : nullId;
+
+    const auto* version = o ? o->if_contains("jsonrpc") : nullptr;
+    const auto* method = o ? o->if_contains("method") : nullptr;
+    const auto* params = o ? o->if_contains("params") : nullptr;
+    if (!o || !version || !version->is_string() || version->get_string() != "2.0" || !method ||
+        !method->is_string() || (id && !validId(*id))) {
+        m_log.call("-", SteadyClock::now() - started, errc::invalidRequest);
+        return errorObject(replyId, errc::invalidRequest, "Requisição inválida: não é uma chamada JSON-RPC 2.0.");
+    }
+    answer = id != nullptr;
+    const std::string_view name = method->get_string();
+
+    int code = 0;
+    std::string message;
+    std::string detail;
+    json::value result;
+    try {
+        if (params && !params->is_array() && !params->is_null())
+            throw ArgumentError("Os argumentos devem ser uma lista posicional.");
+        static const json::array noParams;
+        const json::array& list = (params && params->is_array()) ? params->get_array() : noParams;
+        result = run(name, list, caller, db);
+    } catch (const RpcError& e) {
+        code = e.code;
+        message = e.what();
+    } catch (const std::exception& e) {
+        code = errc::internal;
+        message = kGenericInternal;
+        detail = e.what();
+    } catch (...) {
+        code = errc::internal;
+        message = kGenericInternal;
+        detail = "exceção desconhecida";
+    }
+    m_log.call(name, SteadyClock::now() - started, code, detail);
+
+    if (code != 0)
+        return errorObject(replyId, code, message);
+    return json::object{{"jsonrpc", "2.0"}, {"id", replyId}, {"result", std::move(result)}};
+}
+
+json::value Dispatcher::run(std::string_view name, const json::array& params, Caller& caller,
+                            db::Database& db) const
+{
+    if (name == "Login")
+        return m_login.login(db, params);
+
+    const Method* method = m_methods.find(name);
+    if (!method)
+        throw RpcError(errc::methodNotFound, "Método desconhecido: " + CallLog::printable(name) + ".");
+
+    const std::string_view token = bearerToken(caller.authorization);
+    if (token.empty())
+        throw AuthError("Sessão não iniciada: entre no sistema antes de continuar.");
+    if (!caller.verified)
+        caller.verified = m_signer.verify(token, TokenSigner::Clock::now());
+    switch (caller.verified->status) {
+    case TokenSigner::Status::Valid: break;
+    case TokenSigner::Status::Expired: throw AuthError("Sessão expirada: entre no sistema de novo.");
+    default: throw AuthError("Sessão inválida: entre no sistema de novo.");
+    }
+
+    CallContext ctx{caller.verified->session, db};
+    return (*method)(ctx, params);
+}
+
+} // namespace evolcusto::appserver

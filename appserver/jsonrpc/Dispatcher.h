@@ -1,0 +1,50 @@
+#pragma once
+// JSON-RPC 2.0 over one request body: a single call or a batch; notifications (no "id") run but get no
+// answer. Login is answered here; every other method needs a valid bearer token, checked before the method
+// runs. This is the one place where exceptions become JSON-RPC errors: RpcError keeps its code and message,
+// anything else becomes 1004 with a generic message and its text goes to the log only.
+// Runs on a worker thread; the caller passes that thread's database connection.
+
+#include "jsonrpc/CallLog.h"
+#include "rpc/MethodTable.h"
+#include "session/Login.h"
+#include "session/TokenSigner.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace evolcusto::db {
+class Database;
+}
+
+namespace evolcusto::appserver {
+
+class Dispatcher {
+public:
+    Dispatcher(const MethodTable& methods, const LoginService& login, const TokenSigner& signer, CallLog& log);
+
+    /// The answer body, or nullopt when the body held only notifications.
+    std::optional<std::string> handle(std::string_view body, std::string_view authorization,
+                                      db::Database& db) const;
+
+    /// An error answer with a null id, for faults found before a body is read (HTTP 404/405/413).
+    static std::string errorBody(int code, std::string_view message);
+
+    static constexpr std::string_view kGenericInternal =
+        "Falha interna no servidor de custos. Tente de novo; se persistir, avise o suporte.";
+
+private:
+    struct Caller;
+    boost::json::value call(const boost::json::value& request, Caller& caller, db::Database& db,
+                            bool& answer) const;
+    boost::json::value run(std::string_view method, const boost::json::array& params, Caller& caller,
+                           db::Database& db) const;
+
+    const MethodTable& m_methods;
+    const LoginService& m_login;
+    const TokenSigner& m_signer;
+    CallLog& m_log;
+};
+
+} // namespace evolcusto::appserver

@@ -1,0 +1,39 @@
+#pragma once
+// The server's settings: `key = value` lines from --config FILE (`#` starts a comment), then the command
+// line on top (`--key value` or `--key=value`; `-` and `_` are the same in keys). Unknown keys, repeated
+// keys in one file, and bad values are errors (SettingsError) naming the key and what to do.
+//
+//   evolcusto-server --database DB [--listen 127.0.0.1:PORT] [--config FILE] [--session-seconds N] ...
+
+#include <chrono>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace evolcusto::appserver {
+
+struct SettingsError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Settings {
+    std::string database;                // SQLite file or PostgreSQL connection string
+    std::string listenHost = "127.0.0.1"; // loopback unless told otherwise
+    unsigned short listenPort = 51400;   // 0: any free port
+    std::string tokenKeyFile;            // required: there is no built-in key
+    std::chrono::seconds sessionLifetime{12 * 3600};
+    std::size_t maxBodyBytes = 16 * 1024 * 1024;
+    std::chrono::seconds readTimeout{30};
+    std::chrono::seconds writeTimeout{30};
+    std::size_t ioThreads = 2;
+    std::size_t workerThreads = 4;
+    bool help = false;
+};
+
+/// Reads the command line (argv without the program name) and the config file it names.
+Settings parseSettings(const std::vector<std::string>& args);
+
+std::string usage();
+
+} // namespace evolcusto::appserver

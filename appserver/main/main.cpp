@@ -1,0 +1,140 @@
+// evolcusto-server: the cost application server process. Reads its settings, opens one database
+// connection per worker, listens, prints `evolcusto-server: listening on HOST:PORT` as its first stdout
+// line, serves until SIGTERM/SIGINT, then lets the calls in flight finish and exits 0.
+// Exit codes: 0 normal stop, 1 database or network failure at start, 2 bad settings or key.
+
+#include "jsonrpc/CallLog.h"
+#include "jsonrpc/Dispatcher.h"
+#include "main/Settings.h"
+#include "net/HttpServer.h"
+#include "net/WorkerPool.h"
+#include "rpc/MethodTable.h"
+#include "session/Login.h"
+#include "session/TokenSigner.h"
+
+#include "db/Database.h"
+
+#ifdef EVOLCUSTO_HAVE_COST_METHODS
+#include "methods/CostMethods.h"
+#endif
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <sodium.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+namespace asio = boost::asio;
+using namespace evolcusto;
+using namespace evolcusto::appserver;
+
+namespace {
+
+void error(const std::string& text) { std::fprintf(stderr, "evolcusto-server: %s\n", text.c_str()); }
+
+// The schema's presence is checked at start so that a wrong file fails now, not at the first login.
+void probeSchema(const std::string& spec)
+{
+    auto db = db::Database::open(spec);
+    db->query("SELECT CDOPERADOR FROM OPERADOR WHERE 1 = 0");
+}
+
+int serve(const Settings& settings)
+{
+    std::optional<TokenSigner> signer;
+    try {
+        signer.emplace(TokenSigner::fromKeyFile(settings.tokenKeyFile));
+    } catch (const std::exception& e) {
+        error(e.what());
+        return 2;
+    }
+
+    std::unique_ptr<WorkerPool> pool;
+    try {
+        probeSchema(settings.database);
+        pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database);
+    } catch (const std::exception& e) {
+        error(std::string("não foi possível abrir o banco de dados: ") + e.what());
+        return 1;
+    }
+
+    MethodTable methods;
+#ifdef EVOLCUSTO_HAVE_COST_METHODS
+    registerCostMethods(methods);
+#endif
+    CallLog log;
+    LoginService login(*signer, settings.sessionLifetime);
+    Dispatcher dispatcher(methods, login, *signer, log);
+
+    asio::io_context ioc(static_cast<int>(settings.ioThreads));
+    std::unique_ptr<HttpServer> server;
+    try {
+        const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(settings.listenHost), settings.listenPort);
+        server = std::make_unique<HttpServer>(ioc, endpoint,
+                                              HttpLimits{settings.maxBodyBytes, settings.readTimeout,
+                                                         settings.writeTimeout},
+                                              *pool, dispatcher, log);
+    } catch (const std::exception& e) {
+        error("não foi possível escutar em " + settings.listenHost + ":" + std::to_string(settings.listenPort) +
+              ": " + e.what());
+        pool->stop();
+        return 1;
+    }
+
+    asio::signal_set signals(ioc, SIGINT, SIGTERM);
+    signals.async_wait([&](const boost::system::error_code& ec, int) {
+        if (ec)
+            return;
+        log.note("encerrando: não aceita novas conexões; termina as chamadas em andamento");
+        server->stop();
+    });
+
+    server->start();
+    const auto bound = server->localEndpoint();
+    std::cout << "evolcusto-server: listening on " << bound.address().to_string() << ":" << bound.port()
+              << std::endl;
+    log.note("servidor de custos pronto (" + std::to_string(methods.names().size()) + " métodos, " +
+             std::to_string(settings.workerThreads) + " workers)");
+
+    std::vector<std::thread> io;
+    for (std::size_t i = 1; i < settings.ioThreads; ++i)
+        io.emplace_back([&ioc] { ioc.run(); });
+    ioc.run();
+    for (auto& t : io)
+        t.join();
+    pool->stop();
+    log.note("servidor de custos encerrado");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    Settings settings;
+    try {
+        settings = parseSettings(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const SettingsError& e) {
+        error(e.what());
+        return 2;
+    }
+    if (settings.help) {
+        std::cout << usage() << std::endl;
+        return 0;
+    }
+    if (sodium_init() < 0) {
+        error("libsodium não pôde ser iniciada");
+        return 1;
+    }
+    try {
+        return serve(settings);
+    } catch (const std::exception& e) {
+        error(e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The HTTP/1.1 side of the server, on Boost.Beast: accepts connections, reads one request at a time per
+// connection (keep-alive) under a body limit and a read deadline, honours `Expect: 100-continue`, hands the
+// body to the worker pool and writes the answer back on the connection's strand under a write deadline.
+// Only POST to /rpc/Vtr51400.rdmEvolCusto reaches the dispatcher; other paths get 404, other verbs 405,
+// bodies over the limit 413 (then the connection is closed), all with a JSON-RPC error body.
+// stop(): no new connections, idle ones closed, calls in flight still answered (then closed).
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+namespace evolcusto::appserver {
+
+class CallLog;
+class Dispatcher;
+class WorkerPool;
+
+struct HttpLimits {
+    std::size_t maxBodyBytes = 16 * 1024 * 1024;
+    std::chrono::seconds readTimeout{30};
+    std::chrono::seconds writeTimeout{30};
+};
+
+inline constexpr const char* kRpcEndpoint = "/rpc/Vtr51400.rdmEvolCusto";
+
+struct ServerShared;
+
+class HttpServer {
+public:
+    /// Binds and listens; throws boost::system::system_error when the address cannot be used.
+    HttpServer(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& endpoint, HttpLimits limits,
+               WorkerPool& pool, const Dispatcher& dispatcher, CallLog& log);
+    ~HttpServer();
+
+    boost::asio::ip::tcp::endpoint localEndpoint() const;
+    void start();
+    /// Safe from any thread.
+    void stop();
+
+private:
+    class Listener;
+    std::shared_ptr<ServerShared> m_shared;
+    std::shared_ptr<Listener> m_listener;
+};
+
+} // namespace evolcusto::appserver

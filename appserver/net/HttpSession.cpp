@@ -1,0 +1,278 @@
+#include "net/HttpSession.h"
+
+#include "jsonrpc/CallLog.h"
+#include "jsonrpc/Dispatcher.h"
+#include "net/ServerShared.h"
+#include "net/WorkerPool.h"
+#include "rpc/Errors.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+
+namespace evolcusto::appserver {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+// Reads of 64 KiB instead of Beast's small default: a large body otherwise arrives in 512-byte steps.
+constexpr std::size_t kReadBufferBytes = 64 * 1024;
+// How long a connection being closed after an error keeps draining what the client still sends, so that
+// the client reads our answer instead of a reset.
+constexpr std::chrono::seconds kLinger{2};
+
+std::string_view pathOf(beast::string_view target)
+{
+    std::string_view t(target.data(), target.size());
+    return t.substr(0, t.find('?'));
+}
+// A request the parser refused for its form (not a closed or timed-out connection): answered with 400.
+bool isMalformed(beast::error_code ec)
+{
+    return ec && ec.category() == beast::error_code(http::error::bad_target).category() &&
+           ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+} // namespace
+
+HttpSession::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<ServerShared> shared)
+    : m_stream(std::move(socket)), m_shared(std::move(shared))
+{
+    m_buffer.reserve(kReadBufferBytes);
+}
+
+void HttpSession::run()
+{
+    asio::dispatch(m_stream.get_executor(), beast::bind_front_handler(&HttpSession::do_read, shared_from_this()));
+}
+
+void HttpSession::closeIfIdle()
+{
+    asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] {
+        if (!self->m_busy)
+            self->do_close();
+    });
+}
+
+void HttpSession::fail(beast::error_code ec, const char* what)
+{
+    if (ec == asio::error::operation_aborted || ec == http::error::end_of_stream || ec == asio::error::eof ||
+        ec == asio::error::connection_reset)
+        return;
+    if (ec == beast::error::timeout) {
+        m_shared->log.note(std::string("conexão encerrada: tempo esgotado (") + what + ")");
+        return;
+    }
+    m_shared->log.note(std::string("conexão encerrada: ") + what + ": " + ec.message());
+}
+
+void HttpSession::do_read()
+{
+    if (m_shared->stopping)
+        return do_close();
+    m_busy = false;
+    m_parser.emplace();
+    m_parser->body_limit(m_shared->limits.maxBodyBytes);
+    m_stream.expires_after(m_shared->limits.readTimeout);
+    http::async_read_header(m_stream, m_buffer, *m_parser,
+                            beast::bind_front_handler(&HttpSession::on_read_header, shared_from_this()));
+}
+
+void HttpSession::on_read_header(beast::error_code ec, std::size_t)
+{
+    if (ec == http::error::body_limit) {
+        m_busy = true;
+        return send_error(http::status::payload_too_large, errc::invalidRequest,
+                          "Requisição grande demais: o limite é de " +
+                              std::to_string(m_shared->limits.maxBodyBytes) + " bytes.",
+                          true);
+    }
+    if (isMalformed(ec)) {
+        m_busy = true;
+        return send_error(http::status::bad_request, errc::invalidRequest,
+                          "Requisição HTTP malformada.", true);
+    }
+    if (ec)
+        return fail(ec, "read");
+
+    const auto& req = m_parser->get();
+    if (beast::iequals(req[http::field::expect], "100-continue")) {
+        m_busy = true;
+        // A request that will be refused anyway is refused before the client sends its body.
+        if (!acceptable(true))
+            return;
+        m_continue = {http::status::continue_, req.version()};
+        m_stream.expires_after(m_shared->limits.writeTimeout);
+        return http::async_write(m_stream, m_continue,
+                                 beast::bind_front_handler(&HttpSession::on_continue_written, shared_from_this()));
+    }
+    do_read_body();
+}
+
+void HttpSession::on_continue_written(beast::error_code ec, std::size_t)
+{
+    if (ec)
+        return fail(ec, "write");
+    m_busy = false;
+    if (m_shared->stopping)
+        return do_close();
+    do_read_body();
+}
+
+void HttpSession::do_read_body()
+{
+    m_stream.expires_after(m_shared->limits.readTimeout);
+    http::async_read(m_stream, m_buffer, *m_parser,
+                     beast::bind_front_handler(&HttpSession::on_read, shared_from_this()));
+}
+
+void HttpSession::on_read(beast::error_code ec, std::size_t)
+{
+    if (ec == http::error::body_limit) {
+        m_busy = true;
+        return send_error(http::status::payload_too_large, errc::invalidRequest,
+                          "Requisição grande demais: o limite é de " +
+                              std::to_string(m_shared->limits.maxBodyBytes) + " bytes.",
+                          true);
+    }
+    if (isMalformed(ec)) {
+        m_busy = true;
+        return send_error(http::status::bad_request, errc::invalidRequest, "Requisição HTTP malformada.", true);
+    }
+    if (ec)
+        return fail(ec, "read");
+
+    m_busy = true;
+    m_stream.expires_never(); // the worker's time is not the client's
+    if (!acceptable(!m_parser->get().keep_alive()))
+        return;
+    dispatch(m_parser->release());
+}
+
+bool HttpSession::acceptable(bool closeAfterError)
+{
+    const auto& req = m_parser->get();
+    if (pathOf(req.target()) != kRpcEndpoint) {
+        send_error(http::status::not_found, errc::methodNotFound,
+                   std::string("Objeto remoto desconhecido. Use ") + kRpcEndpoint + ".", closeAfterError);
+        return false;
+    }
+    if (req.method() != http::verb::post) {
+        send_error(http::status::method_not_allowed, errc::invalidRequest,
+                   "Método HTTP não permitido: use POST.", closeAfterError);
+        return false;
+    }
+    return true;
+}
+
+void HttpSession::dispatch(Request req)
+{
+    struct Call {
+        std::string body;
+        std::string authorization;
+        bool keepAlive;
+        unsigned version;
+    };
+    auto call = std::make_shared<Call>(Call{std::move(req.body()), std::string(req[http::field::authorization]),
+                                            req.keep_alive(), req.version()});
+    m_shared->pool.post([self = shared_from_this(), call, work = asio::make_work_guard(m_shared->ioc)](
+                            db::Database& db) {
+        std::optional<std::string> answer;
+        try {
+            answer = self->m_shared->dispatcher.handle(call->body, call->authorization, db);
+        } catch (const std::exception& e) {
+            self->m_shared->log.note(std::string("falha ao responder: ") + e.what());
+            answer = Dispatcher::errorBody(errc::internal, Dispatcher::kGenericInternal);
+        }
+        asio::post(self->m_stream.get_executor(), [self, answer = std::move(answer), call]() mutable {
+            self->on_answer(std::move(answer), call->keepAlive, call->version);
+        });
+    });
+}
+
+void HttpSession::on_answer(std::optional<std::string> body, bool keepAlive, unsigned version)
+{
+    Response res;
+    res.version(version);
+    if (body) {
+        res.result(http::status::ok);
+        res.set(http::field::content_type, "application/json");
+        res.body() = std::move(*body);
+    } else {
+        res.result(http::status::no_content); // only notifications: nothing to answer
+    }
+    res.keep_alive(keepAlive);
+    send(std::move(res), !keepAlive);
+}
+
+void HttpSession::send_error(http::status status, int code, std::string_view message, bool close)
+{
+    m_shared->log.call("-", {}, code, "HTTP " + std::to_string(static_cast<unsigned>(status)));
+    Response res{status, m_parser ? m_parser->get().version() : 11};
+    res.set(http::field::content_type, "application/json");
+    if (status == http::status::method_not_allowed)
+        res.set(http::field::allow, "POST");
+    res.body() = Dispatcher::errorBody(code, message);
+    res.keep_alive(!close);
+    send(std::move(res), close);
+}
+
+void HttpSession::send(Response res, bool close)
+{
+    m_busy = true;
+    close = close || m_shared->stopping;
+    if (close)
+        res.keep_alive(false);
+    res.set(http::field::server, "evolcusto-server");
+    res.prepare_payload();
+    m_response = std::move(res);
+    m_stream.expires_after(m_shared->limits.writeTimeout);
+    http::async_write(m_stream, *m_response,
+                      beast::bind_front_handler(&HttpSession::on_write, shared_from_this(), close));
+}
+
+void HttpSession::on_write(bool close, beast::error_code ec, std::size_t)
+{
+    m_response.reset();
+    if (ec)
+        return fail(ec, "write");
+    if (close)
+        return linger();
+    do_read();
+}
+
+// Half-closes, then reads and drops what the client still sends (the rest of a refused body) for a short
+// while, so the client sees our answer rather than a connection reset.
+void HttpSession::linger()
+{
+    m_busy = false;
+    beast::error_code ec;
+    m_stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    if (ec)
+        return do_close();
+    m_discard.resize(kReadBufferBytes);
+    m_stream.expires_after(kLinger);
+    m_stream.async_read_some(asio::buffer(m_discard),
+                             beast::bind_front_handler(&HttpSession::on_linger, shared_from_this()));
+}
+
+void HttpSession::on_linger(beast::error_code ec, std::size_t)
+{
+    if (ec)
+        return do_close();
+    m_stream.async_read_some(asio::buffer(m_discard),
+                             beast::bind_front_handler(&HttpSession::on_linger, shared_from_this()));
+}
+
+void HttpSession::do_close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    beast::error_code ec;
+    m_stream.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    m_stream.close();
+}
+
+} // namespace evolcusto::appserver

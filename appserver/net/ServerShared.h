@@ -1,0 +1,31 @@
+#pragma once
+// State shared by the listener and every connection: the limits, where calls go, and the shutdown flag
+// with the list of live connections that stop() walks. Internal to net/.
+
+#include "net/HttpServer.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace evolcusto::appserver {
+
+class HttpSession;
+
+struct ServerShared {
+    boost::asio::io_context& ioc;
+    HttpLimits limits;
+    WorkerPool& pool;
+    const Dispatcher& dispatcher;
+    CallLog& log;
+
+    std::atomic<bool> stopping{false};
+    std::mutex sessionsMutex;
+    std::vector<std::weak_ptr<HttpSession>> sessions;
+
+    void track(const std::shared_ptr<HttpSession>& s);
+    /// Asks every live connection to close once it has nothing in flight.
+    void closeAll();
+};
+
+} // namespace evolcusto::appserver

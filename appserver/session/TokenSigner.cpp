@@ -1,0 +1,150 @@
+#include "session/TokenSigner.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <boost/json/value.hpp>
+
+#include <sodium.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace evolcusto::appserver {
+
+namespace json = boost::json;
+
+namespace {
+
+void ensureSodium()
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium não pôde ser iniciada");
+}
+
+std::string toBase64(const unsigned char* data, std::size_t n)
+{
+    constexpr int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+    std::string out(sodium_base64_encoded_len(n, variant), '\0');
+    sodium_bin2base64(out.data(), out.size(), data, n, variant);
+    out.resize(out.size() - 1); // drop the terminating NUL
+    return out;
+}
+
+bool fromBase64(std::string_view in, std::vector<unsigned char>& out)
+{
+    out.assign(in.size(), 0);
+    std::size_t len = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(out.data(), out.size(), in.data(), in.size(), nullptr, &len, &end,
+                          sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
+        end != in.data() + in.size())
+        return false;
+    out.resize(len);
+    return true;
+}
+
+const json::string* stringField(const json::object& o, std::string_view key)
+{
+    const auto* v = o.if_contains(key);
+    return v ? v->if_string() : nullptr;
+}
+
+} // namespace
+
+TokenSigner TokenSigner::fromKeyFile(const std::string& path)
+{
+    ensureSodium();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("não foi possível ler a chave dos tokens em " + path);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < kKeyBytes) {
+        sodium_memzero(bytes.data(), bytes.size());
+        throw std::runtime_error("a chave dos tokens em " + path + " tem menos de 32 bytes; gere uma com "
+                                 "'head -c 32 /dev/urandom > " + path + "'");
+    }
+    std::array<unsigned char, kKeyBytes> key{};
+    if (bytes.size() == kKeyBytes)
+        std::copy(bytes.begin(), bytes.end(), key.begin());
+    else
+        crypto_generichash(key.data(), key.size(), bytes.data(), bytes.size(), nullptr, 0);
+    sodium_memzero(bytes.data(), bytes.size());
+    TokenSigner signer(key);
+    sodium_memzero(key.data(), key.size());
+    return signer;
+}
+
+TokenSigner::TokenSigner(const std::array<unsigned char, kKeyBytes>& key) : m_key(key)
+{
+    ensureSodium();
+    static_assert(kKeyBytes == crypto_auth_KEYBYTES);
+}
+
+TokenSigner::~TokenSigner() { sodium_memzero(m_key.data(), m_key.size()); }
+
+std::string TokenSigner::issue(const Session& s, Clock::time_point expiresAt) const
+{
+    const auto exp = std::chrono::duration_cast<std::chrono::seconds>(expiresAt.time_since_epoch()).count();
+    const std::string payload = json::serialize(json::object{{"v", 1},
+                                                             {"op", s.operatorCode},
+                                                             {"sid", s.sessionId},
+                                                             {"br", s.homeBranch},
+                                                             {"bd", s.boundToBranch},
+                                                             {"exp", exp}});
+    const auto* bytes = reinterpret_cast<const unsigned char*>(payload.data());
+    unsigned char mac[crypto_auth_BYTES];
+    crypto_auth(mac, bytes, payload.size(), m_key.data());
+    return toBase64(bytes, payload.size()) + "." + toBase64(mac, sizeof mac);
+}
+
+TokenSigner::Verified TokenSigner::verify(std::string_view token, Clock::time_point now) const
+{
+    Verified out;
+    constexpr std::size_t kMaxToken = 4096;
+    const auto dot = token.find('.');
+    if (token.size() > kMaxToken || dot == std::string_view::npos)
+        return out;
+    std::vector<unsigned char> payload, mac;
+    if (!fromBase64(token.substr(0, dot), payload) || !fromBase64(token.substr(dot + 1), mac))
+        return out;
+    if (mac.size() != crypto_auth_BYTES || crypto_auth_verify(mac.data(), payload.data(), payload.size(),
+                                                              m_key.data()) != 0) {
+        out.status = Status::BadSignature;
+        return out;
+    }
+
+    // Signed by us, so the shape is ours; still read it defensively.
+    boost::system::error_code ec;
+    auto v = json::parse(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()), ec);
+    const auto* o = ec ? nullptr : v.if_object();
+    const auto* op = o ? stringField(*o, "op") : nullptr;
+    const auto* sid = o ? stringField(*o, "sid") : nullptr;
+    const auto* br = o ? stringField(*o, "br") : nullptr;
+    const auto* bd = o ? o->if_contains("bd") : nullptr;
+    const auto* exp = o ? o->if_contains("exp") : nullptr;
+    if (!op || !sid || !br || !bd || !bd->is_bool() || !exp || !exp->is_int64())
+        return out;
+
+    const auto nowSec = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    if (nowSec >= exp->get_int64()) {
+        out.status = Status::Expired;
+        return out;
+    }
+    out.status = Status::Valid;
+    out.session = Session{std::string(*sid), std::string(*op), std::string(*br), bd->get_bool()};
+    return out;
+}
+
+std::string TokenSigner::newSessionId()
+{
+    ensureSodium();
+    unsigned char raw[16];
+    randombytes_buf(raw, sizeof raw);
+    char hex[2 * sizeof raw + 1];
+    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+    return hex;
+}
+
+} // namespace evolcusto::appserver

@@ -1,0 +1,44 @@
+#pragma once
+// Session tokens: the session's fields and an expiry, signed with HMAC-SHA-512-256 (libsodium crypto_auth)
+// under the server's key. Any process holding the same key accepts the token, so a session does not depend
+// on which server answers. A token is `base64url(payload).base64url(mac)`; the payload is small JSON.
+
+#include "rpc/Session.h"
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace evolcusto::appserver {
+
+class TokenSigner {
+public:
+    using Clock = std::chrono::system_clock;
+    static constexpr std::size_t kKeyBytes = 32;
+
+    /// Reads the key file: at least 32 bytes (longer keys are hashed down). Throws std::runtime_error with a
+    /// readable message when the file is missing, unreadable or too short. There is no built-in key.
+    static TokenSigner fromKeyFile(const std::string& path);
+    explicit TokenSigner(const std::array<unsigned char, kKeyBytes>& key);
+    ~TokenSigner();
+    TokenSigner(const TokenSigner&) = default;
+    TokenSigner& operator=(const TokenSigner&) = default;
+
+    std::string issue(const Session& session, Clock::time_point expiresAt) const;
+
+    enum class Status { Valid, Malformed, BadSignature, Expired };
+    struct Verified {
+        Status status = Status::Malformed;
+        Session session; // filled when Valid
+    };
+    Verified verify(std::string_view token, Clock::time_point now) const;
+
+    /// A fresh random session id (128 bits, hex).
+    static std::string newSessionId();
+
+private:
+    std::array<unsigned char, kKeyBytes> m_key{};
+};
+
+} // namespace evolcusto::appserver
