@@ -1,0 +1,132 @@
+#include "data/CostInputsReader.h"
+
+#include "data/Values.h"
+
+#include <vector>
+
+namespace evolcusto::data {
+
+namespace {
+
+constexpr const char* kProduct =
+    "SELECT CDPRODUTO, IDTPPRODUTO, VRAPROVEIT, QTRENDIMENTO FROM PRODUTO WHERE CDPRODUTO = ?";
+// The standard composition (CDCIA = '') and one airline's; with an empty airline both conditions agree.
+constexpr const char* kCompositions = "SELECT CDCIA, CDPRODCOMP, QTCOMPONENTE FROM ITRECEITA "
+                                      "WHERE CDPRODUTO = ? AND (CDCIA = '' OR CDCIA = ?)";
+constexpr const char* kMovements =
+    "SELECT DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, QTMOVIMENTO, VRUNITLIQ, VRUNITBRU FROM MOVESTOQUE "
+    "WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTMOVIMENTO <= ? ORDER BY DTMOVIMENTO, NRSEQUENCIA";
+constexpr const char* kServiceLines = "SELECT CDPRODCOMP, QTCOMPONENTE FROM ITSERVICO "
+                                      "WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ? AND CDSERVICO = ?";
+constexpr const char* kManual =
+    "SELECT DTINIVGMA, DTFIMVGMA FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ?";
+
+engine::ProductType typeOf(const db::Value& v) {
+    const std::string t = db::textOr(v, "");
+    if (t == "I")
+        return engine::ProductType::Item;
+    if (t == "R")
+        return engine::ProductType::Recipe;
+    if (t == "S")
+        return engine::ProductType::Service;
+    return engine::ProductType::Other;
+}
+
+} // namespace
+
+CostInputsReader::CostInputsReader(db::Database& db, std::string branch, engine::DayRange range)
+    : m_db(db), m_branch(std::move(branch)), m_inputs{range, {}, {}, {}, {}, {}} {}
+
+CostInputsReader::~CostInputsReader() = default;
+
+void CostInputsReader::addProduct(const std::string& code, const std::string& airline) {
+    // Depth-first over (product, airline) pairs; each pair is expanded once, so a composition that contains
+    // itself ends the walk here and is reported by the engine, which names the recipe.
+    std::vector<std::string> work{code};
+    while (!work.empty()) {
+        const std::string current = std::move(work.back());
+        work.pop_back();
+        readProduct(current);
+        auto product = m_inputs.products.find(current);
+        if (product == m_inputs.products.end() || product->second.type != engine::ProductType::Recipe)
+            continue;
+        if (!m_seenCompositions.insert({current, airline}).second)
+            continue;
+        readCompositions(current, airline);
+
+        const engine::Compositions& all = m_inputs.recipes[current];
+        auto chosen = airline.empty() ? all.end() : all.find(airline);
+        if (chosen == all.end())
+            chosen = all.find("");
+        if (chosen == all.end())
+            continue;
+        for (const engine::Component& c : chosen->second)
+            work.push_back(c.product);
+    }
+}
+
+void CostInputsReader::readProduct(const std::string& code) {
+    if (!m_seenProducts.insert(code).second)
+        return;
+    if (!m_product)
+        m_product = m_db.prepare(kProduct);
+    const db::Result r = m_product->query({code});
+    if (r.empty())
+        return;
+    const db::Row& row = r.rows.front();
+    engine::Product p{code, typeOf(row[1]), numberOr(row[2], 1), numberOr(row[3], 1)};
+    if (p.type == engine::ProductType::Item) {
+        if (!m_movements)
+            m_movements = m_db.prepare(kMovements);
+        const db::Result moves = m_movements->query({m_branch, code, isoDate(m_inputs.range.last)});
+        std::vector<engine::Movement>& out = m_inputs.movements[code];
+        out.reserve(moves.rows.size());
+        for (const db::Row& m : moves.rows) {
+            const bool entry = db::textOr(m[2], "") == "E";
+            out.push_back({dayOf(m[0], "MOVESTOQUE.DTMOVIMENTO"), db::asInt(m[1]),
+                           entry ? engine::MovementKind::Entry : engine::MovementKind::Issue,
+                           numberOr(m[3], 0), numberOr(m[4], 0), numberOr(m[5], 0)});
+        }
+    }
+    m_inputs.products.emplace(code, std::move(p));
+}
+
+void CostInputsReader::readCompositions(const std::string& recipe, const std::string& airline) {
+    if (!m_compositions)
+        m_compositions = m_db.prepare(kCompositions);
+    const db::Result r = m_compositions->query({recipe, airline});
+    engine::Compositions fresh;
+    for (const db::Row& row : r.rows)
+        fresh[db::textOr(row[0], "")].push_back({db::asText(row[1]), numberOr(row[2], 0)});
+    // Another airline's walk may have read the standard composition already; it is the same rows.
+    engine::Compositions& known = m_inputs.recipes[recipe];
+    for (auto& [cia, lines] : fresh)
+        known.try_emplace(cia, std::move(lines));
+}
+
+bool CostInputsReader::addManual(const std::string& airline, const std::string& manual,
+                                 const std::set<std::string>& services) {
+    const engine::ManualKey key{airline, manual};
+    if (!m_inputs.manuals.count(key)) {
+        const db::Result r = m_db.query(kManual, {m_branch, airline, manual});
+        if (r.empty())
+            return false;
+        m_inputs.manuals[key] = {airline, manual, dayOf(r.rows[0][0], "MANUALCIA.DTINIVGMA"),
+                                 dayOf(r.rows[0][1], "MANUALCIA.DTFIMVGMA")};
+    }
+    if (!m_serviceLines)
+        m_serviceLines = m_db.prepare(kServiceLines);
+    for (const std::string& service : services) {
+        const engine::ServiceKey skey{airline, manual, service};
+        if (m_inputs.services.count(skey))
+            continue;
+        std::vector<engine::Component>& lines = m_inputs.services[skey];
+        for (const db::Row& row : m_serviceLines->query({m_branch, airline, manual, service}).rows)
+            lines.push_back({db::asText(row[0]), numberOr(row[1], 0)});
+        for (const engine::Component& c : lines)
+            addProduct(c.product, airline);
+    }
+    return true;
+}
+
+} // namespace evolcusto::data

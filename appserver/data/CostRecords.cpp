@@ -1,0 +1,59 @@
+#include "data/CostRecords.h"
+
+#include "data/Values.h"
+
+#include <set>
+
+namespace evolcusto::data {
+
+namespace {
+
+constexpr const char* kDelete = "DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ? AND CDPRODUTO = ?";
+
+db::Value cell(const std::optional<double>& v) {
+    return v ? db::Value{*v} : db::Value{};
+}
+
+template <typename Record>
+void replace(db::Database& db, const std::string& session, const std::string& branch,
+             const std::string& product, const std::vector<Record>& rows, const char* insertSql) {
+    db::Transaction tx(db);
+    db.execute(kDelete, {session, branch, product});
+    auto insert = db.prepare(insertSql);
+    std::set<engine::Day> stored;
+    for (const Record& r : rows) {
+        if (!stored.insert(r.day).second)
+            continue;
+        db::Params p{session, branch, product, isoDate(r.day)};
+        for (const auto& v : r.values)
+            p.push_back(cell(v));
+        insert->run(p);
+    }
+    tx.commit();
+}
+
+} // namespace
+
+void replaceRecipeCosts(db::Database& db, const std::string& session, const std::string& branch,
+                        const std::string& product, const std::vector<RecipeCostRecord>& rows) {
+    replace(db, session, branch, product, rows,
+            "INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP, VRCUSULCRLIQ, VRCUSULCRBRU, "
+            "VRCUSMEDRLIQ, VRCUSMEDRBRU, VRCUSULCRCLIQ, VRCUSULCRCBRU, VRCUSMEDRCLIQ, VRCUSMEDRCBRU) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
+
+void replaceProductCosts(db::Database& db, const std::string& session, const std::string& branch,
+                         const std::string& product, const std::vector<ProductCostRecord>& rows) {
+    replace(db, session, branch, product, rows,
+            "INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP, VRCUSTOCOMLIQ, VRCUSTOCOMBRU, "
+            "VRCUSTOMEDLIQ, VRCUSTOMEDBRU) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+}
+
+std::int64_t deleteCostRecords(db::Database& db, const std::string& session, const std::string& branch,
+                               const std::optional<std::string>& product) {
+    if (product)
+        return db.execute(kDelete, {session, branch, *product});
+    return db.execute("DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ?", {session, branch});
+}
+
+} // namespace evolcusto::data

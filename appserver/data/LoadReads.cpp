@@ -1,0 +1,50 @@
+#include "data/LoadReads.h"
+
+#include "data/Values.h"
+
+namespace evolcusto::data {
+
+namespace {
+
+constexpr const char* kColumns = "SELECT S.CDCIA, S.CDMANCIA, S.NRVOO, S.CDTRECHO, S.CDSERVICO, S.QTSERVICO ";
+
+std::vector<engine::ServiceLoad> toLoads(const db::Result& r) {
+    std::vector<engine::ServiceLoad> out;
+    out.reserve(r.rows.size());
+    for (const db::Row& row : r.rows)
+        out.push_back({db::asText(row[0]), db::asText(row[1]), db::asText(row[2]), db::asText(row[3]),
+                       db::asText(row[4]), numberOr(row[5], 0)});
+    return out;
+}
+
+} // namespace
+
+std::vector<engine::ServiceLoad> readLegLoads(db::Database& db, const std::string& branch,
+                                              const std::string& airline, const std::string& manual,
+                                              const std::string& flight, const std::string& leg) {
+    return toLoads(db.query(std::string(kColumns) +
+                                "FROM SERVICOVOO S WHERE S.CDFILIAL = ? AND S.CDCIA = ? AND S.NRVOO = ? "
+                                "AND S.CDTRECHO = ? AND S.CDMANCIA = ?",
+                            {branch, airline, flight, leg, manual}));
+}
+
+std::vector<engine::ServiceLoad> readAirlineLoads(db::Database& db, const std::string& branch,
+                                                  const std::string& airline, const std::string& manual) {
+    return toLoads(db.query(std::string(kColumns) +
+                                "FROM SERVICOVOO S WHERE S.CDFILIAL = ? AND S.CDCIA = ? AND S.CDMANCIA = ?",
+                            {branch, airline, manual}));
+}
+
+std::vector<engine::ServiceLoad> readKitchenLoads(db::Database& db, const std::string& branch,
+                                                  engine::DayRange range) {
+    return toLoads(db.query(std::string(kColumns) +
+                                "FROM SERVICOVOO S "
+                                "JOIN MANUALCIA M ON M.CDFILIAL = S.CDFILIAL AND M.CDCIA = S.CDCIA "
+                                "AND M.CDMANCIA = S.CDMANCIA "
+                                "JOIN CIAFILI F ON F.CDFILIAL = S.CDFILIAL AND F.CDCIA = S.CDCIA "
+                                "WHERE S.CDFILIAL = ? AND M.IDTPMANUAL = 'M' AND M.DTINIVGMA <= ? "
+                                "AND M.DTFIMVGMA >= ?",
+                            {branch, isoDate(range.last), isoDate(range.first)}));
+}
+
+} // namespace evolcusto::data

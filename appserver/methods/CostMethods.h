@@ -1,0 +1,15 @@
+#pragma once
+// Registers the remote object's fourteen cost methods: GetEmpresa, GetCustoCiaMa, GetServicoVooMa,
+// GetCustoSeMa, GetCustoReceita, SetCustoReceita, GetCusProd, SetCusProd, GetCompCusProd, SetCompCusProd,
+// GetVoo, GetServico, GetReceita and DelCustRec. Each checks its arguments (ArgumentError naming the
+// argument), the caller's right to the branch (RightsError), reads through appserver/data, computes with
+// the engine and answers a data packet; a recipe whose composition contains itself is an InternalError
+// naming it.
+
+namespace evolcusto::appserver {
+
+class MethodTable;
+
+void registerCostMethods(MethodTable& table);
+
+} // namespace evolcusto::appserver

@@ -1,0 +1,23 @@
+// DelCustRec: the chart screen's clean-up of what the Set methods stored for this session.
+
+#include "methods/MethodSupport.h"
+#include "methods/Methods.h"
+
+#include "data/CostRecords.h"
+
+namespace evolcusto::appserver::methods {
+
+boost::json::value delCustRec(CallContext& ctx, const Params& p) {
+    Args a(p);
+    a.expectCount(2);
+    const std::string branch = exactCode(a, 1, "filial", 4);
+    const std::string product = requiredCode(a, 2, "produto", 10);
+    ctx.requireBranch(branch);
+
+    // Only the caller's session id is ever bound: other sessions' rows and other tables stay untouched.
+    data::deleteCostRecords(ctx.db, ctx.session.sessionId, branch,
+                            product == "0000000000" ? std::nullopt : std::optional<std::string>(product));
+    return PacketWriter::empty();
+}
+
+} // namespace evolcusto::appserver::methods

@@ -1,0 +1,31 @@
+#pragma once
+// What the cost methods share: the argument forms of this remote object's codes, and the series packets.
+
+#include "engine/Calendar.h"
+#include "rpc/Args.h"
+#include "rpc/Packet.h"
+
+#include <boost/json/value.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace evolcusto::appserver::methods {
+
+/// A key of exactly `width` characters (branch, airline, manual, leg: the client pads them to width).
+std::string exactCode(const Args& a, std::size_t i, std::string_view name, std::size_t width);
+/// A non-empty code of at most `width` characters (flight, product, service).
+std::string requiredCode(const Args& a, std::size_t i, std::string_view name, std::size_t width);
+/// The start and end dates, start not after end.
+engine::DayRange dateRange(const Args& a, std::size_t iStart, std::size_t iEnd);
+/// "T" (true) or the empty text (false); anything else is an ArgumentError.
+bool allFlag(const Args& a, std::size_t i, std::string_view name);
+
+/// At most `n` characters of `s` (whole UTF-8 characters), for texts joined from columns.
+std::string fit(std::string_view s, std::size_t n);
+
+/// Two-field series packet: the known days of `s`, date then value (`dateFirst`) or value then date.
+boost::json::value seriesPacket(const engine::DailySeries& s, const char* dateField, const char* valueField,
+                                bool dateFirst);
+
+} // namespace evolcusto::appserver::methods

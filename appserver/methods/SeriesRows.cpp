@@ -1,0 +1,29 @@
+#include "methods/SeriesRows.h"
+
+#include "rpc/Errors.h"
+
+#include <algorithm>
+
+namespace evolcusto::appserver::methods {
+
+std::vector<engine::Day> packetDays(const PacketReader& packet) {
+    const std::size_t col = packet.fieldIndex("DTCUSTOAP");
+    std::vector<engine::Day> days;
+    days.reserve(packet.rowCount());
+    for (std::size_t r = 0; r < packet.rowCount(); ++r) {
+        const auto d = packet.date(r, col);
+        if (!d)
+            throw ArgumentError(1, "pacote", "linha " + std::to_string(r + 1) + " sem DTCUSTOAP");
+        days.push_back(*d);
+    }
+    return days;
+}
+
+std::optional<engine::DayRange> spanOf(const std::vector<engine::Day>& days) {
+    if (days.empty())
+        return std::nullopt;
+    const auto [lo, hi] = std::minmax_element(days.begin(), days.end());
+    return engine::DayRange{*lo, *hi};
+}
+
+} // namespace evolcusto::appserver::methods

@@ -1,0 +1,106 @@
+// GetEmpresa, GetCustoCiaMa, GetServicoVooMa, GetCustoSeMa: series of the services loaded on flights.
+
+#include "methods/MethodSupport.h"
+#include "methods/Methods.h"
+
+#include "data/CostInputsReader.h"
+#include "data/LoadReads.h"
+#include "engine/LoadCost.h"
+#include "engine/ProductCoster.h"
+#include "engine/ServiceCoster.h"
+
+#include <map>
+#include <set>
+
+namespace evolcusto::appserver::methods {
+
+namespace {
+
+// Reads every manual the loads name, with the services loaded under it, and sums the loads.
+struct LoadCosting {
+    data::CostInputsReader reader;
+
+    LoadCosting(CallContext& ctx, const std::string& branch, engine::DayRange range)
+        : reader(ctx.db, branch, range) {}
+
+    void addLoads(const std::vector<engine::ServiceLoad>& loads) {
+        std::map<engine::ManualKey, std::set<std::string>> byManual;
+        for (const auto& l : loads)
+            byManual[{l.airline, l.manual}].insert(l.service);
+        for (const auto& [key, services] : byManual)
+            reader.addManual(std::get<0>(key), std::get<1>(key), services);
+    }
+};
+
+} // namespace
+
+boost::json::value getEmpresa(CallContext& ctx, const Params& p) {
+    Args a(p);
+    a.expectCount(3);
+    const std::string branch = exactCode(a, 1, "filial", 4);
+    const engine::DayRange range = dateRange(a, 2, 3);
+    ctx.requireBranch(branch);
+
+    const auto loads = data::readKitchenLoads(ctx.db, branch, range);
+    LoadCosting costing(ctx, branch, range);
+    costing.addLoads(loads);
+    engine::ProductCoster products(costing.reader.inputs());
+    engine::ServiceCoster services(costing.reader.inputs(), products);
+    return seriesPacket(engine::kitchenUnitCost(services, costing.reader.inputs(), loads), "DTCUSTOMA",
+                        "VRCUSUNITMA", false);
+}
+
+boost::json::value getCustoCiaMa(CallContext& ctx, const Params& p) {
+    Args a(p);
+    a.expectCount(5);
+    const std::string airline = exactCode(a, 1, "companhia", 4);
+    const std::string manual = exactCode(a, 2, "manual", 4);
+    const engine::DayRange range = dateRange(a, 3, 4);
+    const std::string branch = exactCode(a, 5, "filial", 4);
+    ctx.requireBranch(branch);
+
+    const auto loads = data::readAirlineLoads(ctx.db, branch, airline, manual);
+    LoadCosting costing(ctx, branch, range);
+    costing.addLoads(loads);
+    engine::ProductCoster products(costing.reader.inputs());
+    engine::ServiceCoster services(costing.reader.inputs(), products);
+    return seriesPacket(engine::loadCost(services, loads, range), "DTCUSTOMA", "VALOR", true);
+}
+
+boost::json::value getServicoVooMa(CallContext& ctx, const Params& p) {
+    Args a(p);
+    a.expectCount(7);
+    const std::string airline = exactCode(a, 1, "companhia", 4);
+    const std::string flight = requiredCode(a, 2, "vôo", 5);
+    const std::string leg = exactCode(a, 3, "trecho", 4);
+    const engine::DayRange range = dateRange(a, 4, 5);
+    const std::string manual = exactCode(a, 6, "manual", 4);
+    const std::string branch = exactCode(a, 7, "filial", 4);
+    ctx.requireBranch(branch);
+
+    const auto loads = data::readLegLoads(ctx.db, branch, airline, manual, flight, leg);
+    LoadCosting costing(ctx, branch, range);
+    costing.addLoads(loads);
+    engine::ProductCoster products(costing.reader.inputs());
+    engine::ServiceCoster services(costing.reader.inputs(), products);
+    return seriesPacket(engine::loadCost(services, loads, range), "DTCUSTOMA", "VALOR", true);
+}
+
+boost::json::value getCustoSeMa(CallContext& ctx, const Params& p) {
+    Args a(p);
+    a.expectCount(6);
+    const std::string service = requiredCode(a, 1, "serviço", 10);
+    const std::string airline = exactCode(a, 2, "companhia", 4);
+    const std::string manual = exactCode(a, 3, "manual", 4);
+    const engine::DayRange range = dateRange(a, 4, 5);
+    const std::string branch = exactCode(a, 6, "filial", 4);
+    ctx.requireBranch(branch);
+
+    data::CostInputsReader reader(ctx.db, branch, range);
+    reader.addManual(airline, manual, {service});
+    engine::ProductCoster products(reader.inputs());
+    engine::ServiceCoster services(reader.inputs(), products);
+    return seriesPacket(services.unitCost(airline, manual, service), "DTCUSTOMA", "VRCUSUNITMA", true);
+}
+
+} // namespace evolcusto::appserver::methods
