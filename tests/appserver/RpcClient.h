@@ -1,0 +1,77 @@
+#pragma once
+// A small synchronous JSON-RPC 2.0 client over one keep-alive HTTP/1.1 connection (Boost.Beast), for the
+// server's tests. call() answers the whole response object; result() answers `result` or throws
+// RpcCallError with the server's code and message. It reconnects when the server closed the connection.
+
+#include <boost/beast/http.hpp>
+#include <boost/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace evolcusto::testclient {
+
+inline constexpr const char* kEndpoint = "/rpc/Vtr51400.rdmEvolCusto";
+
+struct RpcCallError : std::runtime_error {
+    RpcCallError(int code, const std::string& message) : std::runtime_error(message), code(code) {}
+    int code;
+};
+
+struct HttpReply {
+    unsigned status = 0;
+    std::string body;
+    boost::beast::http::fields headers;
+    /// The body parsed as JSON (null when it is not JSON).
+    boost::json::value json() const;
+};
+
+struct LoginReply {
+    std::string token, branch, branchName, operatorCode;
+    bool bound = false;
+};
+
+class RpcClient {
+public:
+    RpcClient(std::string host, unsigned short port,
+              std::chrono::seconds timeout = std::chrono::seconds(30));
+    ~RpcClient();
+    RpcClient(const RpcClient&) = delete;
+    RpcClient& operator=(const RpcClient&) = delete;
+
+    /// Sent as `Authorization: Bearer TOKEN` from now on (empty: no header).
+    void setToken(std::string token) { m_token = std::move(token); }
+    const std::string& token() const { return m_token; }
+
+    /// One HTTP request on the kept-alive connection.
+    HttpReply send(boost::beast::http::verb verb, std::string_view target, std::string body,
+                   const std::vector<std::pair<std::string, std::string>>& headers = {});
+    HttpReply post(std::string body) { return send(boost::beast::http::verb::post, kEndpoint, std::move(body)); }
+
+    /// The response object of one call.
+    boost::json::value call(std::string_view method, boost::json::array params = {});
+    /// The call's result; RpcCallError when it answers an error.
+    boost::json::value result(std::string_view method, boost::json::array params = {});
+
+    /// Logs in and keeps the token.
+    LoginReply login(const std::string& operatorCode, const std::string& password);
+
+    /// Whether the connection is still open from our side.
+    bool connected() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    std::string m_token;
+    std::int64_t m_nextId = 1;
+};
+
+/// Reads the first line of a file (a password file), without the line end.
+std::string readFirstLine(const std::string& path);
+
+} // namespace evolcusto::testclient
