@@ -1,1 +1,113 @@
 #include "DtmDBGeral.h"
+#include "Exceptions.h"
+
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+#include <atomic>
+
+namespace host {
+
+namespace {
+
+std::atomic<int> g_nextConnection{0};
+
+bool isPostgres(const QString& spec) {
+    return spec.startsWith(QLatin1String("postgresql://")) || spec.startsWith(QLatin1String("postgres://")) ||
+           spec.contains(QLatin1String("dbname="));
+}
+
+// Fills the PostgreSQL settings from a URI or from "key=value" pairs; other keys go to the options.
+void configurePostgres(QSqlDatabase& db, const QString& spec) {
+    QStringList options;
+    if (spec.contains(QLatin1String("://"))) {
+        const QUrl url(spec);
+        db.setHostName(url.host());
+        if (url.port() > 0)
+            db.setPort(url.port());
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(url.userName());
+        db.setPassword(url.password());
+        for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+            options.append(item.first + QLatin1Char('=') + item.second);
+    } else {
+        for (const QString& pair : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            const QString key = pair.left(eq);
+            const QString value = pair.mid(eq + 1);
+            if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
+                db.setHostName(value);
+            else if (key == QLatin1String("port"))
+                db.setPort(value.toInt());
+            else if (key == QLatin1String("dbname"))
+                db.setDatabaseName(value);
+            else if (key == QLatin1String("user"))
+                db.setUserName(value);
+            else if (key == QLatin1String("password"))
+                db.setPassword(value);
+            else
+                options.append(pair);
+        }
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+} // namespace
+
+TDtmDBGeral::TDtmDBGeral(QObject* parent)
+    : QObject(parent), m_connectionName(QStringLiteral("dtmDBGeral_%1").arg(g_nextConnection++)) {
+    setObjectName(QStringLiteral("dtmDBGeral"));
+}
+
+TDtmDBGeral::~TDtmDBGeral() { Close(); }
+
+void TDtmDBGeral::Open(const QString& spec) {
+    Close();
+    const bool postgres = isPostgres(spec);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                    m_connectionName);
+        if (postgres) {
+            configurePostgres(db, spec);
+        } else {
+            db.setDatabaseName(spec);
+            // The screens only read: a missing file must be an error, not a new empty database.
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        }
+        if (db.open())
+            return;
+        // The driver's text, never the connection string: it may hold the password.
+        const QString reason = db.lastError().text().trimmed();
+        const QString where = postgres ? QStringLiteral("PostgreSQL %1/%2").arg(db.hostName(), db.databaseName())
+                                       : spec;
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw Exception(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(where, reason));
+    }
+}
+
+void TDtmDBGeral::Close() {
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool TDtmDBGeral::IsOpen() const {
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+bool TDtmDBGeral::IsPostgres() const {
+    return IsOpen() && QSqlDatabase::database(m_connectionName, false).driverName() == QLatin1String("QPSQL");
+}
+
+QSqlDatabase TDtmDBGeral::Database() const {
+    if (!IsOpen())
+        throw Exception(QStringLiteral("O banco de dados não está aberto. Entre no sistema novamente."));
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+} // namespace host

@@ -16,6 +16,10 @@ namespace host {
 // Shows an exception that left a handler (the host's error dialog). Used by guard.
 void reportHandlerError(QObject* context, const std::exception& error) noexcept;
 void reportUnknownHandlerError(QObject* context) noexcept;
+// How many guarded handlers have ended by an exception so far. A component that raises an event and must
+// not go on after a failed handler (a lookup whose list could not be loaded) compares it around the emit.
+int guardFailureCount() noexcept;
+void noteGuardFailure() noexcept;
 
 // Runs the handler; true when it ended normally.
 template <class F>
@@ -24,9 +28,12 @@ bool guard(QObject* context, F&& handler) noexcept {
         std::invoke(std::forward<F>(handler));
         return true;
     } catch (const EAbort&) {
+        noteGuardFailure();
     } catch (const std::exception& error) {
+        noteGuardFailure();
         reportHandlerError(context, error);
     } catch (...) {
+        noteGuardFailure();
         reportUnknownHandlerError(context);
     }
     return false;

@@ -1,1 +1,10 @@
 #include "LoginValues.h"
+
+namespace host {
+
+LoginValues& Login() {
+    static LoginValues values;
+    return values;
+}
+
+} // namespace host

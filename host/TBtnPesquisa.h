@@ -1,8 +1,8 @@
 #pragma once
 // The lookup button (21x21, hint "Pesquisar"). A click runs Pesquisar(): OnBeforePesq lets the form fill
 // the data source (it gets a bool it may set false to stop), an empty list shows EmptyError, otherwise the
-// lookup chooser (see setLookupChooser) picks a row; the dataset is left on it, FieldCodigo is written into
-// the Associate control and OnAfterPesq runs. The list dialog is a chooser plugged in here, so the forms
+// lookup chooser (see setLookupChooser) picks a row; the dataset is left on it and OnAfterPesq runs (the
+// form copies the row into its fields there). The list dialog is a chooser plugged in here, so the forms
 // do not change when it comes.
 
 #include "TDataSource.h"

@@ -1,12 +1,14 @@
 #pragma once
 // Links a dataset to the components that show it (the lookup button's list).
 
+#include "TDataSet.h"
+
 #include <QObject>
 #include <QPointer>
 
 namespace host {
 
-class TDataSet;
+
 
 class TDataSource : public QObject {
     Q_OBJECT

@@ -40,6 +40,7 @@ protected:
 
 private:
     void refresh();
+    bool EmptyDigits() const;
 
     bool m_saveTime = false;
     TColor m_validColor = clBlue;

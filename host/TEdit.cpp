@@ -1,1 +1,57 @@
 #include "TEdit.h"
+
+#include <QKeyEvent>
+
+namespace host {
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] { emit OnChange(); });
+    // Pasted text does not pass through keyPressEvent; bring it to the designed case too.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString cased = applyCase(text);
+        if (cased != text) {
+            const int cursor = cursorPosition();
+            setText(cased);
+            setCursorPosition(cursor);
+        }
+    });
+}
+
+void TEdit::SetCharCase(int charCase) {
+    m_charCase = charCase;
+    if (charCase != ecNormal)
+        SetText(text());
+}
+
+QString TEdit::applyCase(const QString& value) const {
+    switch (m_charCase) {
+    case ecUpperCase:
+        return value.toUpper();
+    case ecLowerCase:
+        return value.toLower();
+    default:
+        return value;
+    }
+}
+
+void TEdit::SetText(const QString& value) { setText(applyCase(value)); }
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // A pop-up (a menu, the completer) takes the focus only for a moment; that is no exit.
+    if (event->reason() != Qt::PopupFocusReason)
+        emit OnExit();
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+    const QString cased = applyCase(event->text());
+    if (cased != event->text()) {
+        QKeyEvent changed(event->type(), event->key(), event->modifiers(), cased, event->isAutoRepeat(),
+                          static_cast<ushort>(event->count()));
+        QLineEdit::keyPressEvent(&changed);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace host

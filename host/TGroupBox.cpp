@@ -1,1 +1,7 @@
 #include "TGroupBox.h"
+
+namespace host {
+
+TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) {}
+
+} // namespace host

@@ -8,6 +8,7 @@
 #include <QMenu>
 
 class QLabel;
+class QEventLoop;
 
 namespace host {
 
@@ -37,7 +38,7 @@ protected:
 private:
     int m_modalResult = 0;
     bool m_inModal = false;
-    class QEventLoop* m_loop = nullptr;
+    QEventLoop* m_loop = nullptr;
 };
 
 } // namespace host
