@@ -1,0 +1,215 @@
+#include "Commands.h"
+
+#include "db/Database.h"
+#include "db/Passwords.h"
+#include "db/Sample.h"
+#include "db/Schema.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace evolcusto::db::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Options with a value, flags, and the positional words, from one command line.
+struct Parsed {
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+    std::vector<std::string> words;
+};
+
+Parsed parse(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& valueOptions,
+             const std::set<std::string>& flagOptions) {
+    Parsed p;
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.starts_with("--")) {
+            if (valueOptions.count(a)) {
+                if (i + 1 >= args.size())
+                    throw UsageError("a opção " + a + " precisa de um valor");
+                p.values[a] = args[++i];
+            } else if (flagOptions.count(a)) {
+                p.flags.insert(a);
+            } else {
+                throw UsageError("opção desconhecida: " + a);
+            }
+        } else {
+            p.words.push_back(a);
+        }
+    }
+    return p;
+}
+
+const std::string& required(const Parsed& p, const std::string& option) {
+    auto found = p.values.find(option);
+    if (found == p.values.end() || found->second.empty())
+        throw UsageError("informe " + option);
+    return found->second;
+}
+
+std::string onlyDatabase(const Parsed& p, std::size_t expectedWords) {
+    if (p.words.size() < expectedWords)
+        throw UsageError("informe o banco de dados (arquivo SQLite ou conexão PostgreSQL)");
+    if (p.words.size() > expectedWords)
+        throw UsageError("argumento a mais: " + p.words[expectedWords]);
+    return p.words.back();
+}
+
+void removeSqliteFiles(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        fs::remove(path + suffix);
+}
+
+void fill(const std::string& database, const std::string& scaleName, sample::Scale scale, bool replace);
+
+int create(const std::vector<std::string>& args) {
+    const Parsed p = parse(args, 1, {"--sample"}, {"--replace"});
+    const std::string& scaleName = required(p, "--sample");
+    const auto scale = sample::parseScale(scaleName);
+    if (!scale)
+        throw UsageError("escala desconhecida: " + scaleName + " (use none, small ou bench)");
+    const std::string database = onlyDatabase(p, 1);
+    const bool replace = p.flags.count("--replace") > 0;
+    const bool postgres = Database::isPostgresSpec(database);
+
+    const bool madeHere = !postgres && (!fs::exists(database) || fs::file_size(database) == 0 || replace);
+    if (!postgres && fs::exists(database)) {
+        if (fs::is_directory(database))
+            throw Error("o caminho é uma pasta, não um banco de dados: " + database);
+        if (fs::file_size(database) > 0) {
+            if (!replace)
+                throw Error("o banco de dados já existe e não está vazio: " + database +
+                            " (use --replace para substituí-lo)");
+            removeSqliteFiles(database);
+        }
+    }
+    try {
+        fill(database, scaleName, *scale, replace);
+    } catch (...) {
+        // Leave no half-made file behind: the next create would refuse it as not empty.
+        if (madeHere)
+            removeSqliteFiles(database);
+        throw;
+    }
+    return 0;
+}
+
+void fill(const std::string& database, const std::string& scaleName, sample::Scale scale, bool replace) {
+    auto db = Database::create(database);
+    if (hasAnyTable(*db)) {
+        if (!replace)
+            throw Error("o banco de dados já tem tabelas (use --replace para substituí-lo)");
+        dropSchema(*db);
+        if (hasAnyTable(*db))
+            throw Error("o banco de dados tem tabelas que não são deste sistema; use um banco vazio");
+    }
+    const auto started = std::chrono::steady_clock::now();
+    createSchema(*db);
+    sample::generate(*db, scale);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto movements = asInt(db->query("SELECT count(*) FROM MOVESTOQUE").rows.at(0).at(0));
+    std::printf("evolcusto-db: banco criado com a amostra %s (%lld movimentos) em %.1f s\n", scaleName.c_str(),
+                static_cast<long long>(movements), seconds);
+}
+
+// The first line of the file, without its line ending.
+std::string readPassword(const std::string& path) {
+    if (!fs::is_regular_file(path))
+        throw Error("arquivo de senha não encontrado: " + path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Error("não foi possível ler o arquivo de senha: " + path);
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty())
+        throw Error("o arquivo de senha está vazio (a senha é a primeira linha): " + path);
+    return line;
+}
+
+void checkOperatorName(const std::string& name) {
+    if (name.empty() || name.size() > 20)
+        throw UsageError("o nome do operador deve ter de 1 a 20 caracteres");
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'))
+            throw UsageError("o nome do operador aceita só letras, dígitos, '.', '_' e '-': " + name);
+}
+
+int operatorAdd(const std::vector<std::string>& args) {
+    const Parsed p = parse(args, 2, {"--branch", "--password-file", "--name"}, {"--bound", "--replace"});
+    if (p.words.empty())
+        throw UsageError("informe o nome do operador");
+    const std::string& name = p.words.front();
+    checkOperatorName(name);
+    const std::string database = onlyDatabase(p, 2);
+    const std::string& branch = required(p, "--branch");
+    const std::string& passwordFile = required(p, "--password-file");
+    const std::string fullName = p.values.count("--name") ? p.values.at("--name") : name;
+    if (fullName.size() > 50)
+        throw UsageError("o nome completo do operador tem mais de 50 caracteres");
+    const std::string bound = p.flags.count("--bound") ? "S" : "N";
+    const bool replace = p.flags.count("--replace") > 0;
+
+    std::string password = readPassword(passwordFile);
+    auto db = Database::open(database);
+    if (db->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = ?", {branch}).empty())
+        throw Error("filial não cadastrada: " + branch);
+    const std::string hash = hashPassword(password);
+    std::fill(password.begin(), password.end(), '\0');
+
+    Transaction tx(*db);
+    const bool exists = !db->query("SELECT 1 FROM OPERADOR WHERE CDOPERADOR = ?", {name}).empty();
+    if (exists && !replace)
+        throw Error("o operador já existe: " + name + " (use --replace para trocar a senha)");
+    if (exists)
+        db->execute("UPDATE OPERADOR SET NMOPERADOR = ?, CDFILIAL = ?, IDMODUFILI = ?, DSSENHAHASH = ? "
+                    "WHERE CDOPERADOR = ?",
+                    {fullName, branch, bound, hash, name});
+    else
+        db->execute("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDFILIAL, IDMODUFILI, DSSENHAHASH) "
+                    "VALUES (?, ?, ?, ?, ?)",
+                    {name, fullName, branch, bound, hash});
+    tx.commit();
+    std::printf("evolcusto-db: operador %s %s (filial %s%s)\n", name.c_str(), exists ? "atualizado" : "criado",
+                branch.c_str(), bound == "S" ? ", restrito à filial" : "");
+    return 0;
+}
+
+} // namespace
+
+const char* usage() {
+    return "uso:\n"
+           "  evolcusto-db create --sample none|small|bench [--replace] BANCO\n"
+           "  evolcusto-db operator add NOME --branch FILIAL [--bound] --password-file ARQUIVO\n"
+           "                            [--name NOME-COMPLETO] [--replace] BANCO\n"
+           "BANCO é o caminho de um arquivo SQLite ou uma conexão PostgreSQL (postgresql://...).\n";
+}
+
+int run(const std::vector<std::string>& args) {
+    if (args.empty())
+        throw UsageError("informe um comando");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::fputs(usage(), stdout);
+        return 0;
+    }
+    if (args[0] == "create")
+        return create(args);
+    if (args[0] == "operator") {
+        if (args.size() < 2 || args[1] != "add")
+            throw UsageError("comando de operador desconhecido (use: operator add)");
+        return operatorAdd(args);
+    }
+    throw UsageError("comando desconhecido: " + args[0]);
+}
+
+} // namespace evolcusto::db::tool
