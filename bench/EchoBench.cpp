@@ -9,12 +9,9 @@
 namespace evolcusto::bench {
 namespace {
 
-/// The echo server's I/O threads: the same number the cost server is given for the throughput runs.
-constexpr int kEchoIoThreads = 4;
-
 EchoServer& echoServer()
 {
-    static EchoServer server(kEchoIoThreads);
+    static EchoServer server(kServerIoThreads);
     return server;
 }
 

@@ -21,6 +21,11 @@ std::chrono::milliseconds loadWindow();
 /// Threads the load client drives its connections from (2: the same for every server measured).
 constexpr int kClientThreads = 2;
 
+/// I/O threads of every server measured (the cost server's `io_threads`, the echo server's threads), and
+/// the cost server's worker threads: together with the client's they stay within a 16-core machine.
+constexpr int kServerIoThreads = 4;
+constexpr int kServerWorkerThreads = 8;
+
 void measureLoad(benchmark::State& state, LoadSpec spec);
 
 } // namespace evolcusto::bench

@@ -1,0 +1,51 @@
+// Calls per second on 16 and 64 keep-alive loopback connections to the real cost server, through the same
+// load client as BM_EchoCalls (EchoBench.cpp), which is the ceiling these are compared with.
+#include "BenchEnvironment.h"
+#include "LoadBench.h"
+#include "RpcConnection.h"
+#include "ServerCalls.h"
+
+#include <benchmark/benchmark.h>
+
+namespace evolcusto::bench {
+namespace {
+
+void measureServerLoad(benchmark::State& state, ServerCall (*make)(const BenchCases&))
+{
+    try {
+        auto& env = BenchEnvironment::get();
+        const ServerCall call = make(env.cases());
+        LoadSpec spec;
+        spec.port = env.port();
+        spec.target = kEndpoint;
+        spec.authorization = "Bearer " + env.token();
+        spec.connections = static_cast<int>(state.range(0));
+        spec.body = rpcRequest(call.method, call.params);
+        spec.accept = isResult;
+        measureLoad(state, std::move(spec));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_ServerCalls_GetVoo(benchmark::State& state) { measureServerLoad(state, getVooCall); }
+void BM_ServerCalls_GetCusProd(benchmark::State& state) { measureServerLoad(state, getCusProdCall); }
+
+} // namespace
+
+BENCHMARK(BM_ServerCalls_GetVoo)
+    ->ArgName("conns")
+    ->Arg(16)
+    ->Arg(64)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerCalls_GetCusProd)
+    ->ArgName("conns")
+    ->Arg(16)
+    ->Arg(64)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace evolcusto::bench
