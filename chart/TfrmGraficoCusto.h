@@ -1,0 +1,25 @@
+#pragma once
+// The chart screen "Gráfico de Evolução de Custo" (VTR51401): a modal, maximized screen on the host's
+// TfrmPadrGraf. For now it opens with its empty chart area; plotting the filter screen's cost datasets,
+// the style menu's series and the server clean-up at close come with the chart.
+//
+// Callers may rely on: FormClose clears Cli_vtr51401::boIDCriado and releases the screen (deferred until
+// the close has been handled), so every chart request builds a fresh one.
+
+#include "Cli_vtr51401.h"
+
+#include "host/TfrmPadrGraf.h"
+
+namespace Cli_vtr51401 {
+
+class TfrmGraficoCusto : public host::TfrmPadrGraf {
+    Q_OBJECT
+public:
+    explicit TfrmGraficoCusto(QWidget* parent = nullptr);
+    ~TfrmGraficoCusto() override;
+
+    void FormCreate(QObject* Sender) override;
+    void FormClose(QObject* Sender, host::TCloseAction& Action) override;
+};
+
+} // namespace Cli_vtr51401

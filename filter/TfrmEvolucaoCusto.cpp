@@ -1,0 +1,194 @@
+// The filter screen's lifecycle, control states, colour rule and clearing rule. Each handler does its
+// steps in the design's order and lets failures leave as exceptions for the host's handler boundary.
+
+#include "TfrmEvolucaoCusto.h"
+
+#include "ResolutionRule.h"
+#include "ui_TfrmEvolucaoCusto.h"
+
+#include "host/Colors.h"
+#include "host/LoginValues.h"
+#include "host/Routines.h"
+#include "host/ShowAvi.h"
+#include "host/TApplication.h"
+
+#include <QLabel>
+
+namespace Cli_vtr51400 {
+
+TfrmEvolucaoCusto* frmEvolucaoCusto = nullptr;
+bool boIDCriado = false;
+
+namespace {
+
+// Picture types of the host's code pictures (PICTCODIGO).
+constexpr int kPictProduto = 0;
+constexpr int kPictListaReceita = 6;
+// Wait animation shown while connecting.
+constexpr int kAviConectando = 0;
+
+} // namespace
+
+TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent)
+    : host::TfrmDadosGraf(parent), ui(std::make_unique<Ui::TfrmEvolucaoCusto>())
+{
+    setObjectName(QStringLiteral("frmEvolucaoCusto"));
+    SetCaption(QStringLiteral("Evolução de Custo"));
+    SetClientSize(595, 352);
+    SetHelpContext(10051400);
+    lblCodTela->setText(QStringLiteral("VTR51400"));
+    sbtGrafico->setToolTip(QStringLiteral("Gráfico de Evolução de Custo"));
+
+    ui->setupUi(grbDadosRel);
+    takeControls();
+    host::ApplyDesignColors(grbDadosRel);
+
+    createConnection();
+    createLookupQueries();
+    createLookupLists();
+    createCostDataSets();
+    createDataSources();
+    fillMessageTable();
+    bindEvents();
+}
+
+TfrmEvolucaoCusto::~TfrmEvolucaoCusto() = default;
+
+void TfrmEvolucaoCusto::FormCreate(QObject* Sender)
+{
+    host::TfrmDadosGraf::FormCreate(Sender);
+
+    // Reach the cost server first: without it the screen has nothing to show.
+    host::ActiveShowAvi(host::Application().MainForm(), kAviConectando);
+    try {
+        netEvolCusto->Open();
+    } catch (...) {
+        host::DeactiveShowAvi();
+        throw;
+    }
+    host::DeactiveShowAvi();
+
+    const QString pictProduto = host::DBPict(kPictProduto);
+    medCdServico->SetEditMask(pictProduto);
+    medCdReceita->SetEditMask(pictProduto);
+    medCdProduto->SetEditMask(pictProduto);
+    medCdProduto2->SetEditMask(pictProduto);
+    cdsServicoCDPRODUTO->SetEditMask(pictProduto);
+    qryProdutoCDARVPROD->SetEditMask(pictProduto);
+    qryProduto2CDARVPROD->SetEditMask(pictProduto);
+    cdsReceitaCDARVPROD->SetEditMask(host::DBPict(kPictListaReceita));
+
+    // From code, so no change handler runs.
+    cbbTipoGrafico->SetItemIndex(0);
+    cbbTipoReceita->SetItemIndex(0);
+    cbbTipoProduto->SetItemIndex(0);
+    cbbIntervalo->SetItemIndex(0);
+
+    EnableControls();
+
+    // Code first: its change empties the name, which is written after it.
+    const host::LoginValues& login = host::Login();
+    edtCdFilial->SetText(login.FiliProc);
+    edtNmFilial->SetText(login.NomeFiliProc);
+
+    const bool filialLivre = !login.ModuFili;
+    lblFilial->setEnabled(filialLivre);
+    edtCdFilial->setEnabled(filialLivre);
+    btpFilial->setEnabled(filialLivre);
+}
+
+void TfrmEvolucaoCusto::FormActivate(QObject* Sender)
+{
+    host::TfrmDadosGraf::FormActivate(Sender);
+    repaint();
+    // This is the screen frmEvolucaoCusto refers to; using this spares a dangling reference after a close.
+    AplicaResolucao(*this);
+}
+
+void TfrmEvolucaoCusto::FormClose(QObject* Sender, host::TCloseAction& Action)
+{
+    boIDCriado = false;
+    netEvolCusto->Close();
+    host::TfrmDadosGraf::FormClose(Sender, Action);
+}
+
+void TfrmEvolucaoCusto::netEvolCustoBeforeConnect()
+{
+    netEvolCusto->SetPort(host::Login().WebPort);
+    netEvolCusto->SetHost(host::Login().WebURL);
+}
+
+void TfrmEvolucaoCusto::EnableControls()
+{
+    const int G = cbbTipoGrafico->ItemIndex();
+    const int R = cbbTipoReceita->ItemIndex();
+    const int P = cbbTipoProduto->ItemIndex();
+
+    grbPreco->setEnabled(G > 3);
+    rbtCom->setEnabled(grbPreco->isEnabled());
+    rbtSem->setEnabled(grbPreco->isEnabled());
+    cbbTipoReceita->setEnabled(G == 4);
+    edtSgCia->setEnabled(G == 1 || G == 2 || G == 3 || (G == 4 && R > 3));
+    edtManual->setEnabled(edtSgCia->isEnabled());
+    btnManual->setEnabled(edtSgCia->isEnabled());
+    cbbIntervalo->setEnabled(G == 5 && (P == 0 || P == 1 || P == 4 || P == 5));
+    cbbTipoProduto->setEnabled(G == 5);
+    edtNrVoo->setEnabled(G == 2);
+    medCdServico->setEnabled(G == 3);
+    medCdReceita->setEnabled(G == 4);
+    medCdProduto->setEnabled(G == 5);
+    medCdProduto2->setEnabled(medCdProduto->isEnabled() && P >= 4 && P <= 7);
+
+    sbtCompanhia->setEnabled(edtSgCia->isEnabled());
+    sbtVoo->setEnabled(edtNrVoo->isEnabled());
+    sbtServico->setEnabled(medCdServico->isEnabled());
+    sbtReceita->setEnabled(medCdReceita->isEnabled());
+    sbtProduto->setEnabled(medCdProduto->isEnabled());
+    sbtProduto2->setEnabled(medCdProduto2->isEnabled());
+
+    lblManual->setEnabled(edtManual->isEnabled());
+    lblSgCia->setEnabled(edtSgCia->isEnabled());
+    lblNrVoo->setEnabled(edtNrVoo->isEnabled());
+    lblCdServico->setEnabled(medCdServico->isEnabled());
+    lblCdReceita->setEnabled(medCdReceita->isEnabled());
+    lblCdProduto->setEnabled(medCdProduto->isEnabled());
+    lblProdutoFin->setEnabled(medCdProduto2->isEnabled());
+    lblIntervalo->setEnabled(cbbIntervalo->isEnabled());
+
+    for (QWidget* control : {static_cast<QWidget*>(cbbTipoReceita), static_cast<QWidget*>(cbbTipoProduto),
+                             static_cast<QWidget*>(cbbIntervalo), static_cast<QWidget*>(edtSgCia),
+                             static_cast<QWidget*>(edtManual), static_cast<QWidget*>(edtNrVoo),
+                             static_cast<QWidget*>(medCdServico), static_cast<QWidget*>(medCdReceita),
+                             static_cast<QWidget*>(medCdProduto), static_cast<QWidget*>(medCdProduto2)})
+        MudaCor(control);
+}
+
+void TfrmEvolucaoCusto::MudaCor(QWidget* control)
+{
+    host::SetColor(control, control->isEnabled() ? host::clInfoBk : host::clBtnFace);
+    control->repaint();
+}
+
+void TfrmEvolucaoCusto::cbbTipoGraficoChange() { EnableControls(); }
+void TfrmEvolucaoCusto::cbbTipoReceitaChange() { EnableControls(); }
+void TfrmEvolucaoCusto::cbbTipoProdutoChange() { EnableControls(); }
+
+void TfrmEvolucaoCusto::edtCdFilialChange() { edtNmFilial->SetText(QString()); }
+
+void TfrmEvolucaoCusto::edtSgCiaChange()
+{
+    // The manual stays: it belongs to the airline's code, not to what is typed here.
+    edtNmCia->SetText(QString());
+    edtNrVoo->SetText(QString());
+    medCdServico->SetText(QString());
+    medCdReceita->SetText(QString());
+}
+
+void TfrmEvolucaoCusto::edtManualChange() { edtDsManual->SetText(QString()); }
+void TfrmEvolucaoCusto::edtNrVooChange() { edtTrecho->SetText(QString()); }
+void TfrmEvolucaoCusto::medCdServicoChange() { edtDsServico->SetText(QString()); }
+void TfrmEvolucaoCusto::medCdReceitaChange() { edtDsReceita->SetText(QString()); }
+void TfrmEvolucaoCusto::medCdProdutoChange() { edtNmProduto->SetText(QString()); }
+void TfrmEvolucaoCusto::medCdProduto2Change() { edtNmProduto2->SetText(QString()); }
+
+} // namespace Cli_vtr51400

@@ -1,0 +1,38 @@
+// The filter screen's event bindings, all in one place: each event of a component to the handler named
+// after it. Every binding goes through host::bindEvent, so a handler's failure stops at the host's handler
+// boundary. The creation, activation and close events come through the base screen (TForm).
+
+#include "TfrmEvolucaoCusto.h"
+
+#include "host/Guard.h"
+
+namespace Cli_vtr51400 {
+
+void TfrmEvolucaoCusto::bindEvents()
+{
+    using F = TfrmEvolucaoCusto;
+    using host::bindEvent;
+    using host::TComboBox;
+    using host::TEdit;
+
+    bindEvent(netEvolCusto, &host::TNetConnection::BeforeConnect, this, &F::netEvolCustoBeforeConnect);
+
+    bindEvent(cbbTipoGrafico, &TComboBox::OnChange, this, &F::cbbTipoGraficoChange);
+    bindEvent(cbbTipoReceita, &TComboBox::OnChange, this, &F::cbbTipoReceitaChange);
+    bindEvent(cbbTipoProduto, &TComboBox::OnChange, this, &F::cbbTipoProdutoChange);
+
+    bindEvent(edtCdFilial, &TEdit::OnChange, this, &F::edtCdFilialChange);
+    bindEvent(edtSgCia, &TEdit::OnChange, this, &F::edtSgCiaChange);
+    bindEvent(edtManual, &TEdit::OnChange, this, &F::edtManualChange);
+    bindEvent(edtNrVoo, &TEdit::OnChange, this, &F::edtNrVooChange);
+    bindEvent(medCdServico, &TEdit::OnChange, this, &F::medCdServicoChange);
+    bindEvent(medCdReceita, &TEdit::OnChange, this, &F::medCdReceitaChange);
+    bindEvent(medCdProduto, &TEdit::OnChange, this, &F::medCdProdutoChange);
+    bindEvent(medCdProduto2, &TEdit::OnChange, this, &F::medCdProduto2Change);
+
+    // Coming with the lookups, the entry checks and the chart request: the sixteen OnBeforePesq and
+    // OnAfterPesq handlers of the lookup buttons, the exit handlers of the code and date fields, and
+    // sbtGrafico's click to sbtGraficoClick.
+}
+
+} // namespace Cli_vtr51400

@@ -1,0 +1,59 @@
+#include "BatchRunner.h"
+
+#include "host/Exceptions.h"
+#include "host/MessageSink.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+namespace evolcusto::hostapp {
+
+BatchRunner::BatchRunner(std::vector<BatchStep> steps, ModuleLoader& module, QObject* parent)
+    : QObject(parent), m_steps(std::move(steps)), m_out(stdout), m_context{module, m_sink, m_out}
+{
+}
+
+BatchRunner::~BatchRunner() { host::setMessageSink(nullptr); }
+
+void BatchRunner::start()
+{
+    host::setMessageSink(&m_sink);
+    QTimer::singleShot(0, this, &BatchRunner::runNext);
+}
+
+void BatchRunner::runNext()
+{
+    if (m_failed)
+        return;
+    // Screens closed by the previous step are really gone before this one looks for controls.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (m_next >= m_steps.size()) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    const BatchStep& step = m_steps[m_next++];
+    QTimer::singleShot(0, this, &BatchRunner::runNext);
+    try {
+        runStep(m_context, step);
+    } catch (const BatchError& e) {
+        fail(step, e.message());
+    } catch (const host::EAbort&) {
+        // The message was shown (recorded); the step ended as a user's action would.
+    } catch (const host::Exception& e) {
+        m_sink.showMessage(host::MessageKind::Error, e.Message(), nullptr);
+    } catch (const std::exception& e) {
+        fail(step, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void BatchRunner::fail(const BatchStep& step, const QString& reason)
+{
+    m_failed = true;
+    std::fprintf(stderr, "evolcusto-host: o passo %d (%s) não pôde ser executado: %s\n", step.number,
+                 qPrintable(step.name), qPrintable(reason));
+    std::fflush(stderr);
+    QCoreApplication::exit(kExitStepFailed);
+}
+
+} // namespace evolcusto::hostapp

@@ -1,0 +1,39 @@
+#pragma once
+// Runs a parsed batch script inside the application's event loop, one step per turn of the loop, so that
+// what a step posts (a deferred close, a repaint) has happened before the next one. The next step is
+// scheduled before a step runs: a step that opens a modal screen finds the following steps running inside
+// that screen's loop. The first step that cannot run ends the application with exit code 3 and its reason
+// on stderr; a script run to its end exits with 0.
+
+#include "BatchScript.h"
+#include "BatchSteps.h"
+
+#include <QObject>
+#include <QTextStream>
+
+namespace evolcusto::hostapp {
+
+inline constexpr int kExitStepFailed = 3;
+
+class BatchRunner : public QObject {
+    Q_OBJECT
+public:
+    BatchRunner(std::vector<BatchStep> steps, ModuleLoader& module, QObject* parent = nullptr);
+    ~BatchRunner() override;
+
+    // Installs the recording message sink and schedules the first step.
+    void start();
+
+private:
+    void runNext();
+    void fail(const BatchStep& step, const QString& reason);
+
+    std::vector<BatchStep> m_steps;
+    std::size_t m_next = 0;
+    bool m_failed = false;
+    QTextStream m_out;
+    RecordingSink m_sink;
+    BatchContext m_context;
+};
+
+} // namespace evolcusto::hostapp

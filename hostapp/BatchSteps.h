@@ -1,0 +1,50 @@
+#pragma once
+// The batch mode's steps, one table entry each: the step's name and what it does against the real screens.
+// A later step (a lookup, a chart style, a save, a chart dump) is one more row in stepTable() and one
+// function. A step that cannot run throws BatchError; a message a handler shows is recorded, not a failure.
+
+#include "BatchScript.h"
+#include "ModuleLoader.h"
+
+#include "host/MessageSink.h"
+
+#include <QJsonArray>
+#include <QTextStream>
+#include <vector>
+
+namespace evolcusto::hostapp {
+
+// Records every message instead of showing a box, and returns as if the user had closed it.
+class RecordingSink : public host::MessageSink {
+public:
+    void showMessage(host::MessageKind kind, const QString& text, QWidget* parent) override;
+    // The messages since the last call, in the order shown.
+    QJsonArray takeMessages();
+
+private:
+    QJsonArray m_messages;
+};
+
+struct BatchContext {
+    ModuleLoader& module;
+    RecordingSink& sink;
+    QTextStream& out;
+};
+
+using StepFunction = void (*)(BatchContext& context, const BatchStep& step);
+
+struct StepKind {
+    const char* name;
+    StepFunction run;
+};
+
+const std::vector<StepKind>& stepTable();
+QStringList stepNames();
+// Runs one step by its table entry.
+void runStep(BatchContext& context, const BatchStep& step);
+
+// The dump line: every screen with its window state, focused control and named controls, the messages
+// since the last dump, and the screen-wide cursor.
+QJsonObject dumpState(RecordingSink& sink);
+
+} // namespace evolcusto::hostapp

@@ -1,0 +1,38 @@
+#pragma once
+// The host application's command line. parseHostOptions() never exits or prints: it returns the options or
+// the reason they cannot be used, in Portuguese, so main() decides how to report it.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace evolcusto::hostapp {
+
+struct HostOptions {
+    QString serverHost;   // from --server HOST:PORT
+    int serverPort = 0;
+    QString operatorName; // --operator; empty: ask in the login dialog
+    QString passwordFile; // --password-file; empty: ask in the login dialog
+    QString database;     // --database: an SQLite path or a PostgreSQL connection string
+    QString script;       // --script: run this batch file instead of the interactive session
+    bool help = false;
+
+    bool batch() const { return !script.isEmpty(); }
+    // Both the operator and the password come from the command line, so no login dialog is shown.
+    bool credentialsGiven() const { return !operatorName.isEmpty() && !passwordFile.isEmpty(); }
+};
+
+struct ParsedOptions {
+    std::optional<HostOptions> options;
+    QString error; // set when options is empty
+};
+
+// args as QCoreApplication::arguments() gives them (program name first).
+ParsedOptions parseHostOptions(const QStringList& args);
+
+// "HOST:PORT" or "[IPv6]:PORT"; false when it is not one.
+bool splitServerAddress(const QString& address, QString& host, int& port);
+
+QString hostUsage();
+
+} // namespace evolcusto::hostapp

@@ -1,0 +1,47 @@
+#include "LoginDialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace evolcusto::hostapp {
+
+LoginDialog::LoginDialog(const QString& server, const QString& operatorName, QWidget* parent)
+    : QDialog(parent), m_operator(new QLineEdit(operatorName, this)), m_password(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("dlgAcesso"));
+    setWindowTitle(QStringLiteral("Acesso ao Controle de Custos"));
+    m_operator->setObjectName(QStringLiteral("edtOperador"));
+    m_password->setObjectName(QStringLiteral("edtSenha"));
+    m_password->setEchoMode(QLineEdit::Password);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Servidor:"), new QLabel(server, this));
+    form->addRow(QStringLiteral("Operador:"), m_operator);
+    form->addRow(QStringLiteral("Senha:"), m_password);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setText(QStringLiteral("Entrar"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_operator, &QLineEdit::textChanged, this, &LoginDialog::updateOk);
+    connect(m_password, &QLineEdit::textChanged, this, &LoginDialog::updateOk);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    (operatorName.isEmpty() ? m_operator : m_password)->setFocus();
+    updateOk();
+}
+
+QString LoginDialog::operatorName() const { return m_operator->text().trimmed(); }
+QString LoginDialog::password() const { return m_password->text(); }
+
+void LoginDialog::updateOk() { m_ok->setEnabled(!operatorName().isEmpty() && !m_password->text().isEmpty()); }
+
+} // namespace evolcusto::hostapp

@@ -1,0 +1,45 @@
+#include "MainWindow.h"
+
+#include "host/Exceptions.h"
+#include "host/Guard.h"
+#include "host/LoginValues.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenuBar>
+
+namespace evolcusto::hostapp {
+
+MainWindow::MainWindow(ModuleLoader& module, QWidget* parent)
+    : QMainWindow(parent), m_module(module), m_mdiArea(new QMdiArea(this))
+{
+    setObjectName(QStringLiteral("frmPrincipal"));
+    const host::LoginValues& login = host::Login();
+    setWindowTitle(QStringLiteral("Controle de Custos - %1 %2 - %3")
+                       .arg(login.FiliProc, login.NomeFiliProc, login.Operador));
+    m_mdiArea->setObjectName(QStringLiteral("mdiPrincipal"));
+    setCentralWidget(m_mdiArea);
+    resize(1024, 720);
+
+    QMenu* modules = menuBar()->addMenu(QStringLiteral("&Módulos"));
+    modules->setObjectName(QStringLiteral("mnuModulos"));
+    QAction* evolucao = modules->addAction(QStringLiteral("Evolução de Custo"));
+    evolucao->setObjectName(QStringLiteral("mnuEvolucaoCusto"));
+    host::bindEvent(evolucao, &QAction::triggered, this, &MainWindow::mnuEvolucaoCustoClick);
+
+    QMenu* session = menuBar()->addMenu(QStringLiteral("&Sistema"));
+    QAction* quit = session->addAction(QStringLiteral("Sair"));
+    quit->setObjectName(QStringLiteral("mnuSair"));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainWindow::mnuEvolucaoCustoClick()
+{
+    try {
+        m_module.iniProc();
+    } catch (const std::runtime_error& e) {
+        throw host::Exception(QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace evolcusto::hostapp

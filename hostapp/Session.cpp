@@ -1,0 +1,64 @@
+#include "Session.h"
+
+#include "host/Exceptions.h"
+#include "host/LoginValues.h"
+#include "host/TApplication.h"
+#include "server/RdmEvolCusto.h"
+#include "server/ServerError.h"
+
+#include <QFileInfo>
+
+namespace evolcusto::hostapp {
+
+SessionError::SessionError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+bool isPostgresConnection(const QString& database)
+{
+    return database.startsWith(QLatin1String("postgresql://")) || database.startsWith(QLatin1String("postgres://")) ||
+           database.contains(QLatin1Char('='));
+}
+
+void openSharedDatabase(const QString& database)
+{
+    if (!isPostgresConnection(database)) {
+        const QFileInfo file(database);
+        if (!file.exists())
+            throw SessionError(QStringLiteral("Banco de dados não encontrado: %1. Informe em --database o "
+                                              "arquivo existente do banco compartilhado.")
+                                   .arg(database));
+        if (!file.isFile() || !file.isReadable())
+            throw SessionError(
+                QStringLiteral("O banco de dados %1 não é um arquivo legível. Verifique o caminho e as permissões.")
+                    .arg(database));
+    }
+    try {
+        host::dtmDBGeral().Open(database);
+    } catch (const host::Exception& e) {
+        throw SessionError(QStringLiteral("Não foi possível abrir o banco de dados: %1").arg(e.Message()));
+    }
+}
+
+void logIn(const HostOptions& options, const QString& operatorName, const QString& password)
+{
+    using namespace evolcusto::server;
+    JsonRpcClient client;
+    client.setEndpoint(options.serverHost, options.serverPort, endpointPath(QLatin1String(kRdmEvolCustoName)));
+    RdmEvolCusto server(client);
+    LoginResult result;
+    try {
+        result = server.Login(operatorName, password);
+    } catch (const ServerError& e) {
+        throw SessionError(QStringLiteral("Falha no acesso ao servidor de custos: %1").arg(e.message()));
+    }
+
+    host::LoginValues& login = host::Login();
+    login.FiliProc = result.FiliProc;
+    login.NomeFiliProc = result.NomeFiliProc;
+    login.ModuFili = result.ModuFili;
+    login.Operador = result.Operador;
+    login.WebURL = options.serverHost;
+    login.WebPort = options.serverPort;
+    login.SetSessionToken(result.token);
+}
+
+} // namespace evolcusto::hostapp

@@ -1,0 +1,31 @@
+#pragma once
+// Opening a user's session: the shared database, then the login on the cost server. On success the host's
+// login values hold the branch, the operator, the server's address and the session token. Every failure is
+// a SessionError with a Portuguese message that says what to do; the password is never part of it.
+
+#include "HostOptions.h"
+
+#include <stdexcept>
+
+namespace evolcusto::hostapp {
+
+class SessionError : public std::runtime_error {
+public:
+    explicit SessionError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// True when the text names a PostgreSQL database rather than an SQLite file.
+bool isPostgresConnection(const QString& database);
+
+// Opens host::dtmDBGeral() on options.database; an SQLite file that does not exist is an error, never
+// created empty.
+void openSharedDatabase(const QString& database);
+
+// Logs in on the cost server of the options and fills host::Login().
+void logIn(const HostOptions& options, const QString& operatorName, const QString& password);
+
+} // namespace evolcusto::hostapp

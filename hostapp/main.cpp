@@ -1,0 +1,143 @@
+// evolcusto-host: logs the operator in on the cost server, opens the shared database and shows the MDI
+// main window whose menu opens the Evolução de Custo module; with --script it runs a batch of steps
+// against the real screens instead (on the offscreen platform) and prints one JSON line per dump.
+//
+// Exit codes: 0 done, 1 the session could not be opened (server, password, database, module), 2 a bad
+// command line or script, 3 a script step that could not run.
+
+#include "BatchRunner.h"
+#include "BatchScript.h"
+#include "BatchSteps.h"
+#include "HostOptions.h"
+#include "LoginDialog.h"
+#include "MainWindow.h"
+#include "ModuleLoader.h"
+#include "PasswordFile.h"
+#include "Session.h"
+
+#include "host/MessageSink.h"
+#include "host/TApplication.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace evolcusto::hostapp;
+
+namespace {
+
+constexpr int kExitSession = 1;
+constexpr int kExitUsage = 2;
+
+void printError(const QString& text)
+{
+    std::fprintf(stderr, "evolcusto-host: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+// The batch mode runs without a display.
+void useOffscreenForScripts(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--script") == 0 || std::strncmp(argv[i], "--script=", 9) == 0) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
+}
+
+std::vector<BatchStep> readScript(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BatchError(QStringLiteral("Não foi possível ler o roteiro %1: %2.").arg(path, file.errorString()));
+    return parseBatchScript(file.readAll(), stepNames());
+}
+
+// A session failure: on stderr always, and in a box when someone is looking at the screen.
+int sessionFailed(const HostOptions& options, const QString& text)
+{
+    printError(text);
+    if (!options.batch())
+        host::messageSink().showMessage(host::MessageKind::Error, text, nullptr);
+    return kExitSession;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    useOffscreenForScripts(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("evolcusto-host"));
+
+    const ParsedOptions parsed = parseHostOptions(QApplication::arguments());
+    if (!parsed.options) {
+        printError(parsed.error);
+        std::fputs(qPrintable(hostUsage()), stderr);
+        return kExitUsage;
+    }
+    const HostOptions& options = *parsed.options;
+    if (options.help) {
+        std::fputs(qPrintable(hostUsage()), stdout);
+        return 0;
+    }
+
+    std::vector<BatchStep> steps;
+    if (options.batch()) {
+        try {
+            steps = readScript(options.script);
+        } catch (const BatchError& e) {
+            printError(e.message());
+            return kExitUsage;
+        }
+    }
+
+    QString operatorName = options.operatorName;
+    QString password;
+    if (options.credentialsGiven()) {
+        try {
+            password = readPasswordFile(options.passwordFile);
+        } catch (const std::runtime_error& e) {
+            return sessionFailed(options, QString::fromStdString(e.what()));
+        }
+    } else {
+        LoginDialog dialog(QStringLiteral("%1:%2").arg(options.serverHost).arg(options.serverPort), operatorName);
+        if (dialog.exec() != QDialog::Accepted) {
+            printError(QStringLiteral("Acesso cancelado pelo operador."));
+            return kExitSession;
+        }
+        operatorName = dialog.operatorName();
+        password = dialog.password();
+    }
+
+    try {
+        openSharedDatabase(options.database);
+        logIn(options, operatorName, password);
+    } catch (const SessionError& e) {
+        return sessionFailed(options, e.message());
+    }
+    password.clear();
+
+    ModuleLoader module;
+    auto mainWindow = std::make_unique<MainWindow>(module);
+    host::Application().SetMainForm(mainWindow.get(), mainWindow->mdiArea());
+    mainWindow->show();
+    mainWindow->activateWindow();
+
+    std::unique_ptr<BatchRunner> runner;
+    if (options.batch()) {
+        runner = std::make_unique<BatchRunner>(std::move(steps), module);
+        runner->start();
+    }
+    const int code = app.exec();
+
+    runner.reset();
+    // The screens go before the main window they live in.
+    host::Application().DestroyForms();
+    mainWindow.reset();
+    return code;
+}

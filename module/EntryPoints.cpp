@@ -1,0 +1,22 @@
+#include "EntryPoints.h"
+
+#include "ScreenLifecycle.h"
+
+#include "host/Guard.h"
+
+// The host calls these through a C function pointer: nothing may leave them as an exception.
+
+extern "C" void IniProc()
+{
+    CriaEvolCusto();
+}
+
+extern "C" void CriaEvolCusto()
+{
+    host::guard(nullptr, [] { evolcusto::module::abreEvolCusto(); });
+}
+
+extern "C" void CriaGraficoCusto()
+{
+    host::guard(nullptr, [] { evolcusto::module::abreGraficoCusto(); });
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The module's exported entry points, C linkage, undecorated names, no arguments and no result.
+// IniProc is what the host application calls (it only runs CriaEvolCusto); CriaEvolCusto opens the
+// filter screen or brings the open one forward; CriaGraficoCusto shows a new chart screen modally and
+// returns when it is closed. None lets an exception out: a failure is shown through the host's message
+// sink, the screen-wide cursor is back to the default on every way out, and a screen whose creation
+// failed is gone, so the next call tries again.
+
+#include <QtGlobal>
+
+#if defined(EVOLCUSTO_MODULE_BUILD)
+#define EVOLCUSTO_MODULE_EXPORT Q_DECL_EXPORT
+#else
+#define EVOLCUSTO_MODULE_EXPORT Q_DECL_IMPORT
+#endif
+
+extern "C" {
+EVOLCUSTO_MODULE_EXPORT void IniProc();
+EVOLCUSTO_MODULE_EXPORT void CriaEvolCusto();
+EVOLCUSTO_MODULE_EXPORT void CriaGraficoCusto();
+}

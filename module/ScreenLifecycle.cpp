@@ -1,0 +1,59 @@
+#include "ScreenLifecycle.h"
+
+#include "chart/TfrmGraficoCusto.h"
+#include "filter/ResolutionRule.h"
+#include "filter/TfrmEvolucaoCusto.h"
+
+#include "host/Exceptions.h"
+#include "host/TApplication.h"
+
+namespace evolcusto::module {
+
+namespace {
+
+// Puts the default cursor back however the caller leaves: a failed creation must not leave the
+// hourglass on.
+class DefaultCursorOnExit {
+public:
+    DefaultCursorOnExit() = default;
+    DefaultCursorOnExit(const DefaultCursorOnExit&) = delete;
+    DefaultCursorOnExit& operator=(const DefaultCursorOnExit&) = delete;
+    ~DefaultCursorOnExit() { host::Application().SetCursor(host::crDefault); }
+};
+
+} // namespace
+
+void abreEvolCusto()
+{
+    using namespace Cli_vtr51400;
+    DefaultCursorOnExit cursor;
+    host::TApplication& app = host::Application();
+
+    if (!boIDCriado) {
+        // A failing FormCreate (the cost server out of reach) leaves no screen: CreateForm disposes of it
+        // and the flag stays false, so the next IniProc tries again.
+        app.CreateForm(frmEvolucaoCusto);
+        frmEvolucaoCusto->Show();
+        boIDCriado = true;
+    }
+    app.SetCursor(host::crDefault);
+    AplicaResolucao(*frmEvolucaoCusto);
+    frmEvolucaoCusto->Show();
+}
+
+void abreGraficoCusto()
+{
+    using namespace Cli_vtr51401;
+    DefaultCursorOnExit cursor;
+    host::TApplication& app = host::Application();
+
+    app.SetCursor(host::crHourGlass);
+    if (!boIDCriado) {
+        app.CreateForm(frmGraficoCusto);
+        boIDCriado = true;
+    }
+    frmGraficoCusto->ShowModal();
+    app.SetCursor(host::crDefault);
+}
+
+} // namespace evolcusto::module
