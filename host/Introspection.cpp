@@ -49,7 +49,7 @@ QJsonObject DescribeControl(QWidget* w) {
     o.insert("text", textOf(w));
     // The control's own Enabled, as the design and the code set it (a control in a disabled group keeps it).
     o.insert("enabled", !w->testAttribute(Qt::WA_ForceDisabled));
-    o.insert("visible", w->isWindow() ? w->isVisible() : w->isVisibleTo(w->window()) || !w->isHidden());
+    o.insert("visible", w->isWindow() ? w->isVisible() : w->isVisibleTo(w->window()));
     const QString color = ColorName(w);
     if (!color.isEmpty())
         o.insert("color", color);

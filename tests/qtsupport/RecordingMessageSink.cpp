@@ -1,0 +1,20 @@
+#include "RecordingMessageSink.h"
+
+namespace qtsupport {
+
+RecordingMessageSink::RecordingMessageSink() : m_previous(&host::messageSink()) { host::setMessageSink(this); }
+
+RecordingMessageSink::~RecordingMessageSink() { host::setMessageSink(m_previous); }
+
+void RecordingMessageSink::showMessage(host::MessageKind kind, const QString& text, QWidget*) {
+    m_messages.push_back({kind, text});
+}
+
+QStringList RecordingMessageSink::texts() const {
+    QStringList out;
+    for (const auto& m : m_messages)
+        out.append(m.text);
+    return out;
+}
+
+} // namespace qtsupport

@@ -1,0 +1,141 @@
+// The wire client against transports that fail: nobody listening, junk instead of HTTP, an HTTP error,
+// no answer in time, a JSON-RPC error, and a second call while the first waits. Each failure is one
+// ServerError whose text names the address.
+#include "RawListener.h"
+
+#include "server/JsonRpcClient.h"
+#include "server/ServerError.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimer>
+#include <optional>
+#include <gtest/gtest.h>
+
+using namespace evolcusto::server;
+
+namespace {
+
+QByteArray http(int status, const QByteArray& body, const char* type = "application/json") {
+    return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+ServerError callFails(JsonRpcClient& client, const char* method = "GetEmpresa") {
+    try {
+        client.call(method, QJsonArray{"0001"});
+    } catch (const ServerError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "the call did not fail";
+    return ServerError(ServerError::Kind::Protocol, 0, {});
+}
+
+std::unique_ptr<JsonRpcClient> clientOn(quint16 port, int timeoutMs = 5000) {
+    auto client = std::make_unique<JsonRpcClient>();
+    client->setEndpoint("127.0.0.1", port, "/rpc/Vtr51400.rdmEvolCusto");
+    client->setTimeoutMs(timeoutMs);
+    return client;
+}
+
+} // namespace
+
+TEST(JsonRpcTransport, RefusedConnectionNamesTheAddress) {
+    quint16 port;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    } // closed: nobody listens there now
+    JsonRpcClient client;
+    client.setEndpoint("127.0.0.1", port, "/rpc/Vtr51400.rdmEvolCusto");
+    const ServerError e = callFails(client);
+    EXPECT_EQ(e.kind(), ServerError::Kind::Refused);
+    EXPECT_TRUE(e.message().contains(QString("127.0.0.1:%1").arg(port))) << e.what();
+    EXPECT_THROW(client.probe(), ServerError);
+    EXPECT_FALSE(client.busy());
+}
+
+TEST(JsonRpcTransport, AnswersThatAreNotJsonRpcBecomeClearErrors) {
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        ServerError::Kind kind;
+        int code;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"junk instead of HTTP", QByteArray("\x01\x02 garbage garbage\r\n\r\n", 22), ServerError::Kind::Protocol, 0,
+         "não é HTTP"},
+        {"HTTP 500 with a plain body", http(500, "boom", "text/plain"), ServerError::Kind::Http, 500, "HTTP 500"},
+        {"HTTP 200 with HTML", http(200, "<html>hi</html>", "text/html"), ServerError::Kind::Protocol, 0,
+         "JSON-RPC"},
+        {"an answer to another call", http(200, R"({"jsonrpc":"2.0","id":999,"result":1})"),
+         ServerError::Kind::Protocol, 0, "outra chamada"},
+        {"a JSON-RPC error", http(200, R"({"jsonrpc":"2.0","id":1,"error":{"code":1003,"message":"Filial 0002 não permitida."}})"),
+         ServerError::Kind::Rpc, 1003, "Filial 0002 não permitida."},
+        {"a JSON-RPC error under HTTP 404", http(404, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Objeto desconhecido."}})"),
+         ServerError::Kind::Rpc, -32601, "Objeto desconhecido."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawListener listener(RawListener::Mode::Answer, c.answer);
+        auto client = clientOn(listener.port());
+        const ServerError e = callFails(*client);
+        EXPECT_EQ(e.kind(), c.kind) << e.what();
+        EXPECT_EQ(e.code(), c.code);
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mentions))) << e.what();
+        EXPECT_TRUE(e.message().contains(QString("127.0.0.1:%1").arg(listener.port()))) << e.what();
+    }
+}
+
+TEST(JsonRpcTransport, SendsOnePostWithTheTokenAndPositionalParams) {
+    RawListener listener(RawListener::Mode::Answer, http(200, R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"));
+    auto client = clientOn(listener.port());
+    client->setToken("abc.def");
+    const QJsonValue result = client->call("GetVoo", QJsonArray{"T", "0001", "0002"});
+    EXPECT_TRUE(result.toObject()["ok"].toBool());
+    const QByteArray& request = listener.received();
+    EXPECT_TRUE(request.startsWith("POST /rpc/Vtr51400.rdmEvolCusto HTTP/1.1\r\n")) << request.constData();
+    EXPECT_TRUE(request.contains("Authorization: Bearer abc.def\r\n"));
+    EXPECT_TRUE(request.contains("application/json"));
+    EXPECT_TRUE(request.contains(R"("method":"GetVoo")"));
+    EXPECT_TRUE(request.contains(R"("params":["T","0001","0002"])"));
+}
+
+TEST(JsonRpcTransport, SilentServerTimesOutAndTheClientIsFreeAgain) {
+    RawListener listener(RawListener::Mode::Silent);
+    auto client = clientOn(listener.port(), 300);
+    const ServerError e = callFails(*client);
+    EXPECT_EQ(e.kind(), ServerError::Kind::Timeout);
+    EXPECT_TRUE(e.message().contains(QString("127.0.0.1:%1").arg(listener.port()))) << e.what();
+    EXPECT_FALSE(client->busy());
+    // The next call is a new request, not stuck behind the abandoned one.
+    const ServerError again = callFails(*client);
+    EXPECT_EQ(again.kind(), ServerError::Kind::Timeout);
+}
+
+TEST(JsonRpcTransport, OneCallAtATimeASecondCallWhileWaitingIsRefused) {
+    RawListener listener(RawListener::Mode::Silent);
+    auto owned = clientOn(listener.port(), 400);
+    JsonRpcClient& client = *owned;
+    // A timer runs inside the first call's local loop, as a screen's timer would.
+    std::optional<ServerError> nested;
+    bool nestedSawBusy = false;
+    QTimer::singleShot(50, [&] {
+        nestedSawBusy = client.busy();
+        try {
+            client.call("GetVoo", QJsonArray{});
+        } catch (const ServerError& e) {
+            nested = e;
+        }
+    });
+    const ServerError outer = callFails(client);
+    EXPECT_EQ(outer.kind(), ServerError::Kind::Timeout);
+    EXPECT_TRUE(nestedSawBusy);
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_EQ(nested->kind(), ServerError::Kind::Busy);
+    EXPECT_TRUE(nested->message().contains("em andamento")) << nested->what();
+    // Only the first call reached the wire.
+    EXPECT_EQ(listener.received().count("POST "), 1);
+}
