@@ -1,0 +1,222 @@
+#include "MethodFixture.h"
+
+#include "db/Passwords.h"
+#include "db/Schema.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace methodtest {
+
+namespace fs = std::filesystem;
+using evolcusto::db::Database;
+using evolcusto::db::Params;
+
+constexpr const char* kPassword = "senha-de-teste-123";
+
+namespace {
+
+void fill(Database& db) {
+    evolcusto::db::Transaction tx(db);
+    auto run = [&](const char* sql, std::vector<Params> rows) {
+        auto st = db.prepare(sql);
+        for (const auto& r : rows)
+            st->run(r);
+    };
+    run("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)",
+        {{"0001", "Cozinha Teste"}, {"0002", "Outra"}});
+    run("INSERT INTO COMPANHIA (CDCIA, SGCIA, NMCIA) VALUES (?, ?, ?)", {{"0001", "AB", "Aerea Teste"}});
+    run("INSERT INTO CIAFILI (CDCIA, CDFILIAL) VALUES (?, ?)", {{"0001", "0001"}});
+    run("INSERT INTO MANUALCIA (CDFILIAL, CDCIA, CDMANCIA, DSMANUAL, IDTPMANUAL, DTINIVGMA, DTFIMVGMA) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {{"0001", "0001", "0100", "Manual A", "M", "2025-01-01", "2025-01-02"}});
+    run("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, CDNVPRODUTO, NMPRODUTO, SGUNIDADE, IDTPPRODUTO, "
+        "VRAPROVEIT, "
+        "QTRENDIMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        {{M, M, "4", "Carne", "KG", "I", 0.5, 1.0},
+         {N, N, "4", "Pão", "UN", "I", 1.0, 1.0},
+         {R1, R1, "4", "Receita Um", "PO", "R", 1.0, 1.0},
+         {"2010010004", "2010010004", "4", "Receita Quatro", "PO", "R", 1.0, 1.0},
+         {R3, R3, "4", "Receita Três", "PO", "R", 1.0, 1.0},
+         {SV1, SV1, "4", "Refeição", "UN", "S", 1.0, 1.0},
+         {SV2, SV2, "4", "Lanche", "UN", "S", 1.0, 1.0}});
+    run("INSERT INTO MOVESTOQUE (CDFILIAL, CDPRODUTO, DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, QTMOVIMENTO, "
+        "VRUNITLIQ, "
+        "VRUNITBRU) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        {{"0001", M, "2025-01-01", std::int64_t{1}, "E", 10.0, 0.8, 1.0},
+         {"0001", M, "2025-01-02", std::int64_t{1}, "S", 4.0, {}, {}},
+         {"0001", M, "2025-01-03", std::int64_t{1}, "E", 6.0, 1.6, 2.0},
+         {"0001", N, "2025-01-03", std::int64_t{1}, "E", 10.0, 2.0, 2.5},
+         {"0002", M, "2024-12-31", std::int64_t{1}, "E", 1.0, 9.0, 9.0}});
+    run("INSERT INTO ITRECEITA (CDPRODUTO, CDCIA, CDPRODCOMP, QTCOMPONENTE) VALUES (?, ?, ?, ?)",
+        {{R1, "", M, 1.0}, {R1, "0001", M, 2.0}, {R3, "", "2010010004", 1.0}, {"2010010004", "", R3, 1.0}});
+    run("INSERT INTO ITSERVICO (CDFILIAL, CDCIA, CDMANCIA, CDSERVICO, CDPRODCOMP, QTCOMPONENTE) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        {{"0001", "0001", "0100", SV1, R1, 1.0},
+         {"0001", "0001", "0100", SV1, M, 2.0},
+         {"0001", "0001", "0100", SV2, M, 1.0}});
+    run("INSERT INTO AEROPORTO (SGAEROPORTO, NMAEROPORTO) VALUES (?, ?)",
+        {{"GRU", "Guarulhos"}, {"GIG", "Galeão"}});
+    run("INSERT INTO VOO (CDFILIAL, CDCIA, NRVOO) VALUES (?, ?, ?)", {{"0001", "0001", "100"}});
+    run("INSERT INTO TRECHO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, SGORG, SGDES) VALUES (?, ?, ?, ?, ?, ?)",
+        {{"0001", "0001", "100", "0002", "GIG", "GRU"}, {"0001", "0001", "100", "0001", "GRU", "GIG"}});
+    run("INSERT INTO SERVICOVOO (CDFILIAL, CDCIA, CDMANCIA, NRVOO, CDTRECHO, CDSERVICO, QTSERVICO) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {{"0001", "0001", "0100", "100", "0001", SV1, 10.0},
+         {"0001", "0001", "0100", "100", "0001", SV2, 20.0},
+         {"0001", "0001", "0100", "100", "0002", SV1, 5.0}});
+    const std::string hash = evolcusto::db::hashPassword(kPassword);
+    run("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDFILIAL, IDMODUFILI, DSSENHAHASH) VALUES (?, ?, ?, "
+        "?, ?)",
+        {{"DEMO", "Demonstração", "0001", "N", hash}, {"PRESO", "Preso à filial", "0002", "S", hash}});
+    tx.commit();
+}
+
+} // namespace
+
+struct ServerRun {
+    fs::path dir;
+    std::string spec;
+    pid_t pid = -1;
+    unsigned short port = 0;
+
+    explicit ServerRun(const std::string& backend) {
+        std::random_device rd;
+        dir = fs::temp_directory_path() /
+              ("evolcusto-methods-" + std::to_string(::getpid()) + "-" + std::to_string(rd() % 100000));
+        fs::create_directories(dir);
+        spec = backend == "sqlite" ? (dir / "kitchen.db").string() : backend;
+        {
+            auto db = Database::create(spec);
+            evolcusto::db::dropSchema(*db);
+            evolcusto::db::createSchema(*db);
+            fill(*db);
+        }
+        const fs::path key = dir / "token.key";
+        {
+            std::ofstream out(key, std::ios::binary);
+            for (int i = 0; i < 32; ++i)
+                out.put(static_cast<char>(rd() & 0xFF));
+        }
+        fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+        start(key.string());
+    }
+
+    void start(const std::string& key) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::vector<std::string> args{EVOLCUSTO_SERVER_BIN, "--database",       spec, "--listen",
+                                      "127.0.0.1:0",        "--token-key-file", key};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, EVOLCUSTO_SERVER_BIN, &actions, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("could not start the server");
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        // The server prints "evolcusto-server: listening on 127.0.0.1:PORT" once it accepts connections.
+        FILE* out = ::fdopen(fds[0], "r");
+        char line[256];
+        while (std::fgets(line, sizeof line, out)) {
+            std::string s(line);
+            const auto at = s.find("listening on ");
+            if (at == std::string::npos)
+                continue;
+            port = static_cast<unsigned short>(std::stoi(s.substr(s.rfind(':') + 1)));
+            break;
+        }
+        std::fclose(out);
+        if (port == 0)
+            throw std::runtime_error("the server did not start; see its standard error");
+    }
+
+    ~ServerRun() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+std::vector<std::string> backends() {
+    std::vector<std::string> out{"sqlite"};
+    if (const char* pg = std::getenv("EVOLCUSTO_TEST_PG"); pg && *pg)
+        out.emplace_back(pg);
+    return out;
+}
+
+namespace {
+std::map<std::string, std::unique_ptr<ServerRun>>& runs() {
+    static std::map<std::string, std::unique_ptr<ServerRun>> all;
+    return all;
+}
+std::map<std::string, std::unique_ptr<Database>>& connections() {
+    static std::map<std::string, std::unique_ptr<Database>> all;
+    return all;
+}
+} // namespace
+
+void MethodTest::SetUp() {
+    auto& slot = runs()[GetParam()];
+    if (!slot)
+        slot = std::make_unique<ServerRun>(GetParam());
+    m_run = slot.get();
+    demo = login("DEMO");
+}
+
+std::unique_ptr<evolcusto::testclient::RpcClient> MethodTest::login(const std::string& op) {
+    auto c = std::make_unique<evolcusto::testclient::RpcClient>("127.0.0.1", m_run->port);
+    c->login(op, kPassword);
+    return c;
+}
+
+Database& MethodTest::database() {
+    auto& slot = connections()[GetParam()];
+    if (!slot)
+        slot = Database::open(m_run->spec);
+    return *slot;
+}
+
+std::optional<double> num(const boost::json::value& packet, std::size_t r, std::size_t c) {
+    const auto& v = packet.at("rows").as_array().at(r).as_array().at(c);
+    if (v.is_null())
+        return std::nullopt;
+    return v.to_number<double>();
+}
+
+std::string str(const boost::json::value& packet, std::size_t r, std::size_t c) {
+    return std::string(packet.at("rows").as_array().at(r).as_array().at(c).as_string());
+}
+
+std::size_t rows(const boost::json::value& packet) {
+    return packet.at("rows").as_array().size();
+}
+
+} // namespace methodtest
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    methodtest::connections().clear();
+    methodtest::runs().clear();
+    return rc;
+}
