@@ -1,0 +1,17 @@
+#pragma once
+// Where the build put the programs and the prepared sample, as absolute paths fixed at build time.
+
+#include <string>
+
+namespace testsupport {
+
+/// The evolcusto-db tool.
+std::string dbToolPath();
+/// The evolcusto-server binary (it may not be built yet in a partial tree; starting it then fails clearly).
+std::string serverPath();
+/// The small sample prepared once by the CTest fixture `small_sample`.
+std::string smallSamplePath();
+/// The build's bin folder.
+std::string binDir();
+
+} // namespace testsupport

@@ -1,0 +1,83 @@
+#include "Process.h"
+
+#include "Spawn.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace testsupport {
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+    // A child that exits before reading its input must not kill the test with SIGPIPE.
+    static const bool ignored = (::signal(SIGPIPE, SIG_IGN), true);
+    (void)ignored;
+    Child child = spawn(program, args, options.environment, true);
+    ProcessResult result;
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+
+    std::size_t written = 0;
+    if (options.input.empty()) {
+        ::close(child.in);
+        child.in = -1;
+    }
+    while (child.out >= 0 || child.err >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            ::kill(child.pid, SIGKILL);
+            result.timedOut = true;
+            break;
+        }
+        pollfd fds[3];
+        nfds_t n = 0;
+        for (int fd : {child.out, child.err})
+            if (fd >= 0)
+                fds[n++] = {fd, POLLIN, 0};
+        if (child.in >= 0)
+            fds[n++] = {child.in, POLLOUT, 0};
+        if (::poll(fds, n, static_cast<int>(std::min<long long>(left.count(), 1000))) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (nfds_t i = 0; i < n; ++i) {
+            if (!fds[i].revents)
+                continue;
+            if (fds[i].fd == child.in) {
+                ssize_t w = ::write(child.in, options.input.data() + written, options.input.size() - written);
+                if (w > 0)
+                    written += static_cast<std::size_t>(w);
+                if (w < 0 || written == options.input.size()) {
+                    ::close(child.in);
+                    child.in = -1;
+                }
+                continue;
+            }
+            char buf[65536];
+            ssize_t r = ::read(fds[i].fd, buf, sizeof buf);
+            std::string& sink = fds[i].fd == child.out ? result.out : result.err;
+            if (r > 0) {
+                sink.append(buf, static_cast<std::size_t>(r));
+            } else if (r == 0 || errno != EINTR) {
+                int& fd = fds[i].fd == child.out ? child.out : child.err;
+                ::close(fd);
+                fd = -1;
+            }
+        }
+    }
+    for (int* fd : {&child.in, &child.out, &child.err})
+        if (*fd >= 0)
+            ::close(*fd);
+    int status = 0;
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+} // namespace testsupport

@@ -1,0 +1,135 @@
+#include "SampleDatabase.h"
+
+#include "Paths.h"
+#include "Process.h"
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+struct ConnDeleter {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+
+std::unique_ptr<PGconn, ConnDeleter> adminConnection() {
+    std::unique_ptr<PGconn, ConnDeleter> conn(PQconnectdb(postgresAdminSpec().c_str()));
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK)
+        throw std::runtime_error(std::string("PostgreSQL de teste indisponível: ") +
+                                 (conn ? PQerrorMessage(conn.get()) : "sem memória"));
+    return conn;
+}
+
+void adminExec(const std::string& sql) {
+    auto conn = adminConnection();
+    PGresult* r = PQexec(conn.get(), sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    std::string message = ok ? "" : PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok)
+        throw std::runtime_error("PostgreSQL de teste: " + message);
+}
+
+// The admin connection's settings with another database name, as keyword=value text (quoted).
+std::string specForDatabase(const std::string& name) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(postgresAdminSpec().c_str(), &error);
+    if (!options) {
+        std::string message = error ? error : "conexão inválida";
+        PQfreemem(error);
+        throw std::runtime_error("EVOLCUSTO_TEST_PG: " + message);
+    }
+    std::string spec = "dbname='" + name + "'";
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || !*o->val || std::string(o->keyword) == "dbname")
+            continue;
+        std::string value;
+        for (const char* c = o->val; *c; ++c) {
+            if (*c == '\'' || *c == '\\')
+                value += '\\';
+            value += *c;
+        }
+        spec += std::string(" ") + o->keyword + "='" + value + "'";
+    }
+    PQconninfoFree(options);
+    return spec;
+}
+
+void check(const ProcessResult& r, const std::string& what) {
+    if (r.exitCode != 0)
+        throw std::runtime_error(what + " falhou (código " + std::to_string(r.exitCode) + "): " + r.err);
+}
+
+} // namespace
+
+std::string postgresAdminSpec() {
+    const char* spec = std::getenv("EVOLCUSTO_TEST_PG");
+    return spec ? spec : "";
+}
+
+std::vector<std::string> backends() {
+    std::vector<std::string> out{"sqlite"};
+    if (!postgresAdminSpec().empty())
+        out.emplace_back("postgres");
+    return out;
+}
+
+SampleDatabase::SampleDatabase(const std::string& backend, const std::string& scale)
+    : m_backend(backend), m_dir("evolcusto-db") {
+    if (backend == "sqlite") {
+        m_spec = m_dir.file("sample.db");
+        if (scale == "small") {
+            if (!std::filesystem::exists(smallSamplePath()))
+                throw std::runtime_error("a amostra preparada não existe: " + smallSamplePath() +
+                                         " (o teste precisa do fixture small_sample)");
+            std::filesystem::copy_file(smallSamplePath(), m_spec);
+        } else {
+            check(runProcess(dbToolPath(), {"create", "--sample", scale, m_spec}), "evolcusto-db create");
+        }
+        return;
+    }
+    if (backend != "postgres")
+        throw std::runtime_error("banco de teste desconhecido: " + backend);
+    if (postgresAdminSpec().empty())
+        throw std::runtime_error("EVOLCUSTO_TEST_PG não está definida");
+    static std::atomic<int> counter{0};
+    m_pgName = "evolcusto_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" + randomHex(4);
+    adminExec("CREATE DATABASE " + m_pgName);
+    m_spec = specForDatabase(m_pgName);
+    try {
+        check(runProcess(dbToolPath(), {"create", "--sample", scale, m_spec}), "evolcusto-db create");
+    } catch (...) {
+        adminExec("DROP DATABASE IF EXISTS " + m_pgName + " WITH (FORCE)");
+        throw;
+    }
+}
+
+SampleDatabase::~SampleDatabase() {
+    if (m_pgName.empty())
+        return;
+    try {
+        adminExec("DROP DATABASE IF EXISTS " + m_pgName + " WITH (FORCE)");
+    } catch (const std::exception&) {
+        // A database left behind is harmless; the next run's names differ.
+    }
+}
+
+std::string SampleDatabase::addOperator(const std::string& name, const std::string& branch, bool bound) {
+    const std::string file = m_dir.write("senha-" + name, randomHex(12) + "\n");
+    std::vector<std::string> args{"operator", "add", name, "--branch", branch, "--password-file", file, "--replace"};
+    if (bound)
+        args.push_back("--bound");
+    args.push_back(m_spec);
+    check(runProcess(dbToolPath(), args), "evolcusto-db operator add");
+    return file;
+}
+
+} // namespace testsupport
