@@ -50,6 +50,9 @@ TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent)
     createDataSources();
     fillMessageTable();
     bindEvents();
+
+    // The first stop of the tab order holds the focus when the screen first becomes active.
+    cbbTipoGrafico->setFocus();
 }
 
 TfrmEvolucaoCusto::~TfrmEvolucaoCusto() = default;

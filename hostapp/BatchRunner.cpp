@@ -3,11 +3,16 @@
 #include "host/Exceptions.h"
 #include "host/MessageSink.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTimer>
 #include <cstdio>
 
 namespace evolcusto::hostapp {
+
+namespace {
+// How often a waiting step is looked at again; only a scheduling interval, nothing waits on it.
+constexpr int kPollMs = 10;
+} // namespace
 
 BatchRunner::BatchRunner(std::vector<BatchStep> steps, ModuleLoader& module, QObject* parent)
     : QObject(parent), m_steps(std::move(steps)), m_out(stdout), m_context{module, m_sink, m_out}
@@ -26,6 +31,11 @@ void BatchRunner::runNext()
 {
     if (m_failed)
         return;
+    if (!m_modalAtStart.empty() && QApplication::activeModalWidget() == m_modalAtStart.back()) {
+        // The running step waits in a local loop of its own (a server call): the next step waits for it.
+        QTimer::singleShot(kPollMs, this, &BatchRunner::runNext);
+        return;
+    }
     // Screens closed by the previous step are really gone before this one looks for controls.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (m_next >= m_steps.size()) {
@@ -33,6 +43,8 @@ void BatchRunner::runNext()
         return;
     }
     const BatchStep& step = m_steps[m_next++];
+    // Scheduled first: if this step opens a modal screen, the next one runs inside the screen's loop.
+    m_modalAtStart.push_back(QApplication::activeModalWidget());
     QTimer::singleShot(0, this, &BatchRunner::runNext);
     try {
         runStep(m_context, step);
@@ -45,6 +57,7 @@ void BatchRunner::runNext()
     } catch (const std::exception& e) {
         fail(step, QString::fromLocal8Bit(e.what()));
     }
+    m_modalAtStart.pop_back();
 }
 
 void BatchRunner::fail(const BatchStep& step, const QString& reason)

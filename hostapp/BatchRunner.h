@@ -1,8 +1,8 @@
 #pragma once
 // Runs a parsed batch script inside the application's event loop, one step per turn of the loop, so that
-// what a step posts (a deferred close, a repaint) has happened before the next one. The next step is
-// scheduled before a step runs: a step that opens a modal screen finds the following steps running inside
-// that screen's loop. The first step that cannot run ends the application with exit code 3 and its reason
+// what a step posts (a deferred close, a repaint) has happened before the next one. A step that opens a
+// modal screen finds the following steps running inside that screen's loop; a step that waits in a local
+// loop of its own (a server call) is waited for. The first step that cannot run ends the application with exit code 3 and its reason
 // on stderr; a script run to its end exits with 0.
 
 #include "BatchScript.h"
@@ -10,6 +10,8 @@
 
 #include <QObject>
 #include <QTextStream>
+
+class QWidget;
 
 namespace evolcusto::hostapp {
 
@@ -30,6 +32,8 @@ private:
 
     std::vector<BatchStep> m_steps;
     std::size_t m_next = 0;
+    // Per running step (nested while a modal screen is open): the modal widget active when it began.
+    std::vector<QWidget*> m_modalAtStart;
     bool m_failed = false;
     QTextStream m_out;
     RecordingSink m_sink;
