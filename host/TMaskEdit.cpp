@@ -45,15 +45,15 @@ ConvertedMask ConvertDelphiMask(const QString& delphiMask) {
                 literal(picture[++i]);
             break;
         case '>':
-            if (i + 1 < picture.size() && picture[i + 1] == QLatin1Char('<')) {
+            mask += QLatin1Char('>');
+            break;
+        case '<': // "<>" turns case conversion off
+            if (i + 1 < picture.size() && picture[i + 1] == QLatin1Char('>')) {
                 mask += QLatin1Char('!');
                 ++i;
             } else {
-                mask += QLatin1Char('>');
+                mask += QLatin1Char('<');
             }
-            break;
-        case '<':
-            mask += QLatin1Char('<');
             break;
         case '!': // Delphi's "keep leading blanks" flag has no Qt counterpart and changes no value
             break;

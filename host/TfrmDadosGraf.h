@@ -8,11 +8,9 @@
 #include "TForm.h"
 #include "TMessages.h"
 
+#include <QFrame>
+#include <QLabel>
 #include <QToolButton>
-
-class QLabel;
-class QGroupBox;
-class QFrame;
 
 namespace host {
 

@@ -5,9 +5,9 @@
 
 #include "TForm.h"
 
+#include <QLabel>
 #include <QMenu>
 
-class QLabel;
 class QEventLoop;
 
 namespace host {

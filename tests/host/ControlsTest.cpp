@@ -1,0 +1,122 @@
+// The events the host's controls add to Qt's: change on every text change, exit on focus loss, a combo's
+// change only on the user's pick; upper-case edits; colours by name.
+#include "host/Colors.h"
+#include "host/TComboBox.h"
+#include "host/TEdit.h"
+#include "host/TMessages.h"
+#include "host/TRadioButton.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace host;
+
+TEST(TEdit, ChangeFiresForCodeAndTypingExitOnFocusLoss) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new TEdit(&window);
+    auto* other = new TEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    edit->SetCharCase(ecUpperCase);
+    edit->SetMaxLength(5);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    int changes = 0, exits = 0;
+    QObject::connect(edit, &TEdit::OnChange, [&] { ++changes; });
+    QObject::connect(edit, &TEdit::OnExit, [&] { ++exits; });
+
+    edit->SetText("gru");
+    EXPECT_EQ(edit->Text(), "GRU");
+    EXPECT_EQ(changes, 1);
+    edit->SetText("GRU"); // the same text: no change
+    EXPECT_EQ(changes, 1);
+
+    edit->setFocus();
+    edit->clear();
+    changes = 0;
+    QTest::keyClicks(edit, "asu123");
+    EXPECT_EQ(edit->Text(), "ASU12"); // upper case, at most five
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(exits, 0);
+
+    other->setFocus();
+    EXPECT_EQ(exits, 1);
+    // Disabled and written by code: the change still runs (the screens clear disabled fields).
+    edit->setEnabled(false);
+    edit->SetText("x");
+    EXPECT_EQ(edit->Text(), "X");
+    EXPECT_EQ(changes, 6);
+}
+
+TEST(TComboBox, ChangeOnlyWhenTheUserPicks) {
+    QWidget window;
+    auto* combo = new TComboBox(&window);
+    combo->addItems({"Empresa", "Companhia", "Vôo"});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int changes = 0;
+    QObject::connect(combo, &TComboBox::OnChange, [&] { ++changes; });
+
+    combo->SetItemIndex(2);
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(changes, 0);
+
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down); // the user moves the selection with the keyboard
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_EQ(changes, 1);
+
+    combo->pick(0);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(TRadioButton, ClickChecksAndFiresOnClick) {
+    QWidget group;
+    auto* com = new TRadioButton(&group);
+    auto* sem = new TRadioButton(&group);
+    com->SetChecked(true);
+    int clicks = 0;
+    QObject::connect(sem, &TRadioButton::OnClick, [&] { ++clicks; });
+    sem->Click();
+    EXPECT_TRUE(sem->Checked());
+    EXPECT_FALSE(com->Checked());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Colors, SetColorPaintsAndRecordsTheNameDesignColoursApplyFromTheProperty) {
+    QWidget root;
+    auto* edit = new TEdit(&root);
+    auto* panel = new QWidget(&root);
+    edit->setProperty("color", "clInfoBk");
+    panel->setProperty("color", "clBtnFace");
+    ApplyDesignColors(&root);
+    EXPECT_EQ(ColorName(edit), "clInfoBk");
+    EXPECT_EQ(edit->palette().color(QPalette::Base), ToQColor(clInfoBk));
+    EXPECT_EQ(ColorName(panel), "clBtnFace");
+    EXPECT_EQ(panel->palette().color(QPalette::Window), ToQColor(clBtnFace));
+
+    SetColor(edit, clBtnFace);
+    EXPECT_EQ(ColorName(edit), "clBtnFace");
+    // A disabled field shows the colour too, not the style's grey.
+    edit->setEnabled(false);
+    EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Base), ToQColor(clBtnFace));
+
+    EXPECT_EQ(ColorFromName("clinfobk"), clInfoBk);
+    EXPECT_FALSE(ColorFromName("clNada").has_value());
+}
+
+TEST(TMessages, MsgByKeyFirstLineWinsUnknownKeyNamed) {
+    TMessages messages;
+    messages.SetLines({"Filial_Inf|Informe a filial.", "CDSERVICO_nc|Serviço não cadastrado|ou inativo.",
+                       "Filial_Inf|segunda", "sem barra"});
+    EXPECT_EQ(messages.Msg("Filial_Inf"), "Informe a filial.");
+    EXPECT_EQ(messages.Msg("CDSERVICO_nc"), "Serviço não cadastrado|ou inativo.");
+    EXPECT_TRUE(messages.Msg("Nada_ni").contains("Nada_ni"));
+    EXPECT_FALSE(messages.HasKey("sem barra"));
+}

@@ -1,0 +1,63 @@
+// The date edit: dd/mm/yyyy, an empty field counted valid, the weekday name beside a valid date, and the
+// valid-date colour.
+#include "host/Colors.h"
+#include "host/TDateEditPlus.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using host::TDateEditPlus;
+
+TEST(TDateEditPlus, ValidInvalidAndEmpty) {
+    struct Case {
+        const char* typed;
+        bool valid;
+        bool empty;
+        QDate date;
+        const char* weekday;
+    };
+    const Case cases[] = {
+        {"", true, true, QDate(), ""},
+        {"31012025", true, false, QDate(2025, 1, 31), "Sexta"},
+        {"01/06/2025", true, false, QDate(2025, 6, 1), "Domingo"},
+        {"29022024", true, false, QDate(2024, 2, 29), "Quinta"},
+        {"29022025", false, false, QDate(), ""},
+        {"31042025", false, false, QDate(), ""},
+        {"1203", false, false, QDate(), ""},
+        {"00002025", false, false, QDate(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TDateEditPlus edit;
+        edit.resize(100, 21);
+        edit.show();
+        edit.setFocus();
+        edit.home(false);
+        QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit.IsDateValid(), c.valid);
+        EXPECT_EQ(edit.IsEmpty(), c.empty);
+        EXPECT_EQ(edit.GetDate(), c.date);
+        EXPECT_EQ(edit.WeekdayText(), QString::fromUtf8(c.weekday));
+        const QColor text = edit.palette().color(QPalette::Text);
+        if (c.date.isValid())
+            EXPECT_EQ(text, host::ToQColor(host::clBlue));
+        else
+            EXPECT_NE(text, host::ToQColor(host::clBlue));
+    }
+}
+
+TEST(TDateEditPlus, SetDateShowsTheBrazilianFormatAndCanBeCleared) {
+    TDateEditPlus edit;
+    edit.SetDate(QDate(2025, 12, 24));
+    EXPECT_EQ(edit.EditText(), "24/12/2025");
+    EXPECT_EQ(edit.GetDate(), QDate(2025, 12, 24));
+    EXPECT_EQ(edit.WeekdayText(), "Quarta");
+    edit.SetNomeSemana({"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"});
+    EXPECT_EQ(edit.WeekdayText(), "Qua");
+    edit.SetValidDateColor(host::clRed);
+    EXPECT_EQ(edit.palette().color(QPalette::Text), host::ToQColor(host::clRed));
+    edit.SetDate(QDate());
+    EXPECT_TRUE(edit.IsEmpty());
+    EXPECT_TRUE(edit.IsDateValid());
+    EXPECT_TRUE(edit.WeekdayText().isEmpty());
+}

@@ -1,0 +1,211 @@
+// The application object and the base screens on real widgets: forms owned and found by name, a failed
+// creation leaving nothing behind, help by context from the button and from F1, closing that disposes,
+// window state, the modal chart base, and what tests read of a control.
+#include "qtsupport/RecordingMessageSink.h"
+
+#include "host/Colors.h"
+#include "host/Exceptions.h"
+#include "host/HelpDialog.h"
+#include "host/Introspection.h"
+#include "host/TApplication.h"
+#include "host/TComboBox.h"
+#include "host/TEdit.h"
+#include "host/TRadioButton.h"
+#include "host/TfrmDadosGraf.h"
+#include "host/TfrmPadrGraf.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace host;
+using qtsupport::RecordingMessageSink;
+
+namespace {
+
+int g_closes = 0;
+bool g_failCreate = false;
+
+class TfrmTeste : public TfrmDadosGraf {
+public:
+    TEdit* edtCdFilial;
+    TfrmTeste() {
+        setObjectName("frmTeste");
+        SetCaption("Teste");
+        SetHelpContext(10051400);
+        lblCodTela->setText("VTR51400");
+        edtCdFilial = new TEdit(grbDadosRel);
+        edtCdFilial->setObjectName("edtCdFilial");
+        edtCdFilial->setGeometry(101, 80, 40, 21);
+        edtCdFilial->setProperty("color", "clInfoBk");
+    }
+    void FormCreate(QObject* Sender) override {
+        TfrmDadosGraf::FormCreate(Sender);
+        if (g_failCreate)
+            throw Exception("Não foi possível conectar ao servidor de custos em 127.0.0.1:1.");
+    }
+    void FormClose(QObject* Sender, TCloseAction& Action) override {
+        ++g_closes;
+        TfrmDadosGraf::FormClose(Sender, Action);
+    }
+};
+
+class TfrmGraf : public TfrmPadrGraf {
+public:
+    TfrmGraf() { setObjectName("frmGraf"); }
+};
+
+void processDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(TApplication, CreateFormOwnsAndRegistersByNameFailedCreationLeavesNothing) {
+    TfrmTeste* form = nullptr;
+    Application().CreateForm(form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Application().FindForm("frmTeste"), form);
+    EXPECT_TRUE(Application().Forms().contains(form));
+    // The base creation step applied the designed colours.
+    EXPECT_EQ(ColorName(form->edtCdFilial), "clInfoBk");
+    QPointer<TfrmTeste> alive(form);
+    Application().DestroyForms();
+    EXPECT_TRUE(alive.isNull());
+
+    g_failCreate = true;
+    TfrmTeste* failed = nullptr;
+    EXPECT_THROW(Application().CreateForm(failed), Exception);
+    g_failCreate = false;
+    EXPECT_EQ(failed, nullptr);
+    EXPECT_EQ(Application().FindForm("frmTeste"), nullptr);
+}
+
+TEST(TApplication, CursorAndDisplaySize) {
+    Application().SetCursor(crHourGlass);
+    EXPECT_EQ(Application().Cursor(), crHourGlass);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Application().SetCursor(crDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    Application().SetDisplaySize(640, 480);
+    EXPECT_EQ(Application().ScreenWidth(), 640);
+    EXPECT_EQ(Application().ScreenHeight(), 480);
+    Application().SetDisplaySize(0, 0);
+    EXPECT_GT(Application().ScreenWidth(), 0);
+}
+
+TEST(TfrmDadosGraf, MdiChildWithHelpCloseAndWindowState) {
+    RecordingMessageSink sink;
+    TfrmTeste* form = nullptr;
+    Application().CreateForm(form);
+    form->Show();
+    ASSERT_NE(form->Frame(), form); // framed by an MDI sub-window
+    EXPECT_EQ(Application().MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(form->grbDadosRel->size(), QSize(541, 352));
+    EXPECT_EQ(form->panMenu->width(), 54);
+    EXPECT_EQ(form->panMenu->x(), 541);
+
+    // Help: the button and F1 from a control both open the page of the screen's context.
+    form->sbtHelp->click();
+    ASSERT_NE(CurrentHelpDialog(), nullptr);
+    EXPECT_EQ(CurrentHelpDialog()->Context(), 10051400);
+    EXPECT_TRUE(CurrentHelpDialog()->PageText().contains("Evolução de Custo"));
+    CurrentHelpDialog()->close();
+    processDeferredDeletes();
+    EXPECT_EQ(CurrentHelpDialog(), nullptr);
+    QApplication::setActiveWindow(Application().MainForm());
+    form->edtCdFilial->setFocus();
+    QTest::keyClick(form->edtCdFilial, Qt::Key_F1);
+    ASSERT_NE(CurrentHelpDialog(), nullptr);
+    EXPECT_EQ(CurrentHelpDialog()->Context(), 10051400);
+    CurrentHelpDialog()->close();
+
+    form->SetWindowState(wsMaximized);
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    form->SetWindowState(wsNormal);
+    EXPECT_EQ(form->WindowState(), wsNormal);
+
+    // Cancel runs the close handler once and disposes of the screen and its frame.
+    g_closes = 0;
+    QPointer<TfrmTeste> alive(form);
+    form->sbtCancel->click();
+    processDeferredDeletes();
+    EXPECT_EQ(g_closes, 1);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(Application().MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(Application().FindForm("frmTeste"), nullptr);
+    EXPECT_TRUE(sink.texts().isEmpty());
+}
+
+TEST(TfrmPadrGraf, ModalMaximizedNormalPointerWhileOpenHourglassAfter) {
+    TfrmGraf* chart = nullptr;
+    Application().CreateForm(chart);
+    QPointer<TfrmGraf> alive(chart);
+    Application().SetCursor(crHourGlass);
+    bool wasModal = false, wasMaximized = false;
+    Qt::CursorShape pointer = Qt::BlankCursor;
+    QTimer::singleShot(50, [&] {
+        wasModal = chart->IsModal() && chart->isModal();
+        wasMaximized = chart->WindowState() == wsMaximized;
+        pointer = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BlankCursor;
+        chart->Close();
+    });
+    chart->ShowModal();
+    EXPECT_TRUE(wasModal);
+    EXPECT_TRUE(wasMaximized);
+    EXPECT_EQ(pointer, Qt::ArrowCursor);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Application().SetCursor(crDefault);
+    processDeferredDeletes();
+    EXPECT_TRUE(alive.isNull()); // released once the close was handled
+}
+
+TEST(Introspection, DescribesAndDrivesControlsByName) {
+    QWidget root;
+    auto* edit = new TEdit(&root);
+    edit->setObjectName("edtSgCia");
+    edit->setGeometry(100, 105, 55, 21);
+    SetColor(edit, clBtnFace);
+    edit->setEnabled(false);
+    auto* combo = new TComboBox(&root);
+    combo->setObjectName("cbbTipoGrafico");
+    combo->addItems({"Empresa", "Companhia"});
+    auto* radio = new TRadioButton(&root);
+    radio->setObjectName("rbtSem");
+
+    int changes = 0, exits = 0, picks = 0;
+    QObject::connect(edit, &TEdit::OnChange, [&] { ++changes; });
+    QObject::connect(edit, &TEdit::OnExit, [&] { ++exits; });
+    QObject::connect(combo, &TComboBox::OnChange, [&] { ++picks; });
+
+    SetControlText(FindControl(&root, "edtSgCia"), "vbr");
+    ExitControl(edit);
+    PickIndex(combo, 1);
+    CheckControl(radio);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(picks, 1);
+    EXPECT_THROW(PickIndex(combo, 5), Exception);
+    EXPECT_THROW(PickIndex(edit, 0), Exception);
+
+    const QJsonObject e = DescribeControl(edit);
+    EXPECT_EQ(e["text"].toString(), "vbr");
+    EXPECT_FALSE(e["enabled"].toBool());
+    EXPECT_EQ(e["color"].toString(), "clBtnFace");
+    EXPECT_EQ(e["left"].toInt(), 100);
+    EXPECT_EQ(e["top"].toInt(), 105);
+    EXPECT_EQ(e["width"].toInt(), 55);
+    EXPECT_EQ(e["height"].toInt(), 21);
+    EXPECT_EQ(DescribeControl(combo)["index"].toInt(), 1);
+    EXPECT_EQ(DescribeControl(combo)["text"].toString(), "Companhia");
+    EXPECT_TRUE(DescribeControl(radio)["checked"].toBool());
+    EXPECT_TRUE(DescribeControls(&root).contains("cbbTipoGrafico"));
+}

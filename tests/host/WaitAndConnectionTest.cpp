@@ -1,0 +1,93 @@
+// The wait animation keeps moving while a server call waits in its local loop; the connection really
+// reaches the server, says which address it could not reach, and refuses calls while closed.
+#include "../server/RawListener.h"
+
+#include "host/Exceptions.h"
+#include "host/LoginValues.h"
+#include "host/ShowAvi.h"
+#include "host/TApplication.h"
+#include "host/TNetConnection.h"
+
+#include "server/JsonRpcClient.h"
+#include "server/ServerError.h"
+
+#include <QJsonArray>
+#include <QMainWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace host;
+
+TEST(WaitOverlay, AnimatesWhileACallWaits) {
+    QMainWindow* main = Application().MainForm();
+    main->show();
+    RawListener silent(RawListener::Mode::Silent);
+    evolcusto::server::JsonRpcClient client;
+    client.setEndpoint("127.0.0.1", silent.port(), "/rpc/Vtr51400.rdmEvolCusto");
+    client.setTimeoutMs(600);
+
+    ActiveShowAvi(main, 6);
+    WaitOverlay* overlay = CurrentWaitOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->parentWidget(), main);
+    EXPECT_EQ(overlay->geometry(), main->rect());
+    const int before = overlay->FrameCount();
+    EXPECT_THROW(client.call("GetVoo", QJsonArray{"T", "0001", "0001"}), evolcusto::server::ServerError);
+    // Its timer ran inside the call's local loop: several frames were drawn while nothing else ran.
+    EXPECT_GE(overlay->FrameCount() - before, 3);
+    DeactiveShowAvi();
+    EXPECT_EQ(CurrentWaitOverlay(), nullptr);
+    DeactiveShowAvi(); // harmless when none is shown, as on a failure path
+}
+
+TEST(TNetConnection, OpenRunsBeforeConnectThenReallyReachesTheServer) {
+    RawListener server(RawListener::Mode::Silent);
+    TNetConnection net;
+    net.SetServerName("Vtr51400.rdmEvolCusto");
+    QObject::connect(&net, &TNetConnection::BeforeConnect, [&] {
+        net.SetPort(server.port());
+        net.SetHost("127.0.0.1");
+    });
+    EXPECT_THROW(net.AppServer(), Exception);
+    net.Open();
+    EXPECT_TRUE(net.Connected());
+    QTest::qWait(20);
+    EXPECT_GE(server.connections(), 1);
+    EXPECT_NO_THROW(net.AppServer());
+    net.Close();
+    EXPECT_FALSE(net.Connected());
+    EXPECT_THROW(net.AppServer(), Exception);
+}
+
+TEST(TNetConnection, UnreachableServerIsAClearErrorNamingTheAddress) {
+    quint16 port;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    struct Case {
+        QString host;
+        int port;
+        QString mentions;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", port, QString("127.0.0.1:%1").arg(port)},
+        {"", 3000, ":3000"},
+        {"127.0.0.1", 0, "127.0.0.1:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mentions.toStdString());
+        TNetConnection net;
+        net.SetServerName("Vtr51400.rdmEvolCusto");
+        net.SetHost(c.host);
+        net.SetPort(c.port);
+        try {
+            net.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(c.mentions)) << e.what();
+        }
+        EXPECT_FALSE(net.Connected());
+    }
+}
