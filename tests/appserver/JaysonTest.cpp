@@ -1,0 +1,40 @@
+// An outside JSON-RPC client (Node's jayson) against the real server: what another language's client
+// library sends and expects must work, not only our own client.
+
+#include "ServerFixture.h"
+
+#include "support/Process.h"
+#include "support/SampleDatabase.h"
+#include "support/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace evolcusto::transporttest {
+namespace {
+
+TEST(Jayson, LoginMethodsAndBadCallsConform)
+{
+    const std::filesystem::path dir = EVOLCUSTO_JAYSON_DIR;
+    if (!std::filesystem::exists(dir / "node_modules" / "jayson"))
+        GTEST_SKIP() << "jayson is not installed: run 'npm ci' in " << dir.string();
+    const std::string node = "/usr/bin/node";
+    if (!std::filesystem::exists(node))
+        GTEST_SKIP() << "node is not installed";
+
+    testsupport::SampleDatabase database("sqlite");
+    const std::string passwordFile = database.addOperator(kFreeOperator, "0001", false);
+    testsupport::ServerProcess server(database.spec());
+
+    testsupport::ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    const testsupport::ProcessResult r = testsupport::runProcess(
+        node, {(dir / "conformance.js").string(), server.host(), std::to_string(server.port()), kFreeOperator,
+               passwordFile},
+        options);
+    EXPECT_EQ(r.exitCode, 0) << r.err << r.out << "\nserver log:\n" << server.callLog();
+}
+
+} // namespace
+} // namespace evolcusto::transporttest
