@@ -1,24 +1,13 @@
 #include "MethodFixture.h"
 
 #include "db/Passwords.h"
-#include "db/Schema.h"
+#include "support/SampleDatabase.h"
+#include "support/ServerProcess.h"
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace methodtest {
 
-namespace fs = std::filesystem;
 using evolcusto::db::Database;
 using evolcusto::db::Params;
 
@@ -84,84 +73,27 @@ void fill(Database& db) {
 
 } // namespace
 
+// The kitchen above in a database of this test's own (a fresh PostgreSQL database when that backend is
+// asked for, so that parallel test processes never share one), and the real server over it.
 struct ServerRun {
-    fs::path dir;
+    testsupport::SampleDatabase database;
     std::string spec;
-    pid_t pid = -1;
-    unsigned short port = 0;
+    testsupport::ServerProcess server;
 
-    explicit ServerRun(const std::string& backend) {
-        std::random_device rd;
-        dir = fs::temp_directory_path() /
-              ("evolcusto-methods-" + std::to_string(::getpid()) + "-" + std::to_string(rd() % 100000));
-        fs::create_directories(dir);
-        spec = backend == "sqlite" ? (dir / "kitchen.db").string() : backend;
-        {
-            auto db = Database::create(spec);
-            evolcusto::db::dropSchema(*db);
-            evolcusto::db::createSchema(*db);
-            fill(*db);
-        }
-        const fs::path key = dir / "token.key";
-        {
-            std::ofstream out(key, std::ios::binary);
-            for (int i = 0; i < 32; ++i)
-                out.put(static_cast<char>(rd() & 0xFF));
-        }
-        fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
-        start(key.string());
+    static const testsupport::SampleDatabase& filled(const testsupport::SampleDatabase& db) {
+        auto conn = Database::open(db.spec());
+        fill(*conn);
+        return db;
     }
 
-    void start(const std::string& key) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<std::string> args{EVOLCUSTO_SERVER_BIN, "--database",       spec, "--listen",
-                                      "127.0.0.1:0",        "--token-key-file", key};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, EVOLCUSTO_SERVER_BIN, &actions, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("could not start the server");
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        // The server prints "evolcusto-server: listening on 127.0.0.1:PORT" once it accepts connections.
-        FILE* out = ::fdopen(fds[0], "r");
-        char line[256];
-        while (std::fgets(line, sizeof line, out)) {
-            std::string s(line);
-            const auto at = s.find("listening on ");
-            if (at == std::string::npos)
-                continue;
-            port = static_cast<unsigned short>(std::stoi(s.substr(s.rfind(':') + 1)));
-            break;
-        }
-        std::fclose(out);
-        if (port == 0)
-            throw std::runtime_error("the server did not start; see its standard error");
-    }
+    explicit ServerRun(const std::string& backend)
+        : database(backend, "none"), spec(filled(database).spec()), server(spec) {}
 
-    ~ServerRun() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    int port() const { return server.port(); }
 };
 
 std::vector<std::string> backends() {
-    std::vector<std::string> out{"sqlite"};
-    if (const char* pg = std::getenv("EVOLCUSTO_TEST_PG"); pg && *pg)
-        out.emplace_back(pg);
-    return out;
+    return testsupport::backends();
 }
 
 namespace {
@@ -184,7 +116,7 @@ void MethodTest::SetUp() {
 }
 
 std::unique_ptr<evolcusto::testclient::RpcClient> MethodTest::login(const std::string& op) {
-    auto c = std::make_unique<evolcusto::testclient::RpcClient>("127.0.0.1", m_run->port);
+    auto c = std::make_unique<evolcusto::testclient::RpcClient>("127.0.0.1", m_run->port());
     c->login(op, kPassword);
     return c;
 }

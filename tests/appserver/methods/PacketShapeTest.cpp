@@ -90,7 +90,7 @@ TEST_P(MethodTest, PacketsCarryTheDeclaredFields) {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Backends, MethodTest, testing::ValuesIn(backends()), [](const auto& info) {
-    return info.index == 0 ? std::string("SQLite") : std::string("PostgreSQL");
+    return info.param == "sqlite" ? std::string("SQLite") : std::string("PostgreSQL");
 });
 
 } // namespace methodtest
