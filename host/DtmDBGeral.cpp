@@ -17,6 +17,44 @@ bool isPostgres(const QString& spec) {
            spec.contains(QLatin1String("dbname="));
 }
 
+// libpq's "key=value key='quoted value'" form; inside quotes a backslash takes the next character as it is.
+QList<std::pair<QString, QString>> keywordPairs(const QString& spec) {
+    QList<std::pair<QString, QString>> pairs;
+    qsizetype i = 0;
+    const qsizetype n = spec.size();
+    while (i < n) {
+        while (i < n && spec[i].isSpace())
+            ++i;
+        const qsizetype keyStart = i;
+        while (i < n && spec[i] != QLatin1Char('=') && !spec[i].isSpace())
+            ++i;
+        const QString key = spec.mid(keyStart, i - keyStart);
+        while (i < n && spec[i].isSpace())
+            ++i;
+        if (i >= n || spec[i] != QLatin1Char('='))
+            break;
+        ++i;
+        while (i < n && spec[i].isSpace())
+            ++i;
+        QString value;
+        if (i < n && spec[i] == QLatin1Char('\'')) {
+            ++i;
+            while (i < n && spec[i] != QLatin1Char('\'')) {
+                if (spec[i] == QLatin1Char('\\') && i + 1 < n)
+                    ++i;
+                value += spec[i++];
+            }
+            ++i; // the closing quote
+        } else {
+            while (i < n && !spec[i].isSpace())
+                value += spec[i++];
+        }
+        if (!key.isEmpty())
+            pairs.append({key, value});
+    }
+    return pairs;
+}
+
 // Fills the PostgreSQL settings from a URI or from "key=value" pairs; other keys go to the options.
 void configurePostgres(QSqlDatabase& db, const QString& spec) {
     QStringList options;
@@ -31,10 +69,7 @@ void configurePostgres(QSqlDatabase& db, const QString& spec) {
         for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
             options.append(item.first + QLatin1Char('=') + item.second);
     } else {
-        for (const QString& pair : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const qsizetype eq = pair.indexOf(QLatin1Char('='));
-            const QString key = pair.left(eq);
-            const QString value = pair.mid(eq + 1);
+        for (const auto& [key, value] : keywordPairs(spec)) {
             if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
                 db.setHostName(value);
             else if (key == QLatin1String("port"))
@@ -46,7 +81,7 @@ void configurePostgres(QSqlDatabase& db, const QString& spec) {
             else if (key == QLatin1String("password"))
                 db.setPassword(value);
             else
-                options.append(pair);
+                options.append(key + QLatin1Char('=') + value);
         }
     }
     db.setConnectOptions(options.join(QLatin1Char(';')));
