@@ -82,6 +82,8 @@ public:
 };
 
 /// Begins on construction; rolls back on destruction unless commit() was called. Not nestable.
+/// A transaction in which any statement failed cannot be committed, on either backend: commit() rolls it
+/// back and throws Error (PostgreSQL refuses further statements in it anyway).
 class Transaction {
 public:
     explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }

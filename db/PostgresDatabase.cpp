@@ -184,7 +184,14 @@ std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql) {
 void PostgresDatabase::executeScript(std::string_view sql) { check(m_conn, PQexec(m_conn, std::string(sql).c_str())); }
 
 void PostgresDatabase::begin() { executeScript("BEGIN"); }
-void PostgresDatabase::commit() { executeScript("COMMIT"); }
+// PostgreSQL answers COMMIT of a failed transaction with a successful ROLLBACK; say so instead.
+void PostgresDatabase::commit() {
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        rollback();
+        throw Error("PostgreSQL: transação desfeita porque um comando falhou dentro dela");
+    }
+    executeScript("COMMIT");
+}
 void PostgresDatabase::rollback() { executeScript("ROLLBACK"); }
 
 } // namespace evolcusto::db

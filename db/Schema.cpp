@@ -189,7 +189,9 @@ std::string columnDdl(const Column& c, Dialect d) {
     if (!pg && c.type == Type::Text)
         checks.push_back("length(" + std::string(c.name) + ") <= " + std::to_string(c.size));
     if (!pg && c.type == Type::Date)
-        checks.push_back("length(" + std::string(c.name) + ") = 10 AND date(" + c.name + ") = " + c.name);
+        // The modifier makes date() roll 2025-02-30 over to March; IS, not =, because date() answers
+        // NULL for text that is no date at all, and a NULL check would pass.
+        checks.push_back("date(" + std::string(c.name) + ", '+0 days') IS " + c.name);
     for (const auto& check : checks)
         out += " CHECK (" + check + ")";
     return out;

@@ -16,7 +16,8 @@ constexpr int kBusyTimeoutMs = 15000;
 
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, std::string_view sql) : m_db(db) {
+    SqliteStatement(sqlite3* db, std::string_view sql, bool* failedInTransaction)
+        : m_db(db), m_failedInTransaction(failedInTransaction) {
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, &tail) != SQLITE_OK)
             fail(db, "SQLite");
@@ -82,6 +83,8 @@ private:
         if (rc != SQLITE_DONE) {
             std::string message = sqlite3_errmsg(m_db);
             sqlite3_reset(m_stmt);
+            if (!sqlite3_get_autocommit(m_db))
+                *m_failedInTransaction = true;
             throw Error("SQLite: " + message);
         }
         sqlite3_reset(m_stmt);
@@ -100,6 +103,7 @@ private:
     }
 
     sqlite3* m_db;
+    bool* m_failedInTransaction;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
@@ -131,15 +135,15 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
 SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(m_db); }
 
 std::int64_t SqliteDatabase::execute(std::string_view sql, const Params& params) {
-    return SqliteStatement(m_db, sql).run(params);
+    return SqliteStatement(m_db, sql, &m_failedInTransaction).run(params);
 }
 
 Result SqliteDatabase::query(std::string_view sql, const Params& params) {
-    return SqliteStatement(m_db, sql).query(params);
+    return SqliteStatement(m_db, sql, &m_failedInTransaction).query(params);
 }
 
 std::unique_ptr<Statement> SqliteDatabase::prepare(std::string_view sql) {
-    return std::make_unique<SqliteStatement>(m_db, sql);
+    return std::make_unique<SqliteStatement>(m_db, sql, &m_failedInTransaction);
 }
 
 void SqliteDatabase::executeScript(std::string_view sql) {
@@ -153,8 +157,24 @@ void SqliteDatabase::executeScript(std::string_view sql) {
 
 // IMMEDIATE takes the write lock up front, so two writers wait on the busy timeout instead of one of them
 // failing with a deadlock when it upgrades a read transaction.
-void SqliteDatabase::begin() { executeScript("BEGIN IMMEDIATE"); }
-void SqliteDatabase::commit() { executeScript("COMMIT"); }
-void SqliteDatabase::rollback() { executeScript("ROLLBACK"); }
+void SqliteDatabase::begin() {
+    executeScript("BEGIN IMMEDIATE");
+    m_failedInTransaction = false;
+}
+
+// Like PostgreSQL, a transaction in which a statement failed is all or nothing: committing the rest would
+// store half of what the caller meant.
+void SqliteDatabase::commit() {
+    if (m_failedInTransaction) {
+        rollback();
+        throw Error("SQLite: transação desfeita porque um comando falhou dentro dela");
+    }
+    executeScript("COMMIT");
+}
+
+void SqliteDatabase::rollback() {
+    m_failedInTransaction = false;
+    executeScript("ROLLBACK");
+}
 
 } // namespace evolcusto::db

@@ -25,6 +25,7 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+    bool m_failedInTransaction = false; // a statement failed since begin()
 };
 
 } // namespace evolcusto::db

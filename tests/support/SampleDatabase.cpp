@@ -28,14 +28,24 @@ std::unique_ptr<PGconn, ConnDeleter> adminConnection() {
     return conn;
 }
 
-void adminExec(const std::string& sql) {
-    auto conn = adminConnection();
-    PGresult* r = PQexec(conn.get(), sql.c_str());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+void exec(PGconn* conn, const std::string& sql) {
+    PGresult* r = PQexec(conn, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     std::string message = ok ? "" : PQresultErrorMessage(r);
     PQclear(r);
     if (!ok)
         throw std::runtime_error("PostgreSQL de teste: " + message);
+}
+
+void adminExec(const std::string& sql) { exec(adminConnection().get(), sql); }
+
+bool databaseExists(PGconn* conn, const std::string& name) {
+    const char* params[] = {name.c_str()};
+    PGresult* r = PQexecParams(conn, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, params, nullptr,
+                               nullptr, 0);
+    const bool found = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+    PQclear(r);
+    return found;
 }
 
 // The admin connection's settings with another database name, as keyword=value text (quoted).
@@ -68,6 +78,33 @@ void check(const ProcessResult& r, const std::string& what) {
         throw std::runtime_error(what + " falhou (código " + std::to_string(r.exitCode) + "): " + r.err);
 }
 
+// Generating the sample on PostgreSQL takes several seconds, so it is generated once per build of the
+// tool into a template database, and every test database is a copy of it. An advisory lock keeps
+// concurrent test processes from generating or copying it at the same time.
+void createFromTemplate(const std::string& name, const std::string& scale) {
+    const auto stamp = std::filesystem::last_write_time(dbToolPath()).time_since_epoch().count();
+    const std::string tpl = "evolcusto_tpl_" + scale + "_" + std::to_string(stamp < 0 ? -stamp : stamp);
+    auto conn = adminConnection();
+    exec(conn.get(), "SELECT pg_advisory_lock(5140051400)");
+    try {
+        if (!databaseExists(conn.get(), tpl)) {
+            exec(conn.get(), "DROP DATABASE IF EXISTS " + tpl + "_new WITH (FORCE)"); // left by a killed run
+            exec(conn.get(), "CREATE DATABASE " + tpl + "_new");
+            const auto r = runProcess(dbToolPath(), {"create", "--sample", scale, specForDatabase(tpl + "_new")});
+            if (r.exitCode != 0) {
+                exec(conn.get(), "DROP DATABASE IF EXISTS " + tpl + "_new WITH (FORCE)");
+                check(r, "evolcusto-db create");
+            }
+            exec(conn.get(), "ALTER DATABASE " + tpl + "_new RENAME TO " + tpl);
+        }
+        exec(conn.get(), "CREATE DATABASE " + name + " TEMPLATE " + tpl);
+    } catch (...) {
+        exec(conn.get(), "SELECT pg_advisory_unlock(5140051400)");
+        throw;
+    }
+    exec(conn.get(), "SELECT pg_advisory_unlock(5140051400)");
+}
+
 } // namespace
 
 std::string postgresAdminSpec() {
@@ -84,6 +121,8 @@ std::vector<std::string> backends() {
 
 SampleDatabase::SampleDatabase(const std::string& backend, const std::string& scale)
     : m_backend(backend), m_dir("evolcusto-db") {
+    if (scale != "none" && scale != "small" && scale != "bench")
+        throw std::runtime_error("escala de amostra desconhecida: " + scale);
     if (backend == "sqlite") {
         m_spec = m_dir.file("sample.db");
         if (scale == "small") {
@@ -102,14 +141,8 @@ SampleDatabase::SampleDatabase(const std::string& backend, const std::string& sc
         throw std::runtime_error("EVOLCUSTO_TEST_PG não está definida");
     static std::atomic<int> counter{0};
     m_pgName = "evolcusto_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" + randomHex(4);
-    adminExec("CREATE DATABASE " + m_pgName);
+    createFromTemplate(m_pgName, scale);
     m_spec = specForDatabase(m_pgName);
-    try {
-        check(runProcess(dbToolPath(), {"create", "--sample", scale, m_spec}), "evolcusto-db create");
-    } catch (...) {
-        adminExec("DROP DATABASE IF EXISTS " + m_pgName + " WITH (FORCE)");
-        throw;
-    }
 }
 
 SampleDatabase::~SampleDatabase() {

@@ -1,0 +1,185 @@
+// evolcusto-db as a user runs it: creating databases, adding operators, and a clear message with a
+// non-zero exit on every mistake, never a password on screen.
+
+#include "db/Database.h"
+#include "db/Passwords.h"
+
+#include "support/Paths.h"
+#include "support/Process.h"
+#include "support/SampleDatabase.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace evolcusto::db;
+using testsupport::runProcess;
+
+namespace {
+
+testsupport::ProcessResult tool(const std::vector<std::string>& args) {
+    return runProcess(testsupport::dbToolPath(), args);
+}
+
+std::int64_t tables(const std::string& spec) {
+    auto db = Database::open(spec);
+    return asInt(db->query("SELECT count(*) FROM sqlite_master WHERE type = 'table'").rows[0][0]);
+}
+
+TEST(ToolCreate, MakesAnEmptySchemaAndRefusesToOverwrite) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("novo.db");
+    auto r = tool({"create", "--sample", "none", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(tables(path), 10);
+
+    r = tool({"create", "--sample", "none", path});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("--replace"), std::string::npos) << r.err;
+
+    {
+        auto db = Database::open(path);
+        db->execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0099', 'Temporária')");
+    }
+    r = tool({"create", "--sample", "none", "--replace", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto db = Database::open(path);
+    EXPECT_TRUE(db->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = '0099'").empty());
+}
+
+TEST(ToolCreate, AnEmptyExistingFileIsFilled) {
+    testsupport::TempDir dir;
+    const std::string path = dir.write("vazio.db", "");
+    auto r = tool({"create", "--sample", "none", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GT(tables(path), 10);
+}
+
+TEST(ToolErrors, EveryMistakeFailsWithAMessage) {
+    testsupport::TempDir dir;
+    const std::string db = dir.file("base.db");
+    ASSERT_EQ(tool({"create", "--sample", "none", db}).exitCode, 0);
+    {
+        auto conn = Database::open(db);
+        conn->execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Cozinha')");
+    }
+    const std::string pw = dir.write("senha", "segredo-forte\n");
+    const std::string emptyPw = dir.write("vazia", "\n");
+    const std::string missingDb = dir.file("nao-existe.db");
+    const std::string missingPw = dir.file("nao-existe.txt");
+    const std::string notADb = dir.write("texto.db", "isto não é um banco de dados de verdade, é texto");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* message; // part of stderr
+    };
+    const Case cases[] = {
+        {"no command", {}, "informe um comando"},
+        {"unknown command", {"drop", db}, "comando desconhecido"},
+        {"unknown scale", {"create", "--sample", "huge", dir.file("x.db")}, "escala desconhecida"},
+        {"no scale", {"create", dir.file("x.db")}, "--sample"},
+        {"no database", {"create", "--sample", "none"}, "banco de dados"},
+        {"two databases", {"create", "--sample", "none", "a.db", "b.db"}, "argumento a mais"},
+        {"unknown option", {"create", "--sample", "none", "--force", dir.file("x.db")}, "opção desconhecida"},
+        {"option without value", {"create", "--sample"}, "precisa de um valor"},
+        {"not a database", {"create", "--sample", "none", notADb}, "--replace"},
+        {"unknown operator command", {"operator", "del", "X", db}, "operator add"},
+        {"operator without name", {"operator", "add", "--branch", "0001", "--password-file", pw, db}, "operador"},
+        {"bad operator name", {"operator", "add", "A B", "--branch", "0001", "--password-file", pw, db}, "operador"},
+        {"long operator name",
+         {"operator", "add", std::string(21, 'A'), "--branch", "0001", "--password-file", pw, db},
+         "1 a 20"},
+        {"no branch", {"operator", "add", "ANA", "--password-file", pw, db}, "--branch"},
+        {"unknown branch", {"operator", "add", "ANA", "--branch", "0009", "--password-file", pw, db},
+         "filial não cadastrada"},
+        {"no password file", {"operator", "add", "ANA", "--branch", "0001", db}, "--password-file"},
+        {"missing password file", {"operator", "add", "ANA", "--branch", "0001", "--password-file", missingPw, db},
+         "arquivo de senha não encontrado"},
+        {"empty password", {"operator", "add", "ANA", "--branch", "0001", "--password-file", emptyPw, db},
+         "vazio"},
+        {"missing database", {"operator", "add", "ANA", "--branch", "0001", "--password-file", pw, missingDb},
+         "não encontrado"},
+    };
+    for (const auto& c : cases) {
+        auto r = tool(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find("segredo-forte"), std::string::npos) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missingDb)) << "a failed command never creates a database";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.db")));
+    auto conn = Database::open(db);
+    EXPECT_TRUE(conn->query("SELECT 1 FROM OPERADOR").empty());
+}
+
+class ToolOperator : public ::testing::TestWithParam<std::string> {
+protected:
+    testsupport::SampleDatabase m_sample{GetParam()};
+    testsupport::TempDir m_dir;
+
+    Row operatorRow(const std::string& name) {
+        auto db = Database::open(m_sample.spec());
+        auto r = db->query("SELECT NMOPERADOR, CDFILIAL, IDMODUFILI, DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR = ?",
+                           {name});
+        return r.rows.empty() ? Row{} : r.rows[0];
+    }
+};
+
+TEST_P(ToolOperator, AddsAnOperatorWithAVerifiableHash) {
+    const std::string pw = m_dir.write("senha", "Primeira-Senha-1\r\nsegunda linha ignorada\n");
+    auto r = tool({"operator", "add", "ANA", "--branch", "0002", "--bound", "--name", "Ana Souza", "--password-file",
+                   pw, m_sample.spec()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ((r.out + r.err).find("Primeira-Senha-1"), std::string::npos);
+
+    Row row = operatorRow("ANA");
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(asText(row[0]), "Ana Souza");
+    EXPECT_EQ(asText(row[1]), "0002");
+    EXPECT_EQ(asText(row[2]), "S");
+    const std::string hash = asText(row[3]);
+    EXPECT_EQ(hash.find("Primeira-Senha-1"), std::string::npos);
+    EXPECT_TRUE(verifyPassword(hash, "Primeira-Senha-1")) << "first line, without its CR LF";
+    EXPECT_FALSE(verifyPassword(hash, "segunda linha ignorada"));
+}
+
+TEST_P(ToolOperator, ReplaceChangesThePasswordAndRightsOnlyWhenAsked) {
+    const std::string first = m_dir.write("um", "senha-antiga\n");
+    const std::string second = m_dir.write("dois", "senha-nova\n");
+    ASSERT_EQ(tool({"operator", "add", "BETO", "--branch", "0001", "--bound", "--password-file", first,
+                    m_sample.spec()})
+                  .exitCode,
+              0);
+
+    auto refused = tool({"operator", "add", "BETO", "--branch", "0001", "--password-file", second, m_sample.spec()});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("já existe"), std::string::npos) << refused.err;
+    EXPECT_TRUE(verifyPassword(asText(operatorRow("BETO")[3]), "senha-antiga"));
+
+    auto replaced = tool({"operator", "add", "BETO", "--branch", "0002", "--replace", "--password-file", second,
+                          m_sample.spec()});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+    Row row = operatorRow("BETO");
+    EXPECT_EQ(asText(row[1]), "0002");
+    EXPECT_EQ(asText(row[2]), "N");
+    EXPECT_TRUE(verifyPassword(asText(row[3]), "senha-nova"));
+    EXPECT_FALSE(verifyPassword(asText(row[3]), "senha-antiga"));
+}
+
+TEST_P(ToolOperator, SupportAddsOperatorsWithRandomPasswords) {
+    const std::string file = m_sample.addOperator("CARLA", "0001", true);
+    const std::string password = testsupport::readFirstLine(file);
+    EXPECT_GE(password.size(), 16u);
+    Row row = operatorRow("CARLA");
+    ASSERT_FALSE(row.empty());
+    EXPECT_EQ(asText(row[2]), "S");
+    EXPECT_TRUE(verifyPassword(asText(row[3]), password));
+    EXPECT_NE(testsupport::readFirstLine(m_sample.addOperator("DANI", "0001", false)), password);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ToolOperator, ::testing::ValuesIn(testsupport::backends()),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
