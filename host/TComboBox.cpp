@@ -4,6 +4,17 @@
 
 namespace host {
 
+namespace {
+
+// An exit is the focus moving to another control of the window. A pop-up (a menu, the list) or another
+// window taking the focus (a message box, the help) is none: an exit check that shows a message box
+// would otherwise run again at once.
+bool isExit(const QFocusEvent* event) {
+    return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+}
+
+} // namespace
+
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     // activated is the user's pick only; currentIndexChanged would also fire for code.
@@ -17,7 +28,7 @@ void TComboBox::pick(int index) {
 
 void TComboBox::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
+    if (isExit(event))
         emit OnExit();
 }
 

@@ -1,8 +1,20 @@
 #include "TEdit.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 namespace host {
+
+namespace {
+
+// An exit is the focus moving to another control of the window. A pop-up (a menu, the list) or another
+// window taking the focus (a message box, the help) is none: an exit check that shows a message box
+// would otherwise run again at once.
+bool isExit(const QFocusEvent* event) {
+    return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+}
+
+} // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] { emit OnChange(); });
@@ -38,8 +50,7 @@ void TEdit::SetText(const QString& value) { setText(applyCase(value)); }
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    // A pop-up (a menu, the completer) takes the focus only for a moment; that is no exit.
-    if (event->reason() != Qt::PopupFocusReason)
+    if (isExit(event))
         emit OnExit();
 }
 

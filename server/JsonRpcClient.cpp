@@ -22,12 +22,21 @@ using Kind = ServerError::Kind;
 // Marks the client busy for the length of one call, also when the call throws.
 class BusyScope {
 public:
-    explicit BusyScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyScope() { m_flag = false; }
+    BusyScope(bool& flag, std::shared_ptr<bool> alive) : m_flag(flag), m_alive(std::move(alive)) { m_flag = true; }
+    ~BusyScope() {
+        if (*m_alive)
+            m_flag = false;
+    }
 
 private:
     bool& m_flag;
+    std::shared_ptr<bool> m_alive;
 };
+
+[[noreturn]] void cancelled() {
+    throw ServerError(ServerError::Kind::Cancelled, 0,
+                      QStringLiteral("A chamada ao servidor de custos foi cancelada: a conexão foi fechada."));
+}
 
 bool isConnectFailure(QNetworkReply::NetworkError error) {
     switch (error) {
@@ -51,7 +60,7 @@ JsonRpcClient::JsonRpcClient(QObject* parent)
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-JsonRpcClient::~JsonRpcClient() = default;
+JsonRpcClient::~JsonRpcClient() { *m_alive = false; }
 
 void JsonRpcClient::setEndpoint(const QString& host, int port, const QString& path) {
     m_host = host;
@@ -66,7 +75,8 @@ void JsonRpcClient::probe() {
         throw ServerError(Kind::Busy, 0,
                           QStringLiteral("Aguarde: uma chamada ao servidor de custos em %1 está em andamento.")
                               .arg(address()));
-    BusyScope busy(m_busy);
+    const std::shared_ptr<bool> alive = m_alive;
+    BusyScope busy(m_busy, alive);
     QTcpSocket socket;
     QEventLoop loop;
     QTimer timer;
@@ -83,6 +93,8 @@ void JsonRpcClient::probe() {
     timer.start(m_timeoutMs);
     if (socket.state() != QAbstractSocket::ConnectedState)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!*alive)
+        cancelled();
     if (socket.state() == QAbstractSocket::ConnectedState) {
         socket.disconnectFromHost();
         return;
@@ -104,7 +116,8 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
         throw ServerError(Kind::Busy, 0,
                           QStringLiteral("Aguarde: uma chamada ao servidor de custos em %1 está em andamento.")
                               .arg(address()));
-    BusyScope busy(m_busy);
+    const std::shared_ptr<bool> alive = m_alive;
+    BusyScope busy(m_busy, alive);
 
     const qint64 id = m_nextId++;
     const QJsonObject request{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
@@ -126,6 +139,7 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
     timer.setSingleShot(true);
     bool timedOut = false;
     connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(reply.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
     connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         loop.quit();
@@ -133,6 +147,9 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
     timer.start(m_timeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Something inside the loop (a timer, a batch step) destroyed this client and its replies with it.
+    if (!*alive)
+        cancelled();
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(), [](QNetworkReply* r) {
         if (r) {

@@ -51,6 +51,8 @@ private:
     bool m_busy = false;
     qint64 m_nextId = 1;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    // False once the client is destroyed; a call waiting in its local loop checks it before going on.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace evolcusto::server

@@ -17,6 +17,7 @@ public:
         Rpc,      // a JSON-RPC error answer; code() is the server's code
         Busy,     // a call was made while another one was waiting
         Packet,   // a result that is not a valid data packet
+        Cancelled, // the connection was closed while the call waited
     };
 
     ServerError(Kind kind, int code, const QString& message);

@@ -43,6 +43,15 @@ TEST(TEdit, ChangeFiresForCodeAndTypingExitOnFocusLoss) {
     EXPECT_EQ(changes, 5);
     EXPECT_EQ(exits, 0);
 
+    // Another window taking the focus (a message box shown by an exit check) is no exit.
+    QWidget box;
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    EXPECT_EQ(exits, 0);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
     other->setFocus();
     EXPECT_EQ(exits, 1);
     // Disabled and written by code: the change still runs (the screens clear disabled fields).

@@ -139,3 +139,18 @@ TEST(JsonRpcTransport, OneCallAtATimeASecondCallWhileWaitingIsRefused) {
     // Only the first call reached the wire.
     EXPECT_EQ(listener.received().count("POST "), 1);
 }
+
+TEST(JsonRpcTransport, ClientDestroyedWhileItsCallWaitsEndsTheCallCleanly) {
+    RawListener listener(RawListener::Mode::Silent);
+    auto client = clientOn(listener.port(), 5000);
+    JsonRpcClient* raw = client.get();
+    // A screen closed under a call takes its connection with it.
+    QTimer::singleShot(50, [&] { client.reset(); });
+    try {
+        raw->call("GetVoo", QJsonArray{"T", "0001", "0001"});
+        ADD_FAILURE() << "the call went on";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.kind(), ServerError::Kind::Cancelled);
+    }
+    EXPECT_EQ(client, nullptr);
+}
