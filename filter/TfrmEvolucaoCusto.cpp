@@ -57,6 +57,14 @@ TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent)
 
 TfrmEvolucaoCusto::~TfrmEvolucaoCusto() = default;
 
+void TfrmEvolucaoCusto::Show()
+{
+    const bool firstShow = Frame() == this;
+    host::TfrmDadosGraf::Show();
+    if (firstShow && Frame() != this)
+        Frame()->move(388, 198);
+}
+
 void TfrmEvolucaoCusto::FormCreate(QObject* Sender)
 {
     host::TfrmDadosGraf::FormCreate(Sender);

@@ -39,6 +39,9 @@ public:
     explicit TfrmEvolucaoCusto(QWidget* parent = nullptr);
     ~TfrmEvolucaoCusto() override;
 
+    // Shows the screen; the first time at its designed position in the main form.
+    void Show() override;
+
     // Screen lifecycle.
     void FormCreate(QObject* Sender) override;
     void FormActivate(QObject* Sender) override;

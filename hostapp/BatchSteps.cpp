@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace evolcusto::hostapp {
 
@@ -125,8 +127,14 @@ void stepActivate(BatchContext&, const BatchStep& step)
         form = screens.last();
     if (!form)
         throw BatchError(QStringLiteral("passo %1 (activate): nenhuma tela aberta.").arg(step.number));
-    QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(form, &activate);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->Frame()); sub && sub->mdiArea()) {
+        // An MDI child is activated by its area: leave it first, so that coming back is an activation.
+        sub->mdiArea()->setActiveSubWindow(nullptr);
+        sub->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(form, &activate);
+    }
 }
 
 void stepClose(BatchContext&, const BatchStep& step) { findScreen(step)->Close(); }

@@ -1,0 +1,149 @@
+// The filter screen's control states and colour rule for every chart kind and cost measure, picked as a
+// user picks them, on a real screen connected to the real cost server.
+
+#include "module/ModuleSession.h"
+
+#include "host/Colors.h"
+#include "host/Introspection.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace moduletest {
+namespace {
+
+using Cli_vtr51400::TfrmEvolucaoCusto;
+
+// Groups of controls that are enabled together, as the design's state table names them.
+const std::map<std::string, QStringList> kGroups = {
+    {"preco", {"grbPreco", "rbtCom", "rbtSem"}},
+    {"tipoReceita", {"cbbTipoReceita"}},
+    {"tipoProduto", {"cbbTipoProduto"}},
+    {"cia", {"edtSgCia", "sbtCompanhia", "lblSgCia", "edtManual", "btnManual", "lblManual"}},
+    {"voo", {"edtNrVoo", "sbtVoo", "lblNrVoo"}},
+    {"servico", {"medCdServico", "sbtServico", "lblCdServico"}},
+    {"receita", {"medCdReceita", "sbtReceita", "lblCdReceita"}},
+    {"produto", {"medCdProduto", "sbtProduto", "lblCdProduto"}},
+    {"produto2", {"medCdProduto2", "sbtProduto2", "lblProdutoFin"}},
+    {"intervalo", {"cbbIntervalo", "lblIntervalo"}},
+};
+// The controls the colour rule repaints.
+const QStringList kRecoloured = {"cbbTipoReceita", "cbbTipoProduto", "cbbIntervalo", "edtSgCia", "edtManual",
+                                 "edtNrVoo", "medCdServico", "medCdReceita", "medCdProduto", "medCdProduto2"};
+// Never touched by the rule.
+const QStringList kAlwaysEnabled = {"cbbTipoGrafico", "depInicial", "depFinal", "edtCdFilial", "btpFilial",
+                                    "lblFilial", "sbtGrafico"};
+const QStringList kDescriptions = {"edtNmFilial", "edtNmCia", "edtDsManual", "edtTrecho",
+                                   "edtDsServico", "edtDsReceita", "edtNmProduto", "edtNmProduto2"};
+
+struct StateCase {
+    int kind;      // cbbTipoGrafico
+    int measure;   // cbbTipoReceita for kind 4, cbbTipoProduto for kind 5, else unused
+    const char* enabled; // the groups enabled, blank separated
+};
+void PrintTo(const StateCase& c, std::ostream* os) { *os << "kind " << c.kind << ", measure " << c.measure; }
+
+const StateCase kStates[] = {
+    {0, 0, ""},
+    {1, 0, "cia"},
+    {2, 0, "cia voo"},
+    {3, 0, "cia servico"},
+    {4, 0, "preco tipoReceita receita"},
+    {4, 1, "preco tipoReceita receita"},
+    {4, 2, "preco tipoReceita receita"},
+    {4, 3, "preco tipoReceita receita"},
+    {4, 4, "preco tipoReceita receita cia"},
+    {4, 5, "preco tipoReceita receita cia"},
+    {4, 6, "preco tipoReceita receita cia"},
+    {4, 7, "preco tipoReceita receita cia"},
+    {4, 8, "preco tipoReceita receita cia"},
+    {5, 0, "preco tipoProduto produto intervalo"},
+    {5, 1, "preco tipoProduto produto intervalo"},
+    {5, 2, "preco tipoProduto produto"},
+    {5, 3, "preco tipoProduto produto"},
+    {5, 4, "preco tipoProduto produto produto2 intervalo"},
+    {5, 5, "preco tipoProduto produto produto2 intervalo"},
+    {5, 6, "preco tipoProduto produto produto2"},
+    {5, 7, "preco tipoProduto produto produto2"},
+    {5, 8, "preco tipoProduto produto"},
+};
+
+class ControlStates : public ScreenTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(ControlStates, FollowTheChartKindAndCostMeasureWithTheirColours)
+{
+    const StateCase c = GetParam();
+    TfrmEvolucaoCusto* form = openFilterScreen();
+    ASSERT_NE(form, nullptr);
+
+    // Start from another state, so the rule has to change every control, not just leave it.
+    host::PickIndex(form->cbbTipoGrafico, c.kind == 5 ? 4 : 5);
+    host::PickIndex(form->cbbTipoGrafico, c.kind);
+    if (c.kind == 4)
+        host::PickIndex(form->cbbTipoReceita, c.measure);
+    if (c.kind == 5)
+        host::PickIndex(form->cbbTipoProduto, c.measure);
+
+    QSet<QString> enabled(kAlwaysEnabled.begin(), kAlwaysEnabled.end());
+    for (const QString& group : QString::fromLatin1(c.enabled).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (const QString& name : kGroups.at(group.toStdString()))
+            enabled.insert(name);
+
+    QStringList checked = kAlwaysEnabled + kDescriptions;
+    for (const auto& [group, names] : kGroups)
+        checked += names;
+    for (const QString& name : checked) {
+        QWidget* control = host::FindControl(form, name);
+        ASSERT_NE(control, nullptr) << name.toStdString();
+        EXPECT_EQ(control->isEnabled(), enabled.contains(name)) << name.toStdString();
+        EXPECT_TRUE(control->isVisible()) << name.toStdString() << " is never hidden";
+    }
+    for (const QString& name : kRecoloured) {
+        QWidget* control = host::FindControl(form, name);
+        EXPECT_EQ(host::ColorName(control),
+                  enabled.contains(name) ? QStringLiteral("clInfoBk") : QStringLiteral("clBtnFace"))
+            << name.toStdString();
+    }
+    for (const QString& name : kDescriptions)
+        EXPECT_EQ(host::ColorName(host::FindControl(form, name)), QStringLiteral("clBtnFace")) << name.toStdString();
+    EXPECT_TRUE(form->rbtCom->isChecked()) << "the rule never changes a value";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKindsAndMeasures, ControlStates, ::testing::ValuesIn(kStates), [](const auto& info) {
+    return "kind" + std::to_string(info.param.kind) + "_measure" + std::to_string(info.param.measure);
+});
+
+class ControlStateChanges : public ScreenTest {};
+
+// The measure combos only re-apply the rule: a measure picked under another chart kind enables nothing.
+TEST_F(ControlStateChanges, MeasureChangesReapplyTheRuleForTheCurrentKindOnly)
+{
+    TfrmEvolucaoCusto* form = openFilterScreen();
+    ASSERT_NE(form, nullptr);
+    host::PickIndex(form->cbbTipoGrafico, 4);
+    host::PickIndex(form->cbbTipoReceita, 6);
+    ASSERT_TRUE(form->edtSgCia->isEnabled());
+    host::PickIndex(form->cbbTipoReceita, 3);
+    EXPECT_FALSE(form->edtSgCia->isEnabled()) << "back to a standard cost disables the airline again";
+
+    host::PickIndex(form->cbbTipoGrafico, 5);
+    host::PickIndex(form->cbbTipoProduto, 4);
+    ASSERT_TRUE(form->medCdProduto2->isEnabled());
+    host::PickIndex(form->cbbTipoGrafico, 0);
+    EXPECT_FALSE(form->medCdProduto2->isEnabled()) << "the second product needs the product chart";
+    EXPECT_FALSE(form->cbbIntervalo->isEnabled());
+    EXPECT_EQ(form->cbbTipoProduto->ItemIndex(), 4) << "a disabled measure keeps its selection";
+}
+
+// Selecting from code, as the creation does, runs no change handler.
+TEST_F(ControlStateChanges, SelectingFromCodeLeavesTheStatesAlone)
+{
+    TfrmEvolucaoCusto* form = openFilterScreen();
+    ASSERT_NE(form, nullptr);
+    form->cbbTipoGrafico->SetItemIndex(3);
+    EXPECT_FALSE(form->medCdServico->isEnabled());
+    EXPECT_EQ(host::ColorName(form->medCdServico), QStringLiteral("clBtnFace"));
+}
+
+} // namespace
+} // namespace moduletest

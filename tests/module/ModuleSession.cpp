@@ -1,0 +1,103 @@
+#include "ModuleSession.h"
+
+#include "module/EntryPoints.h"
+
+#include "host/LoginValues.h"
+#include "host/TApplication.h"
+#include "server/RdmEvolCusto.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTcpServer>
+
+namespace moduletest {
+
+ModuleSession& ModuleSession::get()
+{
+    static ModuleSession session;
+    return session;
+}
+
+ModuleSession::ModuleSession()
+{
+    m_database = std::make_unique<testsupport::SampleDatabase>("sqlite");
+    m_freePassword = testsupport::readFirstLine(m_database->addOperator("LIVRE", "0001", false));
+    m_boundPassword = testsupport::readFirstLine(m_database->addOperator("PRESO", "0001", true));
+    m_server = std::make_unique<testsupport::ServerProcess>(m_database->spec());
+    host::dtmDBGeral().Open(QString::fromStdString(m_database->spec()));
+}
+
+void ModuleSession::logIn(bool boundToBranch)
+{
+    using namespace evolcusto::server;
+    JsonRpcClient client;
+    client.setEndpoint(QString::fromStdString(m_server->host()), m_server->port(),
+                       endpointPath(QLatin1String(kRdmEvolCustoName)));
+    RdmEvolCusto server(client);
+    const LoginResult result =
+        boundToBranch ? server.Login(QStringLiteral("PRESO"), QString::fromStdString(m_boundPassword))
+                      : server.Login(QStringLiteral("LIVRE"), QString::fromStdString(m_freePassword));
+    host::LoginValues& login = host::Login();
+    login.FiliProc = result.FiliProc;
+    login.NomeFiliProc = result.NomeFiliProc;
+    login.ModuFili = result.ModuFili;
+    login.Operador = result.Operador;
+    login.WebURL = QString::fromStdString(m_server->host());
+    login.WebPort = m_server->port();
+    login.SetSessionToken(result.token);
+}
+
+void processDeferredDeletes()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void activateScreen(host::TForm& form)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(form.Frame());
+    ASSERT_NE(sub, nullptr) << "the filter screen is an MDI child";
+    sub->mdiArea()->setActiveSubWindow(nullptr);
+    sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+void closeAllScreens()
+{
+    for (host::TForm* form : host::Application().Forms())
+        if (form)
+            form->Close();
+    processDeferredDeletes();
+}
+
+int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+void ScreenTest::SetUp()
+{
+    ModuleSession::get().logIn(false);
+    host::Application().SetDisplaySize(800, 600);
+    host::Application().SetCursor(host::crDefault);
+}
+
+void ScreenTest::TearDown()
+{
+    closeAllScreens();
+    host::Application().SetDisplaySize(0, 0);
+}
+
+Cli_vtr51400::TfrmEvolucaoCusto* ScreenTest::openFilterScreen()
+{
+    IniProc();
+    EXPECT_TRUE(Cli_vtr51400::boIDCriado) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    return Cli_vtr51400::boIDCriado ? Cli_vtr51400::frmEvolucaoCusto : nullptr;
+}
+
+} // namespace moduletest
