@@ -49,22 +49,21 @@ void BatchRunner::runNext()
     try {
         runStep(m_context, step);
     } catch (const BatchError& e) {
-        fail(step, e.message());
+        fail(e.message()); // names the step itself
     } catch (const host::EAbort&) {
         // The message was shown (recorded); the step ended as a user's action would.
     } catch (const host::Exception& e) {
         m_sink.showMessage(host::MessageKind::Error, e.Message(), nullptr);
     } catch (const std::exception& e) {
-        fail(step, QString::fromLocal8Bit(e.what()));
+        fail(QStringLiteral("passo %1 (%2): %3").arg(step.number).arg(step.name, QString::fromLocal8Bit(e.what())));
     }
     m_modalAtStart.pop_back();
 }
 
-void BatchRunner::fail(const BatchStep& step, const QString& reason)
+void BatchRunner::fail(const QString& reason)
 {
     m_failed = true;
-    std::fprintf(stderr, "evolcusto-host: o passo %d (%s) não pôde ser executado: %s\n", step.number,
-                 qPrintable(step.name), qPrintable(reason));
+    std::fprintf(stderr, "evolcusto-host: o roteiro parou: %s\n", qPrintable(reason));
     std::fflush(stderr);
     QCoreApplication::exit(kExitStepFailed);
 }

@@ -28,7 +28,7 @@ public:
 
 private:
     void runNext();
-    void fail(const BatchStep& step, const QString& reason);
+    void fail(const QString& reason);
 
     std::vector<BatchStep> m_steps;
     std::size_t m_next = 0;

@@ -1,0 +1,64 @@
+#include "HostRunner.h"
+
+#include "support/Paths.h"
+#include "support/Process.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace hostapptest {
+
+std::string hostPath() { return testsupport::binDir() + "/evolcusto-host"; }
+
+HostRun runHost(const std::vector<std::string>& args)
+{
+    testsupport::ProcessOptions options;
+    options.timeout = std::chrono::seconds(60);
+    options.environment = {"QT_QPA_PLATFORM=offscreen"};
+    const testsupport::ProcessResult result = testsupport::runProcess(hostPath(), args, options);
+    HostRun run;
+    run.exitCode = result.exitCode;
+    run.err = result.err;
+    run.output = result.out;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty())
+            continue;
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+        EXPECT_TRUE(doc.isObject()) << "not a JSON dump line: " << line;
+        run.dumps.push_back(doc.object());
+    }
+    return run;
+}
+
+HostSession::HostSession(const std::string& backend)
+{
+    m_database = std::make_unique<testsupport::SampleDatabase>(backend);
+    m_freePassword = m_database->addOperator("LIVRE", "0001", false);
+    m_boundPassword = m_database->addOperator("PRESO", "0001", true);
+    m_server = std::make_unique<testsupport::ServerProcess>(m_database->spec());
+}
+
+std::vector<std::string> HostSession::loginArgs(bool bound) const
+{
+    return {"--server", m_server->address(), "--operator", bound ? "PRESO" : "LIVRE", "--password-file",
+            bound ? m_boundPassword : m_freePassword, "--database", m_database->spec()};
+}
+
+HostRun HostSession::runScript(const std::string& script, bool bound)
+{
+    const std::string path = m_database->dir().write("script" + std::to_string(++m_scripts) + ".json", script);
+    std::vector<std::string> args = loginArgs(bound);
+    args.insert(args.end(), {"--script", path});
+    return runHost(args);
+}
+
+QJsonValue control(const QJsonObject& dump, const char* screen, const char* name, const char* property)
+{
+    return dump[QStringLiteral("screens")][QLatin1String(screen)][QStringLiteral("controls")][QLatin1String(name)]
+        [QLatin1String(property)];
+}
+
+} // namespace hostapptest
