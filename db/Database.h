@@ -9,6 +9,9 @@
 //   columns up with Result::column(), which ignores case;
 // - every failure thrown as evolcusto::db::Error carrying the backend's message.
 // A Database object is one connection: use it from one thread at a time (give each worker its own).
+// A Statement belongs to its connection and must not outlive it. On SQLite, begin() takes the write lock
+// at once (BEGIN IMMEDIATE), so concurrent writers queue on the busy timeout instead of failing midway;
+// keep transactions short.
 
 #include <cstdint>
 #include <memory>

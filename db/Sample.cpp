@@ -548,7 +548,7 @@ private:
         BulkInsert mv(m_db, "MOVESTOQUE",
                       {"CDFILIAL", "CDPRODUTO", "DTMOVIMENTO", "NRSEQUENCIA", "IDTPMOV", "QTMOVIMENTO", "VRUNITLIQ",
                        "VRUNITBRU"},
-                      200);
+                      1000);
         std::vector<std::string> days;
         for (int d = 0; d < kDays; ++d)
             days.push_back(dayText(d));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 using namespace evolcusto::db;
 
@@ -177,6 +178,37 @@ TEST_P(DatabaseTest, PreparedStatementsRunManyTimes) {
     EXPECT_EQ(asDouble(select->query({std::int64_t{10}}).rows[0][0]), 55.0);
     EXPECT_EQ(asDouble(select->query({std::int64_t{50}}).rows[0][0]), 1275.0);
     EXPECT_EQ(m_db->execute("DELETE FROM MOVESTOQUE WHERE NRSEQUENCIA > ?", {std::int64_t{40}}), 10);
+}
+
+// The server's workers each write through their own connection at the same time; none may fail with
+// "database is locked" while another holds the write lock for a moment.
+TEST_P(DatabaseTest, ConcurrentWritersEachWithTheirOwnConnectionAllSucceed) {
+    addBranchAndProduct();
+    constexpr int kThreads = 6, kTransactions = 15;
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                auto db = Database::open(m_sample.spec());
+                auto insert = db->prepare("INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP, "
+                                          "VRCUSTOMEDLIQ) VALUES (?, '0001', '1010010001', ?, ?)");
+                for (int i = 0; i < kTransactions; ++i) {
+                    Transaction tx(*db);
+                    const std::string day = "2025-01-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
+                    insert->run({"sessao-" + std::to_string(t), day, 1.5 * i});
+                    db->query("SELECT count(*) FROM CUSTOREC");
+                    tx.commit();
+                }
+            } catch (const std::exception& e) {
+                failures[static_cast<std::size_t>(t)] = e.what();
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    for (const auto& f : failures)
+        EXPECT_EQ(f, "");
+    EXPECT_EQ(count("CUSTOREC"), kThreads * kTransactions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, ::testing::ValuesIn(testsupport::backends()),
