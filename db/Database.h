@@ -4,7 +4,9 @@
 // A caller may rely on:
 // - SQL text with `?` placeholders on both backends (PostgreSQL gets them rewritten to $1, $2, ...);
 // - values coming back typed the same way from both: text as std::string, REAL/NUMERIC as double,
-//   integers as std::int64_t, dates as "YYYY-MM-DD" strings, NULL as std::monostate;
+//   integers as std::int64_t, dates as "YYYY-MM-DD" strings, NULL as std::monostate
+//   (one difference remains: SUM over an INTEGER column is an integer on SQLite but NUMERIC, so a double,
+//   on PostgreSQL; asDouble() reads both);
 // - column names as the backend reports them (PostgreSQL folds unquoted names to lower case), so look
 //   columns up with Result::column(), which ignores case;
 // - every failure thrown as evolcusto::db::Error carrying the backend's message.

@@ -112,6 +112,10 @@ void fill(const std::string& database, const std::string& scaleName, sample::Sca
             throw Error("o banco de dados tem tabelas que não são deste sistema; use um banco vazio");
     }
     const auto started = std::chrono::steady_clock::now();
+    // One long transaction writes the whole sample: a large page cache keeps SQLite from spilling
+    // half-built index pages to the journal again and again (the bench scale is gigabytes).
+    if (db->dialect() == Dialect::SQLite)
+        db->executeScript("PRAGMA cache_size = -524288");
     createSchema(*db);
     sample::generate(*db, scale);
     const double seconds =

@@ -22,38 +22,42 @@ testsupport::ProcessResult tool(const std::vector<std::string>& args) {
     return runProcess(testsupport::dbToolPath(), args);
 }
 
-std::int64_t tables(const std::string& spec) {
+std::int64_t sqliteTables(const std::string& spec) {
     auto db = Database::open(spec);
     return asInt(db->query("SELECT count(*) FROM sqlite_master WHERE type = 'table'").rows[0][0]);
 }
 
-TEST(ToolCreate, MakesAnEmptySchemaAndRefusesToOverwrite) {
-    testsupport::TempDir dir;
-    const std::string path = dir.file("novo.db");
-    auto r = tool({"create", "--sample", "none", path});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_GT(tables(path), 10);
+class ToolCreate : public ::testing::TestWithParam<std::string> {};
 
-    r = tool({"create", "--sample", "none", path});
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.err.find("--replace"), std::string::npos) << r.err;
-
+TEST_P(ToolCreate, RefusesANonEmptyDatabaseUnlessReplacing) {
+    testsupport::SampleDatabase sample(GetParam(), "none"); // made by `evolcusto-db create --sample none`
     {
-        auto db = Database::open(path);
+        auto db = Database::open(sample.spec());
+        EXPECT_EQ(asInt(db->query("SELECT count(*) FROM PICTCODIGO").rows[0][0]), 2);
         db->execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0099', 'Temporária')");
     }
-    r = tool({"create", "--sample", "none", "--replace", path});
+    auto r = tool({"create", "--sample", "none", sample.spec()});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("--replace"), std::string::npos) << r.err;
+    EXPECT_FALSE(Database::open(sample.spec())->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = '0099'").empty())
+        << "a refused create leaves the database as it was";
+
+    r = tool({"create", "--sample", "none", "--replace", sample.spec()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto db = Database::open(path);
+    auto db = Database::open(sample.spec());
     EXPECT_TRUE(db->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = '0099'").empty());
+    EXPECT_EQ(asInt(db->query("SELECT count(*) FROM PICTCODIGO").rows[0][0]), 2);
 }
 
-TEST(ToolCreate, AnEmptyExistingFileIsFilled) {
+INSTANTIATE_TEST_SUITE_P(Backends, ToolCreate, ::testing::ValuesIn(testsupport::backends()),
+                         [](const auto& info) { return info.param; });
+
+TEST(ToolCreateFile, AnEmptyExistingFileIsFilled) {
     testsupport::TempDir dir;
     const std::string path = dir.write("vazio.db", "");
     auto r = tool({"create", "--sample", "none", path});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_GT(tables(path), 10);
+    EXPECT_GT(sqliteTables(path), 10);
 }
 
 TEST(ToolErrors, EveryMistakeFailsWithAMessage) {
