@@ -13,6 +13,8 @@ struct LoginValues {
     QString Operador;     // operator code
     QString WebURL;       // cost server host
     int WebPort = 0;      // cost server port
+    bool WebTls = false;  // the cost server speaks HTTPS
+    QString WebCaFile;    // PEM file of the CA that signed the server's certificate, when not a system CA
 
     QString SessionToken() const { return m_token; }
     void SetSessionToken(const QString& token) { m_token = token; }

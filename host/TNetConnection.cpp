@@ -34,6 +34,9 @@ void TNetConnection::Open() {
     m_client->setEndpoint(m_host, m_port, evolcusto::server::endpointPath(m_serverName));
     m_client->setToken(Login().SessionToken());
     try {
+        m_client->setTls(Login().WebTls);
+        if (Login().WebTls && !Login().WebCaFile.isEmpty())
+            m_client->setCaCertificatesFile(Login().WebCaFile);
         m_client->probe();
     } catch (const ServerError& error) {
         throw Exception(error.message());

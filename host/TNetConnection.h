@@ -1,7 +1,8 @@
 #pragma once
 // The connection to a cost server object. Open() runs BeforeConnect (the form sets Host and Port there),
 // then really reaches host:port and throws host::Exception naming the address when it cannot. Calls go
-// through AppServer(), which carries the session token of the login values.
+// through AppServer(), which carries the session token of the login values; HTTPS and its CA file come
+// from the login values too (WebTls, WebCaFile).
 
 #include "server/JsonRpcClient.h"
 #include "server/RdmEvolCusto.h"

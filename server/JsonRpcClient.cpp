@@ -9,6 +9,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -51,6 +53,19 @@ bool isConnectFailure(QNetworkReply::NetworkError error) {
     }
 }
 
+QSslConfiguration tlsConfiguration(const QList<QSslCertificate>& extraCas) {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!extraCas.isEmpty())
+        config.addCaCertificates(extraCas);
+    return config;
+}
+
+bool isTlsFailure(QNetworkReply::NetworkError error) {
+    return error == QNetworkReply::SslHandshakeFailedError;
+}
+
 } // namespace
 
 JsonRpcClient::JsonRpcClient(QObject* parent)
@@ -68,6 +83,16 @@ void JsonRpcClient::setEndpoint(const QString& host, int port, const QString& pa
     m_path = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
 }
 
+void JsonRpcClient::setCaCertificatesFile(const QString& path) {
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (certificates.isEmpty())
+        throw ServerError(Kind::Tls, 0,
+                          QStringLiteral("O arquivo de certificados %1 não tem nenhum certificado PEM. Verifique a "
+                                         "configuração do servidor de custos.")
+                              .arg(path));
+    m_caCertificates = certificates;
+}
+
 QString JsonRpcClient::address() const { return QStringLiteral("%1:%2").arg(m_host).arg(m_port); }
 
 void JsonRpcClient::probe() {
@@ -77,28 +102,48 @@ void JsonRpcClient::probe() {
                               .arg(address()));
     const std::shared_ptr<bool> alive = m_alive;
     BusyScope busy(m_busy, alive);
-    QTcpSocket socket;
+    QSslSocket socket;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
-    connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    QString tlsProblem;
+    if (m_tls) {
+        socket.setSslConfiguration(tlsConfiguration(m_caCertificates));
+        connect(&socket, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
+        connect(&socket, &QSslSocket::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+            tlsProblem = errors.isEmpty() ? QString() : errors.first().errorString();
+        });
+    } else {
+        connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    }
     connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         loop.quit();
     });
     socket.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    socket.connectToHost(m_host, static_cast<quint16>(m_port));
+    if (m_tls)
+        socket.connectToHostEncrypted(m_host, static_cast<quint16>(m_port));
+    else
+        socket.connectToHost(m_host, static_cast<quint16>(m_port));
     timer.start(m_timeoutMs);
-    if (socket.state() != QAbstractSocket::ConnectedState)
+    const auto ready = [&] {
+        return socket.state() == QAbstractSocket::ConnectedState && (!m_tls || socket.isEncrypted());
+    };
+    if (!ready())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!*alive)
         cancelled();
-    if (socket.state() == QAbstractSocket::ConnectedState) {
+    if (ready()) {
         socket.disconnectFromHost();
         return;
     }
+    if (m_tls && (!tlsProblem.isEmpty() || socket.error() == QAbstractSocket::SslHandshakeFailedError))
+        throw ServerError(Kind::Tls, 0,
+                          QStringLiteral("A conexão segura com o servidor de custos em %1 falhou (%2). Verifique o "
+                                         "certificado do servidor.")
+                              .arg(address(), tlsProblem.isEmpty() ? socket.errorString() : tlsProblem));
     if (timedOut)
         throw ServerError(Kind::Timeout, 0,
                           QStringLiteral("O servidor de custos em %1 não respondeu em %2 s. Verifique a rede e "
@@ -123,13 +168,15 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
     const QJsonObject request{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
 
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(m_host);
     url.setPort(m_port);
     url.setPath(m_path);
     QNetworkRequest httpRequest(url);
     httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     httpRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    if (m_tls)
+        httpRequest.setSslConfiguration(tlsConfiguration(m_caCertificates));
     if (!m_token.isEmpty())
         httpRequest.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
 
@@ -168,6 +215,11 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
     const QByteArray body = reply->readAll();
 
     if (status == 0) {
+        if (isTlsFailure(netError))
+            throw ServerError(Kind::Tls, 0,
+                              QStringLiteral("A conexão segura com o servidor de custos em %1 falhou (%2). Verifique "
+                                             "o certificado do servidor.")
+                                  .arg(address(), reply->errorString()));
         if (isConnectFailure(netError))
             throw ServerError(Kind::Refused, 0,
                               QStringLiteral("Não foi possível conectar ao servidor de custos em %1 (%2). Verifique "

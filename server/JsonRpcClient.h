@@ -5,6 +5,8 @@
 // waits throws ServerError(Kind::Busy) and sends nothing. Every failure is a ServerError.
 
 #include <QJsonArray>
+#include <QList>
+#include <QSslCertificate>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
@@ -31,13 +33,21 @@ public:
     void setToken(const QString& token) { m_token = token; }
     bool hasToken() const { return !m_token.isEmpty(); }
 
+    // HTTPS with the peer's certificate checked against the system's CAs and any given here (PEM, for a
+    // server certificate from the company's own CA). A certificate that does not verify is never accepted.
+    void setTls(bool enabled) { m_tls = enabled; }
+    bool tls() const { return m_tls; }
+    // Throws ServerError(Kind::Tls) when the file holds no PEM certificate.
+    void setCaCertificatesFile(const QString& path);
+
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
 
     // The result of the call, or a ServerError.
     QJsonValue call(const QString& method, const QJsonArray& params);
 
-    // Opens a TCP connection to host:port within the timeout; throws ServerError(Kind::Refused/Timeout).
+    // Opens a connection to host:port within the timeout (with TLS: completes the handshake and checks the
+    // certificate); throws ServerError (Refused, Timeout, Tls).
     void probe();
 
     bool busy() const { return m_busy; }
@@ -48,6 +58,8 @@ private:
     QString m_path;
     QString m_token;
     int m_timeoutMs = 60000;
+    bool m_tls = false;
+    QList<QSslCertificate> m_caCertificates;
     bool m_busy = false;
     qint64 m_nextId = 1;
     std::unique_ptr<QNetworkAccessManager> m_network;

@@ -18,6 +18,7 @@ public:
         Busy,     // a call was made while another one was waiting
         Packet,   // a result that is not a valid data packet
         Cancelled, // the connection was closed while the call waited
+        Tls,      // the secure connection failed: handshake, an untrusted or mismatching certificate
     };
 
     ServerError(Kind kind, int code, const QString& message);
