@@ -2,7 +2,8 @@
 
 namespace evolcusto::db {
 
-BulkInsert::BulkInsert(Database& db, std::string table, std::vector<std::string> columns, std::size_t batchRows)
+BulkInsert::BulkInsert(Database& db, std::string table, std::vector<std::string> columns,
+                       std::size_t batchRows)
     : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)), m_batchRows(batchRows) {
     m_pending.reserve(m_columns.size() * m_batchRows);
 }
@@ -23,8 +24,8 @@ std::string BulkInsert::insertSql(std::size_t rows) const {
 
 void BulkInsert::add(Row row) {
     if (row.size() != m_columns.size())
-        throw Error("inserção em " + m_table + ": linha com " + std::to_string(row.size()) + " valores para " +
-                    std::to_string(m_columns.size()) + " colunas");
+        throw Error("inserção em " + m_table + ": linha com " + std::to_string(row.size()) +
+                    " valores para " + std::to_string(m_columns.size()) + " colunas");
     for (auto& v : row)
         m_pending.push_back(std::move(v));
     if (++m_pendingRows == m_batchRows) {

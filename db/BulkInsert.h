@@ -12,7 +12,8 @@ namespace evolcusto::db {
 
 class BulkInsert {
 public:
-    BulkInsert(Database& db, std::string table, std::vector<std::string> columns, std::size_t batchRows = 100);
+    BulkInsert(Database& db, std::string table, std::vector<std::string> columns,
+               std::size_t batchRows = 100);
     void add(Row row);
     void flush();
     std::size_t rowsWritten() const { return m_written; }

@@ -29,7 +29,8 @@ std::string contentHash(Database& db) {
         }
         std::sort(lines.begin(), lines.end());
         for (const auto& line : lines) {
-            crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(line.data()), line.size());
+            crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(line.data()),
+                                      line.size());
             crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>("\n"), 1);
         }
     }

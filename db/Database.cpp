@@ -13,16 +13,21 @@ namespace {
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 const char* kindName(const Value& v) {
     switch (v.index()) {
-    case 0: return "nulo";
-    case 1: return "texto";
-    case 2: return "real";
-    default: return "inteiro";
+    case 0:
+        return "nulo";
+    case 1:
+        return "texto";
+    case 2:
+        return "real";
+    default:
+        return "inteiro";
     }
 }
 
@@ -71,7 +76,9 @@ void Transaction::commit() {
     m_done = true;
 }
 
-bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+bool isNull(const Value& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 const std::string& asText(const Value& v) {
     if (auto p = std::get_if<std::string>(&v))
@@ -93,18 +100,23 @@ std::int64_t asInt(const Value& v) {
     wrongKind(v, "inteiro");
 }
 
-std::string textOr(const Value& v, std::string fallback) { return isNull(v) ? fallback : asText(v); }
+std::string textOr(const Value& v, std::string fallback) {
+    return isNull(v) ? fallback : asText(v);
+}
 
 std::string toString(const Value& v) {
     switch (v.index()) {
-    case 0: return "NULL";
-    case 1: return std::get<std::string>(v);
+    case 0:
+        return "NULL";
+    case 1:
+        return std::get<std::string>(v);
     case 2: {
         char buf[32];
         auto n = std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v));
         return std::string(buf, static_cast<std::size_t>(n));
     }
-    default: return std::to_string(std::get<std::int64_t>(v));
+    default:
+        return std::to_string(std::get<std::int64_t>(v));
     }
 }
 

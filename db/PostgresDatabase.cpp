@@ -44,15 +44,21 @@ struct TextParams {
         texts.reserve(params.size());
         for (const Value& v : params) {
             switch (v.index()) {
-            case 0: texts.emplace_back(); break;
-            case 1: texts.push_back(std::get<std::string>(v)); break;
+            case 0:
+                texts.emplace_back();
+                break;
+            case 1:
+                texts.push_back(std::get<std::string>(v));
+                break;
             case 2: {
                 char buf[64];
                 auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::get<double>(v));
                 texts.emplace_back(buf, end);
                 break;
             }
-            default: texts.push_back(std::to_string(std::get<std::int64_t>(v))); break;
+            default:
+                texts.push_back(std::to_string(std::get<std::int64_t>(v)));
+                break;
             }
         }
         for (std::size_t i = 0; i < params.size(); ++i)
@@ -70,12 +76,16 @@ Value cellValue(PGresult* r, int row, int col) {
     case kInt2:
     case kInt4:
     case kInt8:
-    case kOid: return static_cast<std::int64_t>(std::strtoll(text, nullptr, 10));
+    case kOid:
+        return static_cast<std::int64_t>(std::strtoll(text, nullptr, 10));
     case kFloat4:
     case kFloat8:
-    case kNumeric: return std::strtod(text, nullptr);
-    case kBool: return static_cast<std::int64_t>(text[0] == 't' ? 1 : 0);
-    default: return std::string(text, static_cast<std::size_t>(PQgetlength(r, row, col)));
+    case kNumeric:
+        return std::strtod(text, nullptr);
+    case kBool:
+        return static_cast<std::int64_t>(text[0] == 't' ? 1 : 0);
+    default:
+        return std::string(text, static_cast<std::size_t>(PQgetlength(r, row, col)));
     }
 }
 
@@ -154,7 +164,9 @@ PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
     }
 }
 
-PostgresDatabase::~PostgresDatabase() { PQfinish(m_conn); }
+PostgresDatabase::~PostgresDatabase() {
+    PQfinish(m_conn);
+}
 
 std::int64_t PostgresDatabase::execute(std::string_view sql, const Params& params) {
     auto rewritten = rewritePlaceholders(sql);
@@ -181,9 +193,13 @@ std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql) {
     return std::make_unique<PostgresStatement>(m_conn, std::move(name), rewritten.parameters);
 }
 
-void PostgresDatabase::executeScript(std::string_view sql) { check(m_conn, PQexec(m_conn, std::string(sql).c_str())); }
+void PostgresDatabase::executeScript(std::string_view sql) {
+    check(m_conn, PQexec(m_conn, std::string(sql).c_str()));
+}
 
-void PostgresDatabase::begin() { executeScript("BEGIN"); }
+void PostgresDatabase::begin() {
+    executeScript("BEGIN");
+}
 // PostgreSQL answers COMMIT of a failed transaction with a successful ROLLBACK; say so instead.
 void PostgresDatabase::commit() {
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
@@ -192,6 +208,8 @@ void PostgresDatabase::commit() {
     }
     executeScript("COMMIT");
 }
-void PostgresDatabase::rollback() { executeScript("ROLLBACK"); }
+void PostgresDatabase::rollback() {
+    executeScript("ROLLBACK");
+}
 
 } // namespace evolcusto::db

@@ -65,10 +65,14 @@ std::string seq4(int n) {
 
 std::string levelOf(const std::string& code) {
     switch (code.size()) {
-    case 1: return "1";
-    case 3: return "2";
-    case 6: return "3";
-    default: return "4";
+    case 1:
+        return "1";
+    case 3:
+        return "2";
+    case 6:
+        return "3";
+    default:
+        return "4";
     }
 }
 
@@ -260,7 +264,8 @@ private:
                     for (const char* sub : spec.subRecipes) {
                         auto found = codeByName.find(sub);
                         if (found == codeByName.end())
-                            throw Error(std::string("amostra: sub-receita não definida antes do uso: ") + sub);
+                            throw Error(std::string("amostra: sub-receita não definida antes do uso: ") +
+                                        sub);
                         r.standard.emplace_back(found->second, rounded(rng.range(0.5, 2.5), 3));
                         used.insert(found->second);
                     }
@@ -308,10 +313,12 @@ private:
                                              kRecipeLateStart, kRecipeOnlyBranch1};
         const int extra = 12 * m_p.recipeCopies;
         for (int n = 0; n < extra; ++n) {
-            Recipe& r = m_recipes[static_cast<std::size_t>(rng.between(0, static_cast<int>(m_recipes.size()) - 1))];
+            Recipe& r =
+                m_recipes[static_cast<std::size_t>(rng.between(0, static_cast<int>(m_recipes.size()) - 1))];
             if (named.count(r.code))
                 continue;
-            const std::string airline = airlines()[static_cast<std::size_t>(rng.between(1, m_p.airlines - 1))].code;
+            const std::string airline =
+                airlines()[static_cast<std::size_t>(rng.between(1, m_p.airlines - 1))].code;
             Composition c;
             for (const auto& [code, qty] : r.standard)
                 c.emplace_back(code, rounded(qty * rng.range(0.8, 1.25), 3));
@@ -358,8 +365,10 @@ private:
                     addComponent(s.components, randomRecipe(rng, rg).code, 1);
                 for (const char* ig : spec.itemGroups) {
                     const auto pool = coreItemsOf({ig});
-                    const Item& it = *pool[static_cast<std::size_t>(rng.between(0, static_cast<int>(pool.size()) - 1))];
-                    addComponent(s.components, it.code, it.wholeUnits ? rng.between(1, 2) : rounded(rng.range(0.05, 0.2), 3));
+                    const Item& it =
+                        *pool[static_cast<std::size_t>(rng.between(0, static_cast<int>(pool.size()) - 1))];
+                    addComponent(s.components, it.code,
+                                 it.wholeUnits ? rng.between(1, 2) : rounded(rng.range(0.05, 0.2), 3));
                 }
                 m_serviceNames[s.code] = spec.name;
                 m_services.push_back(std::move(s));
@@ -376,7 +385,8 @@ private:
                      {"CDPRODUTO", "CDARVPROD", "CDNVPRODUTO", "NMPRODUTO", "SGUNIDADE", "IDPRODCOMISS",
                       "IDTPPRODUTO", "VRAPROVEIT", "QTRENDIMENTO"});
         auto group = [&](const std::string& code, const char* name) {
-            p.add({code, code, levelOf(code), name, std::monostate{}, std::monostate{}, std::monostate{}, 1.0, 1.0});
+            p.add({code, code, levelOf(code), name, std::monostate{}, std::monostate{}, std::monostate{}, 1.0,
+                   1.0});
         };
         for (const auto& g : upperGroups())
             group(g.code, g.name);
@@ -388,8 +398,8 @@ private:
             group(g.code, g.name);
         for (const auto& it : m_items)
             p.add({it.code, it.code, "4", it.name, it.unit,
-                   it.code == kProductComissao ? Value{std::string("S")} : Value{}, std::string("I"), it.aproveit,
-                   1.0});
+                   it.code == kProductComissao ? Value{std::string("S")} : Value{}, std::string("I"),
+                   it.aproveit, 1.0});
         for (const auto& r : m_recipes) {
             std::string unit = "PORÇÃO";
             for (const auto& g : recipeGroups())
@@ -398,7 +408,8 @@ private:
             p.add({r.code, r.code, "4", r.name, unit, Value{}, std::string("R"), 1.0, r.yield});
         }
         for (const auto& s : m_services)
-            p.add({s.code, s.code, "4", m_serviceNames[s.code], std::string("UN"), Value{}, std::string("S"), 1.0, 1.0});
+            p.add({s.code, s.code, "4", m_serviceNames[s.code], std::string("UN"), Value{}, std::string("S"),
+                   1.0, 1.0});
         p.flush();
     }
 
@@ -450,8 +461,8 @@ private:
                         for (const auto& [code, qty] : s.components) {
                             std::string component = code;
                             // The 2026 manuals change some dishes; the event specification doubles portions.
-                            if (m.code == kManual2026 && code != kRecipeWithAirline && code.starts_with("4") &&
-                                rng.chance(0.3))
+                            if (m.code == kManual2026 && code != kRecipeWithAirline &&
+                                code.starts_with("4") && rng.chance(0.3))
                                 component = randomRecipe(rng, code.substr(0, 6)).code;
                             addComponent(c, component, m.type == "E" ? qty * 2 : qty);
                         }
@@ -462,7 +473,8 @@ private:
                 }
             }
         mc.flush();
-        BulkInsert is(m_db, "ITSERVICO", {"CDFILIAL", "CDCIA", "CDMANCIA", "CDSERVICO", "CDPRODCOMP", "QTCOMPONENTE"});
+        BulkInsert is(m_db, "ITSERVICO",
+                      {"CDFILIAL", "CDCIA", "CDMANCIA", "CDSERVICO", "CDPRODCOMP", "QTCOMPONENTE"});
         for (auto& row : serviceRows)
             is.add(std::move(row));
         is.flush();
@@ -496,7 +508,9 @@ private:
                 for (int l = 0; l < count; ++l) {
                     std::string to;
                     do {
-                        to = airports()[static_cast<std::size_t>(rng.between(0, static_cast<int>(airports().size()) - 1))].code;
+                        to = airports()[static_cast<std::size_t>(
+                                            rng.between(0, static_cast<int>(airports().size()) - 1))]
+                                 .code;
                     } while (to == from);
                     legs.emplace_back(from, to);
                     from = to;
@@ -521,8 +535,9 @@ private:
                     for (const auto& s : chosen) {
                         const Service& service = *std::find_if(m_services.begin(), m_services.end(),
                                                                [&](const Service& x) { return x.code == s; });
-                        loadRows.push_back({kitchen, airline, m.code, flight, leg, s,
-                                static_cast<double>(rng.between(service.loadLo, service.loadHi))});
+                        loadRows.push_back(
+                            {kitchen, airline, m.code, flight, leg, s,
+                             static_cast<double>(rng.between(service.loadLo, service.loadHi))});
                     }
                 }
             }
@@ -546,8 +561,8 @@ private:
 
     void writeMovements() {
         BulkInsert mv(m_db, "MOVESTOQUE",
-                      {"CDFILIAL", "CDPRODUTO", "DTMOVIMENTO", "NRSEQUENCIA", "IDTPMOV", "QTMOVIMENTO", "VRUNITLIQ",
-                       "VRUNITBRU"},
+                      {"CDFILIAL", "CDPRODUTO", "DTMOVIMENTO", "NRSEQUENCIA", "IDTPMOV", "QTMOVIMENTO",
+                       "VRUNITLIQ", "VRUNITBRU"},
                       1000);
         std::vector<std::string> days;
         for (int d = 0; d < kDays; ++d)
@@ -581,8 +596,8 @@ private:
                         double net = rounded(gross * (1 - it.tax), 4);
                         if (zeroPriceCase && entries % 4 == 3)
                             gross = net = 0;
-                        mv.add({kitchen, it.code, days[d], static_cast<std::int64_t>(++seq), std::string("E"), q, net,
-                                gross});
+                        mv.add({kitchen, it.code, days[d], static_cast<std::int64_t>(++seq), std::string("E"),
+                                q, net, gross});
                         stock = rounded(stock + q, 3);
                         ++entries;
                         nextEntry = d + std::max(1, entryEvery + rng.between(-2, 2));
@@ -593,8 +608,8 @@ private:
                     else if (d > it.startDay && rng.chance(m_p.issueChance) && stock > 0)
                         issue = std::min(quantity(it, it.rate * 3 * rng.range(0.6, 1.4)), stock);
                     if (issue > 0) {
-                        mv.add({kitchen, it.code, days[d], static_cast<std::int64_t>(++seq), std::string("S"), issue,
-                                Value{}, Value{}});
+                        mv.add({kitchen, it.code, days[d], static_cast<std::int64_t>(++seq), std::string("S"),
+                                issue, Value{}, Value{}});
                         stock = rounded(stock - issue, 3);
                     }
                 }

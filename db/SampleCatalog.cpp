@@ -2,6 +2,10 @@
 
 namespace evolcusto::db::sample::catalog {
 
+// The tables below are data laid out one entry per line group; the formatter would put every field on a
+// line of its own.
+// clang-format off
+
 const std::vector<Group>& upperGroups() {
     static const std::vector<Group> all = {
         {"1", "Alimentos"},
@@ -274,5 +278,7 @@ const std::vector<Airport>& airports() {
     };
     return all;
 }
+
+// clang-format on
 
 } // namespace evolcusto::db::sample::catalog

@@ -46,12 +46,19 @@ struct Table {
 Column text(const char* name, int size, bool notNull = true, const char* check = nullptr) {
     return {name, Type::Text, size, notNull, nullptr, check};
 }
-Column date(const char* name, bool notNull = true) { return {name, Type::Date, 0, notNull}; }
-Column decimal(const char* name, bool notNull = true, const char* def = nullptr, const char* check = nullptr) {
+Column date(const char* name, bool notNull = true) {
+    return {name, Type::Date, 0, notNull};
+}
+Column decimal(const char* name, bool notNull = true, const char* def = nullptr,
+               const char* check = nullptr) {
     return {name, Type::Decimal, 0, notNull, def, check};
 }
-Column real(const char* name) { return {name, Type::Real, 0, false}; }
-Column integer(const char* name) { return {name, Type::Integer}; }
+Column real(const char* name) {
+    return {name, Type::Real, 0, false};
+}
+Column integer(const char* name) {
+    return {name, Type::Integer};
+}
 
 const char* kIndicator = "IN ('S', 'N')";
 
@@ -89,7 +96,8 @@ const std::vector<Table>& tables() {
          {"CDPRODUTO"},
          {{"CDARVPROD"}},
          {},
-         {{"IX_PRODUTO_NIVEL", {"CDNVPRODUTO", "CDARVPROD"}}, {"IX_PRODUTO_TIPO", {"IDTPPRODUTO", "CDARVPROD"}}}},
+         {{"IX_PRODUTO_NIVEL", {"CDNVPRODUTO", "CDARVPROD"}},
+          {"IX_PRODUTO_TIPO", {"IDTPPRODUTO", "CDARVPROD"}}}},
         {"MOVESTOQUE",
          {text("CDFILIAL", 4), text("CDPRODUTO", 10), date("DTMOVIMENTO"), integer("NRSEQUENCIA"),
           text("IDTPMOV", 1, true, "IN ('E', 'S')"), decimal("QTMOVIMENTO"), decimal("VRUNITLIQ", false),
@@ -99,7 +107,8 @@ const std::vector<Table>& tables() {
          {{{"CDFILIAL"}, "FILIAL", {"CDFILIAL"}}, {{"CDPRODUTO"}, "PRODUTO", {"CDPRODUTO"}}},
          {{"IX_MOVESTOQUE_DATA", {"CDFILIAL", "DTMOVIMENTO"}}}},
         {"ITRECEITA",
-         {text("CDPRODUTO", 10), text("CDCIA", 4), text("CDPRODCOMP", 10), decimal("QTCOMPONENTE", true, nullptr, "> 0")},
+         {text("CDPRODUTO", 10), text("CDCIA", 4), text("CDPRODCOMP", 10),
+          decimal("QTCOMPONENTE", true, nullptr, "> 0")},
          {"CDPRODUTO", "CDCIA", "CDPRODCOMP"},
          {},
          // CDCIA holds the empty text for the standard composition, so it cannot refer to COMPANHIA.
@@ -173,11 +182,21 @@ std::string columnDdl(const Column& c, Dialect d) {
     const bool pg = d == Dialect::PostgreSQL;
     std::string out = std::string(c.name) + " ";
     switch (c.type) {
-    case Type::Text: out += "VARCHAR(" + std::to_string(c.size) + ")"; break;
-    case Type::Date: out += pg ? "DATE" : "TEXT"; break;
-    case Type::Decimal: out += pg ? "NUMERIC(18,6)" : "REAL"; break;
-    case Type::Real: out += pg ? "DOUBLE PRECISION" : "REAL"; break;
-    case Type::Integer: out += "INTEGER"; break;
+    case Type::Text:
+        out += "VARCHAR(" + std::to_string(c.size) + ")";
+        break;
+    case Type::Date:
+        out += pg ? "DATE" : "TEXT";
+        break;
+    case Type::Decimal:
+        out += pg ? "NUMERIC(18,6)" : "REAL";
+        break;
+    case Type::Real:
+        out += pg ? "DOUBLE PRECISION" : "REAL";
+        break;
+    case Type::Integer:
+        out += "INTEGER";
+        break;
     }
     if (c.notNull)
         out += " NOT NULL";
@@ -218,7 +237,8 @@ std::string schemaDdl(Dialect dialect) {
     for (const auto& t : tables()) {
         out += tableDdl(t, dialect) + ";\n";
         for (const auto& ix : t.indexes)
-            out += std::string("CREATE INDEX ") + ix.name + " ON " + t.name + " (" + joined(ix.columns) + ");\n";
+            out +=
+                std::string("CREATE INDEX ") + ix.name + " ON " + t.name + " (" + joined(ix.columns) + ");\n";
     }
     return out;
 }
@@ -242,10 +262,11 @@ void createSchema(Database& db) {
 namespace {
 
 std::vector<std::string> existingTables(Database& db) {
-    Result r = db.dialect() == Dialect::SQLite
-                   ? db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
-                   : db.query("SELECT table_name FROM information_schema.tables "
-                              "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'");
+    Result r =
+        db.dialect() == Dialect::SQLite
+            ? db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
+            : db.query("SELECT table_name FROM information_schema.tables "
+                       "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'");
     std::vector<std::string> out;
     for (const auto& row : r.rows)
         out.push_back(asText(row[0]));
@@ -274,6 +295,8 @@ void dropSchema(Database& db) {
     tx.commit();
 }
 
-bool hasAnyTable(Database& db) { return !existingTables(db).empty(); }
+bool hasAnyTable(Database& db) {
+    return !existingTables(db).empty();
+}
 
 } // namespace evolcusto::db

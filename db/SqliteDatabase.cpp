@@ -65,14 +65,20 @@ private:
             const Value& v = params[static_cast<std::size_t>(i)];
             int rc = SQLITE_OK;
             switch (v.index()) {
-            case 0: rc = sqlite3_bind_null(m_stmt, i + 1); break;
+            case 0:
+                rc = sqlite3_bind_null(m_stmt, i + 1);
+                break;
             case 1: {
                 const auto& s = std::get<std::string>(v);
                 rc = sqlite3_bind_text64(m_stmt, i + 1, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
                 break;
             }
-            case 2: rc = sqlite3_bind_double(m_stmt, i + 1, std::get<double>(v)); break;
-            default: rc = sqlite3_bind_int64(m_stmt, i + 1, std::get<std::int64_t>(v)); break;
+            case 2:
+                rc = sqlite3_bind_double(m_stmt, i + 1, std::get<double>(v));
+                break;
+            default:
+                rc = sqlite3_bind_int64(m_stmt, i + 1, std::get<std::int64_t>(v));
+                break;
             }
             if (rc != SQLITE_OK)
                 fail(m_db, "SQLite");
@@ -92,9 +98,12 @@ private:
 
     Value columnValue(int i) {
         switch (sqlite3_column_type(m_stmt, i)) {
-        case SQLITE_NULL: return std::monostate{};
-        case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(m_stmt, i));
-        case SQLITE_FLOAT: return sqlite3_column_double(m_stmt, i);
+        case SQLITE_NULL:
+            return std::monostate{};
+        case SQLITE_INTEGER:
+            return static_cast<std::int64_t>(sqlite3_column_int64(m_stmt, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_stmt, i);
         default: {
             auto text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
             return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i)));
@@ -132,7 +141,9 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
     }
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(m_db); }
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close_v2(m_db);
+}
 
 std::int64_t SqliteDatabase::execute(std::string_view sql, const Params& params) {
     return SqliteStatement(m_db, sql, &m_failedInTransaction).run(params);

@@ -26,8 +26,8 @@ struct Parsed {
     std::vector<std::string> words;
 };
 
-Parsed parse(const std::vector<std::string>& args, std::size_t from, const std::set<std::string>& valueOptions,
-             const std::set<std::string>& flagOptions) {
+Parsed parse(const std::vector<std::string>& args, std::size_t from,
+             const std::set<std::string>& valueOptions, const std::set<std::string>& flagOptions) {
     Parsed p;
     for (std::size_t i = from; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -118,11 +118,10 @@ void fill(const std::string& database, const std::string& scaleName, sample::Sca
         db->executeScript("PRAGMA cache_size = -524288");
     createSchema(*db);
     sample::generate(*db, scale);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto movements = asInt(db->query("SELECT count(*) FROM MOVESTOQUE").rows.at(0).at(0));
-    std::printf("evolcusto-db: banco criado com a amostra %s (%lld movimentos) em %.1f s\n", scaleName.c_str(),
-                static_cast<long long>(movements), seconds);
+    std::printf("evolcusto-db: banco criado com a amostra %s (%lld movimentos) em %.1f s\n",
+                scaleName.c_str(), static_cast<long long>(movements), seconds);
 }
 
 // The first line of the file, without its line ending.
@@ -184,8 +183,8 @@ int operatorAdd(const std::vector<std::string>& args) {
                     "VALUES (?, ?, ?, ?, ?)",
                     {name, fullName, branch, bound, hash});
     tx.commit();
-    std::printf("evolcusto-db: operador %s %s (filial %s%s)\n", name.c_str(), exists ? "atualizado" : "criado",
-                branch.c_str(), bound == "S" ? ", restrito à filial" : "");
+    std::printf("evolcusto-db: operador %s %s (filial %s%s)\n", name.c_str(),
+                exists ? "atualizado" : "criado", branch.c_str(), bound == "S" ? ", restrito à filial" : "");
     return 0;
 }
 

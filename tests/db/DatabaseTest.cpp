@@ -25,14 +25,16 @@ protected:
 
     void addBranchAndProduct() {
         m_db->execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", {"0001", "Cozinha Teste"});
-        m_db->execute("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, CDNVPRODUTO, NMPRODUTO, SGUNIDADE, IDTPPRODUTO, "
-                      "VRAPROVEIT) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                      {"1010010001", "1010010001", "4", "Filé Mignon Pct 1 kg", "KG", "I", 0.85});
+        m_db->execute(
+            "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, CDNVPRODUTO, NMPRODUTO, SGUNIDADE, IDTPPRODUTO, "
+            "VRAPROVEIT) VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {"1010010001", "1010010001", "4", "Filé Mignon Pct 1 kg", "KG", "I", 0.85});
     }
     void addMovement(const Params& p) {
-        m_db->execute("INSERT INTO MOVESTOQUE (CDFILIAL, CDPRODUTO, DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, QTMOVIMENTO, "
-                      "VRUNITLIQ, VRUNITBRU) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                      p);
+        m_db->execute(
+            "INSERT INTO MOVESTOQUE (CDFILIAL, CDPRODUTO, DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, QTMOVIMENTO, "
+            "VRUNITLIQ, VRUNITBRU) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            p);
     }
     std::int64_t count(const std::string& table) {
         return asInt(m_db->query("SELECT count(*) FROM " + table).rows.at(0).at(0));
@@ -155,7 +157,8 @@ TEST_P(DatabaseTest, TransactionsCommitOrRollBack) {
     {
         Transaction tx(*m_db);
         addMovement({"0001", "1010010001", "2025-01-03", std::int64_t{1}, "E", 1.0, 1.0, 2.0});
-        EXPECT_THROW(addMovement({"0001", "9999999999", "2025-01-03", std::int64_t{1}, "E", 1.0, 1.0, 2.0}), Error);
+        EXPECT_THROW(addMovement({"0001", "9999999999", "2025-01-03", std::int64_t{1}, "E", 1.0, 1.0, 2.0}),
+                     Error);
         EXPECT_THROW(tx.commit(), Error);
     }
     EXPECT_EQ(count("MOVESTOQUE"), 1);
@@ -168,10 +171,12 @@ TEST_P(DatabaseTest, TransactionsCommitOrRollBack) {
 TEST_P(DatabaseTest, PreparedStatementsRunManyTimes) {
     addBranchAndProduct();
     Transaction tx(*m_db);
-    auto insert = m_db->prepare("INSERT INTO MOVESTOQUE (CDFILIAL, CDPRODUTO, DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, "
-                                "QTMOVIMENTO) VALUES (?, ?, ?, ?, 'S', ?)");
+    auto insert =
+        m_db->prepare("INSERT INTO MOVESTOQUE (CDFILIAL, CDPRODUTO, DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, "
+                      "QTMOVIMENTO) VALUES (?, ?, ?, ?, 'S', ?)");
     for (int i = 1; i <= 50; ++i)
-        EXPECT_EQ(insert->run({"0001", "1010010001", "2025-01-01", std::int64_t{i}, static_cast<double>(i)}), 1);
+        EXPECT_EQ(insert->run({"0001", "1010010001", "2025-01-01", std::int64_t{i}, static_cast<double>(i)}),
+                  1);
     tx.commit();
     EXPECT_THROW(insert->run({"0001", "1010010001", "2025-01-01", std::int64_t{1}, 1.0}), Error);
     auto select = m_db->prepare("SELECT SUM(QTMOVIMENTO) FROM MOVESTOQUE WHERE NRSEQUENCIA <= ?");
@@ -195,7 +200,8 @@ TEST_P(DatabaseTest, ConcurrentWritersEachWithTheirOwnConnectionAllSucceed) {
                                           "VRCUSTOMEDLIQ) VALUES (?, '0001', '1010010001', ?, ?)");
                 for (int i = 0; i < kTransactions; ++i) {
                     Transaction tx(*db);
-                    const std::string day = "2025-01-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
+                    const std::string day =
+                        "2025-01-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
                     insert->run({"sessao-" + std::to_string(t), day, 1.5 * i});
                     db->query("SELECT count(*) FROM CUSTOREC");
                     tx.commit();
@@ -236,8 +242,11 @@ TEST(SqliteOpen, UsesForeignKeysAndTheWalJournal) {
 
 TEST(Spec, TellsPostgresFromFiles) {
     const std::pair<const char*, bool> cases[] = {
-        {"postgresql://u@127.0.0.1:5432/db", true}, {"postgres://h/db", true}, {"dbname=x user=y", true},
-        {"host=127.0.0.1 dbname=x", true},          {"/var/lib/evolcusto/sample.db", false},
+        {"postgresql://u@127.0.0.1:5432/db", true},
+        {"postgres://h/db", true},
+        {"dbname=x user=y", true},
+        {"host=127.0.0.1 dbname=x", true},
+        {"/var/lib/evolcusto/sample.db", false},
         {"relative/sample.db", false},
     };
     for (const auto& [spec, pg] : cases)

@@ -16,7 +16,8 @@ TEST(Passwords, HashVerifiesOnlyItsOwnPassword) {
 }
 
 TEST(Passwords, MalformedHashesNeverVerify) {
-    for (const char* bad : {"", "correta-123", "$argon2id$v=19$m=65536,t=2,p=1$", "$2b$10$abcdefghijklmnopqrstuv"})
+    for (const char* bad :
+         {"", "correta-123", "$argon2id$v=19$m=65536,t=2,p=1$", "$2b$10$abcdefghijklmnopqrstuv"})
         EXPECT_FALSE(verifyPassword(bad, "correta-123")) << bad;
     EXPECT_FALSE(verifyPassword(std::string(300, 'x'), "correta-123"));
 }

@@ -1,8 +1,8 @@
 // The sample generator: the same scale gives the same content on every backend, and the small sample
 // holds every case that Sample.h promises (the engine, server and client tests rely on them).
 
-#include "db/Database.h"
 #include "db/Sample.h"
+#include "db/Database.h"
 #include "db/Schema.h"
 
 #include "support/Paths.h"
@@ -55,14 +55,19 @@ protected:
     std::unique_ptr<Database> m_db = Database::open(m_sample.spec());
 
     Result q(const std::string& sql, const Params& p = {}) { return m_db->query(sql, p); }
-    std::int64_t count(const std::string& sql, const Params& p = {}) { return asInt(q(sql, p).rows.at(0).at(0)); }
-    std::string text(const std::string& sql, const Params& p = {}) { return asText(q(sql, p).rows.at(0).at(0)); }
+    std::int64_t count(const std::string& sql, const Params& p = {}) {
+        return asInt(q(sql, p).rows.at(0).at(0));
+    }
+    std::string text(const std::string& sql, const Params& p = {}) {
+        return asText(q(sql, p).rows.at(0).at(0));
+    }
 
     std::map<std::string, double> composition(const std::string& recipe, const std::string& airline) {
         std::map<std::string, double> out;
-        for (const auto& row : q("SELECT CDPRODCOMP, QTCOMPONENTE FROM ITRECEITA WHERE CDPRODUTO = ? AND CDCIA = ?",
-                                 {recipe, airline})
-                                   .rows)
+        for (const auto& row :
+             q("SELECT CDPRODCOMP, QTCOMPONENTE FROM ITRECEITA WHERE CDPRODUTO = ? AND CDCIA = ?",
+               {recipe, airline})
+                 .rows)
             out[asText(row[0])] = asDouble(row[1]);
         return out;
     }
@@ -98,96 +103,163 @@ TEST_P(SmallSample, HoldsEveryNamedCase) {
         bool rows;
     };
     const Case cases[] = {
-        {"kitchen 2 does not serve SRR", "SELECT 1 FROM CIAFILI CF JOIN COMPANHIA CO ON CO.CDCIA = CF.CDCIA "
-                                         "WHERE CF.CDFILIAL = ? AND CO.SGCIA = ?",
-         {s::kBranch2, s::kAirlineNotAtBranch2Sigla}, false},
-        {"kitchen 1 serves SRR", "SELECT 1 FROM CIAFILI WHERE CDFILIAL = ? AND CDCIA = ?",
-         {s::kBranch1, s::kAirlineNotAtBranch2}, true},
-        {"airline 1 is ASU", "SELECT 1 FROM COMPANHIA WHERE CDCIA = ? AND SGCIA = ?", {s::kAirline1, s::kAirline1Sigla},
+        {"kitchen 2 does not serve SRR",
+         "SELECT 1 FROM CIAFILI CF JOIN COMPANHIA CO ON CO.CDCIA = CF.CDCIA "
+         "WHERE CF.CDFILIAL = ? AND CO.SGCIA = ?",
+         {s::kBranch2, s::kAirlineNotAtBranch2Sigla},
+         false},
+        {"kitchen 1 serves SRR",
+         "SELECT 1 FROM CIAFILI WHERE CDFILIAL = ? AND CDCIA = ?",
+         {s::kBranch1, s::kAirlineNotAtBranch2},
          true},
-        {"a manual of another type", "SELECT 1 FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ? AND "
-                                     "IDTPMANUAL <> 'M'",
-         {s::kBranch1, s::kAirline1, s::kManualOtherType}, true},
-        {"flight loads under the other type", "SELECT 1 FROM SERVICOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ?",
-         {s::kBranch1, s::kAirline1, s::kManualOtherType}, true},
-        {"half-year manual of airline 2", "SELECT 1 FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ? "
-                                          "AND IDTPMANUAL = 'M' AND DTFIMVGMA = '2025-06-30'",
-         {s::kBranch1, s::kAirline2, s::kManual2025}, true},
+        {"airline 1 is ASU",
+         "SELECT 1 FROM COMPANHIA WHERE CDCIA = ? AND SGCIA = ?",
+         {s::kAirline1, s::kAirline1Sigla},
+         true},
+        {"a manual of another type",
+         "SELECT 1 FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ? AND "
+         "IDTPMANUAL <> 'M'",
+         {s::kBranch1, s::kAirline1, s::kManualOtherType},
+         true},
+        {"flight loads under the other type",
+         "SELECT 1 FROM SERVICOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ?",
+         {s::kBranch1, s::kAirline1, s::kManualOtherType},
+         true},
+        {"half-year manual of airline 2",
+         "SELECT 1 FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ? "
+         "AND IDTPMANUAL = 'M' AND DTFIMVGMA = '2025-06-30'",
+         {s::kBranch1, s::kAirline2, s::kManual2025},
+         true},
         {"no manual of airline 3 at kitchen 2 in January 2025",
          "SELECT 1 FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = '0003' AND DTINIVGMA <= '2025-01-15' AND "
          "DTFIMVGMA >= '2025-01-15'",
-         {s::kBranch2}, false},
-        {"leaves have CDARVPROD = CDPRODUTO", "SELECT 1 FROM PRODUTO WHERE CDNVPRODUTO = '4' AND CDARVPROD <> CDPRODUTO",
-         {}, false},
-        {"group of level 1", "SELECT 1 FROM PRODUTO WHERE CDARVPROD = ? AND CDNVPRODUTO = '1' AND IDTPPRODUTO IS NULL",
-         {s::kGroupLevel1}, true},
-        {"group of level 2", "SELECT 1 FROM PRODUTO WHERE CDARVPROD = ? AND CDNVPRODUTO = '2' AND IDTPPRODUTO IS NULL",
-         {s::kGroupLevel2}, true},
-        {"group of level 3", "SELECT 1 FROM PRODUTO WHERE CDARVPROD = ? AND CDNVPRODUTO = '3' AND IDTPPRODUTO IS NULL",
-         {s::kGroupLevel3}, true},
-        {"commission product", "SELECT 1 FROM PRODUTO WHERE CDPRODUTO = ? AND IDPRODCOMISS IS NOT NULL",
-         {s::kProductComissao}, true},
-        {"only one commission product", "SELECT 1 FROM PRODUTO WHERE CDPRODUTO <> ? AND IDPRODCOMISS IS NOT NULL",
-         {s::kProductComissao}, false},
-        {"yield below 1", "SELECT 1 FROM PRODUTO WHERE CDPRODUTO = ? AND VRAPROVEIT = 0.85", {s::kItemFileMignon}, true},
-        {"zero-price entries", "SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND IDTPMOV = 'E' AND "
-                               "VRUNITBRU = 0 AND VRUNITLIQ = 0",
-         {s::kBranch1, s::kItemZeroPrice}, true},
-        {"priced entries of the zero-price item", "SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND "
-                                                  "IDTPMOV = 'E' AND VRUNITBRU > 0",
-         {s::kBranch1, s::kItemZeroPrice}, true},
-        {"no zero price elsewhere", "SELECT 1 FROM MOVESTOQUE WHERE IDTPMOV = 'E' AND VRUNITBRU = 0 AND "
-                                    "NOT (CDFILIAL = ? AND CDPRODUTO = ?)",
-         {s::kBranch1, s::kItemZeroPrice}, false},
-        {"net below gross", "SELECT 1 FROM MOVESTOQUE WHERE IDTPMOV = 'E' AND VRUNITBRU > 0 AND "
-                            "NOT (VRUNITLIQ < VRUNITBRU)",
-         {}, false},
-        {"issues carry no price", "SELECT 1 FROM MOVESTOQUE WHERE IDTPMOV = 'S' AND (VRUNITLIQ IS NOT NULL OR "
-                                  "VRUNITBRU IS NOT NULL)",
-         {}, false},
-        {"late item absent before its day", "SELECT 1 FROM MOVESTOQUE WHERE CDPRODUTO = ? AND DTMOVIMENTO < ?",
-         {s::kItemLateStart, s::kLateStartDay}, false},
-        {"late item enters on its day at kitchen 2", "SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND "
-                                                     "DTMOVIMENTO = ? AND IDTPMOV = 'E'",
-         {s::kBranch2, s::kItemLateStart, s::kLateStartDay}, true},
-        {"kitchen-1-only item absent at kitchen 2", "SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ?",
-         {s::kBranch2, s::kItemOnlyBranch1}, false},
-        {"kitchen-1-only item moves at kitchen 1", "SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ?",
-         {s::kBranch1, s::kItemOnlyBranch1}, true},
-        {"late recipe uses the late item", "SELECT 1 FROM ITRECEITA WHERE CDPRODUTO = ? AND CDCIA = '' AND CDPRODCOMP = ?",
-         {s::kRecipeLateStart, s::kItemLateStart}, true},
-        {"kitchen-1 recipe uses the kitchen-1 item", "SELECT 1 FROM ITRECEITA WHERE CDPRODUTO = ? AND CDCIA = '' AND "
-                                                     "CDPRODCOMP = ?",
-         {s::kRecipeOnlyBranch1, s::kItemOnlyBranch1}, true},
-        {"recipe uses Molho Madeira", "SELECT 1 FROM ITRECEITA WHERE CDPRODUTO = ? AND CDCIA = '' AND CDPRODCOMP = ?",
-         {s::kRecipeWithAirline, s::kRecipeMolhoMadeira}, true},
-        {"Molho Madeira uses Caldo", "SELECT 1 FROM ITRECEITA WHERE CDPRODUTO = ? AND CDCIA = '' AND CDPRODCOMP = ?",
-         {s::kRecipeMolhoMadeira, s::kRecipeCaldoLegumes}, true},
-        {"Caldo holds items only", "SELECT 1 FROM ITRECEITA I JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODCOMP WHERE "
-                                   "I.CDPRODUTO = ? AND P.IDTPPRODUTO <> 'I'",
-         {s::kRecipeCaldoLegumes}, false},
-        {"recipe yields 10", "SELECT 1 FROM PRODUTO WHERE CDPRODUTO = ? AND QTRENDIMENTO = 10", {s::kRecipeWithAirline},
+         {s::kBranch2},
+         false},
+        {"leaves have CDARVPROD = CDPRODUTO",
+         "SELECT 1 FROM PRODUTO WHERE CDNVPRODUTO = '4' AND CDARVPROD <> CDPRODUTO",
+         {},
+         false},
+        {"group of level 1",
+         "SELECT 1 FROM PRODUTO WHERE CDARVPROD = ? AND CDNVPRODUTO = '1' AND IDTPPRODUTO IS NULL",
+         {s::kGroupLevel1},
+         true},
+        {"group of level 2",
+         "SELECT 1 FROM PRODUTO WHERE CDARVPROD = ? AND CDNVPRODUTO = '2' AND IDTPPRODUTO IS NULL",
+         {s::kGroupLevel2},
+         true},
+        {"group of level 3",
+         "SELECT 1 FROM PRODUTO WHERE CDARVPROD = ? AND CDNVPRODUTO = '3' AND IDTPPRODUTO IS NULL",
+         {s::kGroupLevel3},
+         true},
+        {"commission product",
+         "SELECT 1 FROM PRODUTO WHERE CDPRODUTO = ? AND IDPRODCOMISS IS NOT NULL",
+         {s::kProductComissao},
+         true},
+        {"only one commission product",
+         "SELECT 1 FROM PRODUTO WHERE CDPRODUTO <> ? AND IDPRODCOMISS IS NOT NULL",
+         {s::kProductComissao},
+         false},
+        {"yield below 1",
+         "SELECT 1 FROM PRODUTO WHERE CDPRODUTO = ? AND VRAPROVEIT = 0.85",
+         {s::kItemFileMignon},
+         true},
+        {"zero-price entries",
+         "SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND IDTPMOV = 'E' AND "
+         "VRUNITBRU = 0 AND VRUNITLIQ = 0",
+         {s::kBranch1, s::kItemZeroPrice},
+         true},
+        {"priced entries of the zero-price item",
+         "SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND "
+         "IDTPMOV = 'E' AND VRUNITBRU > 0",
+         {s::kBranch1, s::kItemZeroPrice},
+         true},
+        {"no zero price elsewhere",
+         "SELECT 1 FROM MOVESTOQUE WHERE IDTPMOV = 'E' AND VRUNITBRU = 0 AND "
+         "NOT (CDFILIAL = ? AND CDPRODUTO = ?)",
+         {s::kBranch1, s::kItemZeroPrice},
+         false},
+        {"net below gross",
+         "SELECT 1 FROM MOVESTOQUE WHERE IDTPMOV = 'E' AND VRUNITBRU > 0 AND "
+         "NOT (VRUNITLIQ < VRUNITBRU)",
+         {},
+         false},
+        {"issues carry no price",
+         "SELECT 1 FROM MOVESTOQUE WHERE IDTPMOV = 'S' AND (VRUNITLIQ IS NOT NULL OR "
+         "VRUNITBRU IS NOT NULL)",
+         {},
+         false},
+        {"late item absent before its day",
+         "SELECT 1 FROM MOVESTOQUE WHERE CDPRODUTO = ? AND DTMOVIMENTO < ?",
+         {s::kItemLateStart, s::kLateStartDay},
+         false},
+        {"late item enters on its day at kitchen 2",
+         "SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND "
+         "DTMOVIMENTO = ? AND IDTPMOV = 'E'",
+         {s::kBranch2, s::kItemLateStart, s::kLateStartDay},
+         true},
+        {"kitchen-1-only item absent at kitchen 2",
+         "SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ?",
+         {s::kBranch2, s::kItemOnlyBranch1},
+         false},
+        {"kitchen-1-only item moves at kitchen 1",
+         "SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ?",
+         {s::kBranch1, s::kItemOnlyBranch1},
+         true},
+        {"late recipe uses the late item",
+         "SELECT 1 FROM ITRECEITA WHERE CDPRODUTO = ? AND CDCIA = '' AND CDPRODCOMP = ?",
+         {s::kRecipeLateStart, s::kItemLateStart},
+         true},
+        {"kitchen-1 recipe uses the kitchen-1 item",
+         "SELECT 1 FROM ITRECEITA WHERE CDPRODUTO = ? AND CDCIA = '' AND "
+         "CDPRODCOMP = ?",
+         {s::kRecipeOnlyBranch1, s::kItemOnlyBranch1},
+         true},
+        {"recipe uses Molho Madeira",
+         "SELECT 1 FROM ITRECEITA WHERE CDPRODUTO = ? AND CDCIA = '' AND CDPRODCOMP = ?",
+         {s::kRecipeWithAirline, s::kRecipeMolhoMadeira},
+         true},
+        {"Molho Madeira uses Caldo",
+         "SELECT 1 FROM ITRECEITA WHERE CDPRODUTO = ? AND CDCIA = '' AND CDPRODCOMP = ?",
+         {s::kRecipeMolhoMadeira, s::kRecipeCaldoLegumes},
+         true},
+        {"Caldo holds items only",
+         "SELECT 1 FROM ITRECEITA I JOIN PRODUTO P ON P.CDPRODUTO = I.CDPRODCOMP WHERE "
+         "I.CDPRODUTO = ? AND P.IDTPPRODUTO <> 'I'",
+         {s::kRecipeCaldoLegumes},
+         false},
+        {"recipe yields 10",
+         "SELECT 1 FROM PRODUTO WHERE CDPRODUTO = ? AND QTRENDIMENTO = 10",
+         {s::kRecipeWithAirline},
          true},
         {"every recipe has a standard composition",
          "SELECT 1 FROM PRODUTO P WHERE P.IDTPPRODUTO = 'R' AND NOT EXISTS (SELECT 1 FROM ITRECEITA I WHERE "
          "I.CDPRODUTO = P.CDPRODUTO AND I.CDCIA = '')",
-         {}, false},
-        {"other airlines have compositions too", "SELECT 1 FROM ITRECEITA WHERE CDCIA NOT IN ('', ?)", {s::kAirline1},
+         {},
+         false},
+        {"other airlines have compositions too",
+         "SELECT 1 FROM ITRECEITA WHERE CDCIA NOT IN ('', ?)",
+         {s::kAirline1},
          true},
         {"the service is in every manual of type M",
          "SELECT 1 FROM MANUALCIA M WHERE M.IDTPMANUAL = 'M' AND NOT EXISTS (SELECT 1 FROM ITSERVICO I WHERE "
          "I.CDFILIAL = M.CDFILIAL AND I.CDCIA = M.CDCIA AND I.CDMANCIA = M.CDMANCIA AND I.CDSERVICO = ?)",
-         {s::kService}, false},
+         {s::kService},
+         false},
         {"the service holds the airline recipe under airline 1",
          "SELECT 1 FROM ITSERVICO WHERE CDCIA = ? AND CDSERVICO = ? AND CDPRODCOMP = ?",
-         {s::kAirline1, s::kService, s::kRecipeWithAirline}, true},
+         {s::kAirline1, s::kService, s::kRecipeWithAirline},
+         true},
         {"every loaded service is in its manual",
-         "SELECT 1 FROM SERVICOVOO V WHERE NOT EXISTS (SELECT 1 FROM ITSERVICO I WHERE I.CDFILIAL = V.CDFILIAL AND "
+         "SELECT 1 FROM SERVICOVOO V WHERE NOT EXISTS (SELECT 1 FROM ITSERVICO I WHERE I.CDFILIAL = "
+         "V.CDFILIAL AND "
          "I.CDCIA = V.CDCIA AND I.CDMANCIA = V.CDMANCIA AND I.CDSERVICO = V.CDSERVICO)",
-         {}, false},
-        {"services are service products", "SELECT 1 FROM ITSERVICO I JOIN PRODUTO P ON P.CDPRODUTO = I.CDSERVICO "
-                                          "WHERE P.IDTPPRODUTO <> 'S'",
-         {}, false},
+         {},
+         false},
+        {"services are service products",
+         "SELECT 1 FROM ITSERVICO I JOIN PRODUTO P ON P.CDPRODUTO = I.CDSERVICO "
+         "WHERE P.IDTPPRODUTO <> 'S'",
+         {},
+         false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(!q(c.sql, c.params).empty(), c.rows) << c.what;
@@ -236,9 +308,10 @@ TEST_P(SmallSample, NoCompositionContainsItself) {
 }
 
 TEST_P(SmallSample, NegativeStockIsBroughtBackByAnEntry) {
-    auto r = q("SELECT DTMOVIMENTO, IDTPMOV, QTMOVIMENTO FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? "
-               "ORDER BY DTMOVIMENTO, NRSEQUENCIA",
-               {s::kBranch1, s::kItemNegativeStock});
+    auto r =
+        q("SELECT DTMOVIMENTO, IDTPMOV, QTMOVIMENTO FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? "
+          "ORDER BY DTMOVIMENTO, NRSEQUENCIA",
+          {s::kBranch1, s::kItemNegativeStock});
     double stock = 0, afterIssue = 0, afterEntry = 0, lowestElsewhere = 0;
     for (const auto& row : r.rows) {
         const std::string day = asText(row[0]);
@@ -267,10 +340,11 @@ TEST_P(SmallSample, NamedFlightHasItsLegsAndLoads) {
     EXPECT_EQ(legs.rows[1], (Row{std::string(s::kLeg2), std::string("BSB"), std::string("MAO")}));
     for (const char* leg : {s::kLeg1, s::kLeg2}) {
         for (const char* manual : {s::kManual2025, s::kManual2026}) {
-            EXPECT_EQ(count("SELECT count(*) FROM SERVICOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? AND "
-                            "CDTRECHO = ? AND CDMANCIA = ? AND CDSERVICO = ? AND QTSERVICO > 0",
-                            {s::kBranch1, s::kAirline1, s::kFlight, leg, manual, s::kService}),
-                      1)
+            EXPECT_EQ(
+                count("SELECT count(*) FROM SERVICOVOO WHERE CDFILIAL = ? AND CDCIA = ? AND NRVOO = ? AND "
+                      "CDTRECHO = ? AND CDMANCIA = ? AND CDSERVICO = ? AND QTSERVICO > 0",
+                      {s::kBranch1, s::kAirline1, s::kFlight, leg, manual, s::kService}),
+                1)
                 << leg << " " << manual;
         }
     }

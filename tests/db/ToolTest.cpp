@@ -90,20 +90,28 @@ TEST(ToolErrors, EveryMistakeFailsWithAMessage) {
         {"option without value", {"create", "--sample"}, "precisa de um valor"},
         {"not a database", {"create", "--sample", "none", notADb}, "--replace"},
         {"unknown operator command", {"operator", "del", "X", db}, "operator add"},
-        {"operator without name", {"operator", "add", "--branch", "0001", "--password-file", pw, db}, "operador"},
-        {"bad operator name", {"operator", "add", "A B", "--branch", "0001", "--password-file", pw, db}, "operador"},
+        {"operator without name",
+         {"operator", "add", "--branch", "0001", "--password-file", pw, db},
+         "operador"},
+        {"bad operator name",
+         {"operator", "add", "A B", "--branch", "0001", "--password-file", pw, db},
+         "operador"},
         {"long operator name",
          {"operator", "add", std::string(21, 'A'), "--branch", "0001", "--password-file", pw, db},
          "1 a 20"},
         {"no branch", {"operator", "add", "ANA", "--password-file", pw, db}, "--branch"},
-        {"unknown branch", {"operator", "add", "ANA", "--branch", "0009", "--password-file", pw, db},
+        {"unknown branch",
+         {"operator", "add", "ANA", "--branch", "0009", "--password-file", pw, db},
          "filial não cadastrada"},
         {"no password file", {"operator", "add", "ANA", "--branch", "0001", db}, "--password-file"},
-        {"missing password file", {"operator", "add", "ANA", "--branch", "0001", "--password-file", missingPw, db},
+        {"missing password file",
+         {"operator", "add", "ANA", "--branch", "0001", "--password-file", missingPw, db},
          "arquivo de senha não encontrado"},
-        {"empty password", {"operator", "add", "ANA", "--branch", "0001", "--password-file", emptyPw, db},
+        {"empty password",
+         {"operator", "add", "ANA", "--branch", "0001", "--password-file", emptyPw, db},
          "vazio"},
-        {"missing database", {"operator", "add", "ANA", "--branch", "0001", "--password-file", pw, missingDb},
+        {"missing database",
+         {"operator", "add", "ANA", "--branch", "0001", "--password-file", pw, missingDb},
          "não encontrado"},
     };
     for (const auto& c : cases) {
@@ -125,16 +133,17 @@ protected:
 
     Row operatorRow(const std::string& name) {
         auto db = Database::open(m_sample.spec());
-        auto r = db->query("SELECT NMOPERADOR, CDFILIAL, IDMODUFILI, DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR = ?",
-                           {name});
+        auto r = db->query(
+            "SELECT NMOPERADOR, CDFILIAL, IDMODUFILI, DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR = ?",
+            {name});
         return r.rows.empty() ? Row{} : r.rows[0];
     }
 };
 
 TEST_P(ToolOperator, AddsAnOperatorWithAVerifiableHash) {
     const std::string pw = m_dir.write("senha", "Primeira-Senha-1\r\nsegunda linha ignorada\n");
-    auto r = tool({"operator", "add", "ANA", "--branch", "0002", "--bound", "--name", "Ana Souza", "--password-file",
-                   pw, m_sample.spec()});
+    auto r = tool({"operator", "add", "ANA", "--branch", "0002", "--bound", "--name", "Ana Souza",
+                   "--password-file", pw, m_sample.spec()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ((r.out + r.err).find("Primeira-Senha-1"), std::string::npos);
 
@@ -157,13 +166,14 @@ TEST_P(ToolOperator, ReplaceChangesThePasswordAndRightsOnlyWhenAsked) {
                   .exitCode,
               0);
 
-    auto refused = tool({"operator", "add", "BETO", "--branch", "0001", "--password-file", second, m_sample.spec()});
+    auto refused =
+        tool({"operator", "add", "BETO", "--branch", "0001", "--password-file", second, m_sample.spec()});
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.err.find("já existe"), std::string::npos) << refused.err;
     EXPECT_TRUE(verifyPassword(asText(operatorRow("BETO")[3]), "senha-antiga"));
 
-    auto replaced = tool({"operator", "add", "BETO", "--branch", "0002", "--replace", "--password-file", second,
-                          m_sample.spec()});
+    auto replaced = tool({"operator", "add", "BETO", "--branch", "0002", "--replace", "--password-file",
+                          second, m_sample.spec()});
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
     Row row = operatorRow("BETO");
     EXPECT_EQ(asText(row[1]), "0002");

@@ -27,7 +27,8 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         child.in = -1;
     }
     while (child.out >= 0 || child.err >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             ::kill(child.pid, SIGKILL);
             result.timedOut = true;

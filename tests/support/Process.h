@@ -16,9 +16,9 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-    std::string input;                          // written to the child's stdin, which is then closed
-    std::chrono::milliseconds timeout{120000};  // the child is killed past this
-    std::vector<std::string> environment;       // extra NAME=VALUE entries on top of ours
+    std::string input;                         // written to the child's stdin, which is then closed
+    std::chrono::milliseconds timeout{120000}; // the child is killed past this
+    std::vector<std::string> environment;      // extra NAME=VALUE entries on top of ours
 };
 
 /// Runs `program` (an absolute path) with `args` and waits for it; throws std::runtime_error only when

@@ -37,12 +37,14 @@ void exec(PGconn* conn, const std::string& sql) {
         throw std::runtime_error("PostgreSQL de teste: " + message);
 }
 
-void adminExec(const std::string& sql) { exec(adminConnection().get(), sql); }
+void adminExec(const std::string& sql) {
+    exec(adminConnection().get(), sql);
+}
 
 bool databaseExists(PGconn* conn, const std::string& name) {
     const char* params[] = {name.c_str()};
-    PGresult* r = PQexecParams(conn, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, params, nullptr,
-                               nullptr, 0);
+    PGresult* r = PQexecParams(conn, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, params,
+                               nullptr, nullptr, 0);
     const bool found = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
     PQclear(r);
     return found;
@@ -90,7 +92,8 @@ void createFromTemplate(const std::string& name, const std::string& scale) {
         if (!databaseExists(conn.get(), tpl)) {
             exec(conn.get(), "DROP DATABASE IF EXISTS " + tpl + "_new WITH (FORCE)"); // left by a killed run
             exec(conn.get(), "CREATE DATABASE " + tpl + "_new");
-            const auto r = runProcess(dbToolPath(), {"create", "--sample", scale, specForDatabase(tpl + "_new")});
+            const auto r =
+                runProcess(dbToolPath(), {"create", "--sample", scale, specForDatabase(tpl + "_new")});
             if (r.exitCode != 0) {
                 exec(conn.get(), "DROP DATABASE IF EXISTS " + tpl + "_new WITH (FORCE)");
                 check(r, "evolcusto-db create");
@@ -140,7 +143,8 @@ SampleDatabase::SampleDatabase(const std::string& backend, const std::string& sc
     if (postgresAdminSpec().empty())
         throw std::runtime_error("EVOLCUSTO_TEST_PG não está definida");
     static std::atomic<int> counter{0};
-    m_pgName = "evolcusto_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" + randomHex(4);
+    m_pgName =
+        "evolcusto_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" + randomHex(4);
     createFromTemplate(m_pgName, scale);
     m_spec = specForDatabase(m_pgName);
 }
@@ -157,7 +161,8 @@ SampleDatabase::~SampleDatabase() {
 
 std::string SampleDatabase::addOperator(const std::string& name, const std::string& branch, bool bound) {
     const std::string file = m_dir.write("senha-" + name, randomHex(12) + "\n");
-    std::vector<std::string> args{"operator", "add", name, "--branch", branch, "--password-file", file, "--replace"};
+    std::vector<std::string> args{"operator",        "add", name,       "--branch", branch,
+                                  "--password-file", file,  "--replace"};
     if (bound)
         args.push_back("--bound");
     args.push_back(m_spec);

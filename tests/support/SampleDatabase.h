@@ -28,7 +28,8 @@ public:
     SampleDatabase& operator=(const SampleDatabase&) = delete;
 
     const std::string& backend() const { return m_backend; }
-    /// What evolcusto::db::Database::open and the server's --database take: a file path or a connection string.
+    /// What evolcusto::db::Database::open and the server's --database take: a file path or a connection
+    /// string.
     const std::string& spec() const { return m_spec; }
     /// A folder of this database's own, removed with it.
     const TempDir& dir() const { return m_dir; }

@@ -21,7 +21,8 @@ constexpr const char* kListening = "evolcusto-server: listening on ";
 } // namespace
 
 ServerProcess::ServerProcess(const std::string& database, std::vector<std::string> extraArgs,
-                             std::vector<std::string> extraConfigLines, std::chrono::milliseconds startTimeout)
+                             std::vector<std::string> extraConfigLines,
+                             std::chrono::milliseconds startTimeout)
     : m_dir("evolcusto-server") {
     m_keyPath = m_dir.file("token.key");
     {
@@ -35,7 +36,8 @@ ServerProcess::ServerProcess(const std::string& database, std::vector<std::strin
         config += line + "\n";
     m_configPath = m_dir.write("server.conf", config);
 
-    std::vector<std::string> args{"--database", database, "--listen", "127.0.0.1:0", "--config", m_configPath};
+    std::vector<std::string> args{"--database",  database,   "--listen",
+                                  "127.0.0.1:0", "--config", m_configPath};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     Child child = spawn(serverPath(), args, {}, false);
     ::close(child.in);
@@ -45,9 +47,8 @@ ServerProcess::ServerProcess(const std::string& database, std::vector<std::strin
     std::string firstLine;
     {
         std::unique_lock lock(m_mutex);
-        const bool answered = m_changed.wait_for(lock, startTimeout, [&] {
-            return m_out.find('\n') != std::string::npos || m_eof;
-        });
+        const bool answered = m_changed.wait_for(
+            lock, startTimeout, [&] { return m_out.find('\n') != std::string::npos || m_eof; });
         if (answered && m_out.find('\n') != std::string::npos)
             firstLine = m_out.substr(0, m_out.find('\n'));
     }
@@ -119,7 +120,8 @@ bool ServerProcess::running() const {
         return false;
     siginfo_t info{};
     // WNOWAIT leaves the child to be reaped by stop().
-    return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 int ServerProcess::stop(std::chrono::milliseconds grace) {

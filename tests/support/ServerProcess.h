@@ -41,7 +41,8 @@ public:
     /// Everything the server wrote on stdout so far.
     std::string output() const;
     /// Waits until the call log contains `text`; false on timeout.
-    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool waitForLog(const std::string& text,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     /// True while the process has not exited.
     bool running() const;
     /// Sends SIGTERM and waits (SIGKILL after `grace`); returns the exit code (128 + signal if killed).

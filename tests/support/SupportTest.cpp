@@ -107,7 +107,8 @@ TEST_P(SampleDatabases, AreIndependentCopiesRemovedAtTheEnd) {
         firstDir = first.dir().path();
     }
     EXPECT_FALSE(std::filesystem::exists(firstDir));
-    EXPECT_THROW(evolcusto::db::Database::open(firstSpec), evolcusto::db::Error) << "database gone: " << firstSpec;
+    EXPECT_THROW(evolcusto::db::Database::open(firstSpec), evolcusto::db::Error)
+        << "database gone: " << firstSpec;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SampleDatabases, ::testing::ValuesIn(testsupport::backends()),
@@ -132,8 +133,9 @@ TEST_F(Server, StartsListensAndStopsOnRequest) {
         EXPECT_GT(server.pid(), 0);
         EXPECT_TRUE(server.running());
         EXPECT_TRUE(canConnect(port));
-        EXPECT_NE(testsupport::readFile(server.configPath()).find("token_key_file = " + server.tokenKeyPath()),
-                  std::string::npos);
+        EXPECT_NE(
+            testsupport::readFile(server.configPath()).find("token_key_file = " + server.tokenKeyPath()),
+            std::string::npos);
         EXPECT_EQ(std::filesystem::file_size(server.tokenKeyPath()), 32u);
         const int code = server.stop();
         EXPECT_FALSE(server.running());

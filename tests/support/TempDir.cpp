@@ -18,7 +18,8 @@ TempDir::TempDir(const std::string& prefix) {
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!::mkdtemp(buf.data()))
-        throw std::runtime_error("não foi possível criar a pasta temporária " + pattern + ": " + std::strerror(errno));
+        throw std::runtime_error("não foi possível criar a pasta temporária " + pattern + ": " +
+                                 std::strerror(errno));
     m_path = std::filesystem::absolute(buf.data());
 }
 
