@@ -4,6 +4,7 @@
 #include "TBtnPesquisa.h"
 #include "TComboBox.h"
 #include "TEdit.h"
+#include "TMaskEdit.h"
 #include "TForm.h"
 #include "TRadioButton.h"
 
@@ -50,6 +51,8 @@ QJsonObject DescribeControl(QWidget* w) {
     // The control's own Enabled, as the design and the code set it (a control in a disabled group keeps it).
     o.insert("enabled", !w->testAttribute(Qt::WA_ForceDisabled));
     o.insert("visible", w->isWindow() ? w->isVisible() : w->isVisibleTo(w->window()));
+    if (auto* m = qobject_cast<TMaskEdit*>(w); m && !m->EditMask().isEmpty())
+        o.insert("editText", m->EditText()); // as shown, with the mask's literals
     const QString color = ColorName(w);
     if (!color.isEmpty())
         o.insert("color", color);

@@ -1,7 +1,8 @@
 #pragma once
 // What tests and the batch mode see and do on a screen, by control. DescribeControl gives the properties
-// that apply: text, enabled, visible, color (design colour name), index (combos), checked (radio buttons)
-// and left, top, width, height in the parent. The actions run the control's handlers as the user or the
+// that apply: text (a masked edit's stored text; editText as shown), enabled (the control's own flag),
+// visible, color (design colour name), index (combos), checked (radio buttons) and left, top, width,
+// height in the parent. The actions run the control's handlers as the user or the
 // form's code would.
 
 #include <QJsonObject>

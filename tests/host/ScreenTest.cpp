@@ -10,6 +10,7 @@
 #include "host/TApplication.h"
 #include "host/TComboBox.h"
 #include "host/TEdit.h"
+#include "host/TMaskEdit.h"
 #include "host/TRadioButton.h"
 #include "host/TfrmDadosGraf.h"
 #include "host/TfrmPadrGraf.h"
@@ -208,4 +209,11 @@ TEST(Introspection, DescribesAndDrivesControlsByName) {
     EXPECT_EQ(DescribeControl(combo)["text"].toString(), "Companhia");
     EXPECT_TRUE(DescribeControl(radio)["checked"].toBool());
     EXPECT_TRUE(DescribeControls(&root).contains("cbbTipoGrafico"));
+
+    auto* med = new TMaskEdit(&root);
+    med->setObjectName("medCdProduto");
+    med->SetEditMask("9.99.999.9999;0;_");
+    SetControlText(med, "1010010001");
+    EXPECT_EQ(DescribeControl(med)["text"].toString(), "1010010001");
+    EXPECT_EQ(DescribeControl(med)["editText"].toString(), "1.01.001.0001");
 }

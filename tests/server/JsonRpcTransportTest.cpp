@@ -103,6 +103,15 @@ TEST(JsonRpcTransport, SendsOnePostWithTheTokenAndPositionalParams) {
     EXPECT_TRUE(request.contains(R"("params":["T","0001","0002"])"));
 }
 
+TEST(JsonRpcTransport, CallsInARowShareOneKeepAliveConnection) {
+    RawListener listener(RawListener::Mode::KeepAlive);
+    auto client = clientOn(listener.port());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(client->call("GetVoo", QJsonArray{"T"}).toString(), "ok");
+    EXPECT_EQ(listener.connections(), 1);
+    EXPECT_EQ(listener.received().count("POST "), 4);
+}
+
 TEST(JsonRpcTransport, SilentServerTimesOutAndTheClientIsFreeAgain) {
     RawListener listener(RawListener::Mode::Silent);
     auto client = clientOn(listener.port(), 300);
