@@ -9,7 +9,8 @@ namespace testsupport {
 std::string dbToolPath();
 /// The evolcusto-server binary (it may not be built yet in a partial tree; starting it then fails clearly).
 std::string serverPath();
-/// The small sample prepared once by the CTest fixture `small_sample`.
+/// The small sample prepared once by the CTest fixture `small_sample`. Shared by every test: read it,
+/// never write to it (SampleDatabase gives a private copy).
 std::string smallSamplePath();
 /// The build's bin folder.
 std::string binDir();
