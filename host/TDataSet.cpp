@@ -15,6 +15,7 @@ TField* TDataSet::AddField(const QString& fieldName, FieldType type, int size, c
     if (!m_persistent) {
         // The first persistent field replaces any fields that came from earlier data.
         m_fields.clear();
+        m_columnOfField.clear();
         m_persistent = true;
     }
     auto field = std::make_unique<TField>(this, fieldName, type, size);

@@ -71,6 +71,10 @@ TEST(TClientDataSet, NamesMatchInAnyCase) {
     dynamic.SetData(QVariant::fromValue(costs()));
     EXPECT_EQ(dynamic.FieldByName("sgunidade")->AsString(), "KG");
     EXPECT_EQ(dynamic.Fields().size(), 3);
+    // Declaring a field afterwards makes the layout persistent, reading the data already there.
+    TField* unit = dynamic.AddField("SGUNIDADE", FieldType::String, 10);
+    EXPECT_EQ(dynamic.Fields().size(), 1);
+    EXPECT_EQ(unit->AsString(), "KG");
 }
 
 TEST(TClientDataSet, APacketThatDoesNotFitThePersistentFieldsIsAClearError) {
