@@ -18,17 +18,17 @@ struct ColorEntry {
 
 // Standard Windows values of the system colours, so screens look as designed on every platform.
 constexpr ColorEntry kColors[] = {
-    {clBlack, "clBlack", 0x000000},       {clMaroon, "clMaroon", 0x800000},
-    {clGreen, "clGreen", 0x008000},       {clOlive, "clOlive", 0x808000},
-    {clNavy, "clNavy", 0x000080},         {clPurple, "clPurple", 0x800080},
-    {clTeal, "clTeal", 0x008080},         {clGray, "clGray", 0x808080},
-    {clSilver, "clSilver", 0xC0C0C0},     {clRed, "clRed", 0xFF0000},
-    {clLime, "clLime", 0x00FF00},         {clYellow, "clYellow", 0xFFFF00},
-    {clBlue, "clBlue", 0x0000FF},         {clFuchsia, "clFuchsia", 0xFF00FF},
-    {clAqua, "clAqua", 0x00FFFF},         {clWhite, "clWhite", 0xFFFFFF},
-    {clWindow, "clWindow", 0xFFFFFF},     {clWindowText, "clWindowText", 0x000000},
-    {clBtnFace, "clBtnFace", 0xF0F0F0},   {clBtnText, "clBtnText", 0x000000},
-    {clInfoBk, "clInfoBk", 0xFFFFE1},     {clInfoText, "clInfoText", 0x000000},
+    {clBlack, "clBlack", 0x000000},         {clMaroon, "clMaroon", 0x800000},
+    {clGreen, "clGreen", 0x008000},         {clOlive, "clOlive", 0x808000},
+    {clNavy, "clNavy", 0x000080},           {clPurple, "clPurple", 0x800080},
+    {clTeal, "clTeal", 0x008080},           {clGray, "clGray", 0x808080},
+    {clSilver, "clSilver", 0xC0C0C0},       {clRed, "clRed", 0xFF0000},
+    {clLime, "clLime", 0x00FF00},           {clYellow, "clYellow", 0xFFFF00},
+    {clBlue, "clBlue", 0x0000FF},           {clFuchsia, "clFuchsia", 0xFF00FF},
+    {clAqua, "clAqua", 0x00FFFF},           {clWhite, "clWhite", 0xFFFFFF},
+    {clWindow, "clWindow", 0xFFFFFF},       {clWindowText, "clWindowText", 0x000000},
+    {clBtnFace, "clBtnFace", 0xF0F0F0},     {clBtnText, "clBtnText", 0x000000},
+    {clInfoBk, "clInfoBk", 0xFFFFE1},       {clInfoText, "clInfoText", 0x000000},
     {clHighlight, "clHighlight", 0x0078D7}, {clHighlightText, "clHighlightText", 0xFFFFFF},
     {clGrayText, "clGrayText", 0x6D6D6D},
 };
@@ -48,9 +48,13 @@ bool isEntryControl(const QWidget* w) {
 
 } // namespace
 
-QColor ToQColor(TColor color) { return QColor(entry(color).rgb); }
+QColor ToQColor(TColor color) {
+    return QColor(entry(color).rgb);
+}
 
-QString ColorName(TColor color) { return QString::fromLatin1(entry(color).name); }
+QString ColorName(TColor color) {
+    return QString::fromLatin1(entry(color).name);
+}
 
 std::optional<TColor> ColorFromName(const QString& name) {
     for (const ColorEntry& e : kColors)

@@ -12,9 +12,30 @@ class QWidget;
 namespace host {
 
 enum TColor {
-    clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver, clRed, clLime,
-    clYellow, clBlue, clFuchsia, clAqua, clWhite,
-    clWindow, clWindowText, clBtnFace, clBtnText, clInfoBk, clInfoText, clHighlight, clHighlightText,
+    clBlack,
+    clMaroon,
+    clGreen,
+    clOlive,
+    clNavy,
+    clPurple,
+    clTeal,
+    clGray,
+    clSilver,
+    clRed,
+    clLime,
+    clYellow,
+    clBlue,
+    clFuchsia,
+    clAqua,
+    clWhite,
+    clWindow,
+    clWindowText,
+    clBtnFace,
+    clBtnText,
+    clInfoBk,
+    clInfoText,
+    clHighlight,
+    clHighlightText,
     clGrayText,
 };
 

@@ -94,14 +94,16 @@ TDtmDBGeral::TDtmDBGeral(QObject* parent)
     setObjectName(QStringLiteral("dtmDBGeral"));
 }
 
-TDtmDBGeral::~TDtmDBGeral() { Close(); }
+TDtmDBGeral::~TDtmDBGeral() {
+    Close();
+}
 
 void TDtmDBGeral::Open(const QString& spec) {
     Close();
     const bool postgres = isPostgres(spec);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
-                                                    m_connectionName);
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_connectionName);
         if (postgres) {
             configurePostgres(db, spec);
         } else {
@@ -113,8 +115,8 @@ void TDtmDBGeral::Open(const QString& spec) {
             return;
         // The driver's text, never the connection string: it may hold the password.
         const QString reason = db.lastError().text().trimmed();
-        const QString where = postgres ? QStringLiteral("PostgreSQL %1/%2").arg(db.hostName(), db.databaseName())
-                                       : spec;
+        const QString where =
+            postgres ? QStringLiteral("PostgreSQL %1/%2").arg(db.hostName(), db.databaseName()) : spec;
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
         throw Exception(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(where, reason));
@@ -132,7 +134,8 @@ void TDtmDBGeral::Close() {
 }
 
 bool TDtmDBGeral::IsOpen() const {
-    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+    return QSqlDatabase::contains(m_connectionName) &&
+           QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
 bool TDtmDBGeral::IsPostgres() const {

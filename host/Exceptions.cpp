@@ -2,6 +2,7 @@
 
 namespace host {
 
-Exception::Exception(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+Exception::Exception(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message) {}
 
 } // namespace host

@@ -35,8 +35,12 @@ int g_failures = 0;
 
 } // namespace
 
-int guardFailureCount() noexcept { return g_failures; }
-void noteGuardFailure() noexcept { ++g_failures; }
+int guardFailureCount() noexcept {
+    return g_failures;
+}
+void noteGuardFailure() noexcept {
+    ++g_failures;
+}
 
 void reportHandlerError(QObject* context, const std::exception& error) noexcept {
     QString text;

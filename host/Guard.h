@@ -22,8 +22,7 @@ int guardFailureCount() noexcept;
 void noteGuardFailure() noexcept;
 
 // Runs the handler; true when it ended normally.
-template <class F>
-bool guard(QObject* context, F&& handler) noexcept {
+template <class F> bool guard(QObject* context, F&& handler) noexcept {
     try {
         std::invoke(std::forward<F>(handler));
         return true;

@@ -6,7 +6,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-static void initHelpResources() { Q_INIT_RESOURCE(help); }
+static void initHelpResources() {
+    Q_INIT_RESOURCE(help);
+}
 
 namespace host {
 
@@ -40,7 +42,9 @@ HelpDialog::HelpDialog(int context, QWidget* parent) : QDialog(parent), m_contex
     resize(520, 420);
 }
 
-QString HelpDialog::PageText() const { return m_browser->toPlainText(); }
+QString HelpDialog::PageText() const {
+    return m_browser->toPlainText();
+}
 
 HelpDialog* ShowHelpContext(int context, QWidget* parent) {
     if (g_help && g_help->Context() != context) {
@@ -57,6 +61,8 @@ HelpDialog* ShowHelpContext(int context, QWidget* parent) {
     return g_help;
 }
 
-HelpDialog* CurrentHelpDialog() { return g_help; }
+HelpDialog* CurrentHelpDialog() {
+    return g_help;
+}
 
 } // namespace host

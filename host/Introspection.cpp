@@ -4,8 +4,8 @@
 #include "TBtnPesquisa.h"
 #include "TComboBox.h"
 #include "TEdit.h"
-#include "TMaskEdit.h"
 #include "TForm.h"
+#include "TMaskEdit.h"
 #include "TRadioButton.h"
 
 #include <QAbstractButton>
@@ -35,8 +35,9 @@ QString textOf(QWidget* w) {
 }
 
 [[noreturn]] void unsupported(QWidget* control, const char* what) {
-    throw Exception(QStringLiteral("O controle %1 não aceita %2.")
-                        .arg(control ? control->objectName() : QStringLiteral("(nenhum)"), QLatin1String(what)));
+    throw Exception(
+        QStringLiteral("O controle %1 não aceita %2.")
+            .arg(control ? control->objectName() : QStringLiteral("(nenhum)"), QLatin1String(what)));
 }
 
 } // namespace

@@ -38,9 +38,13 @@ MessageSink* g_sink = nullptr;
 
 } // namespace
 
-void setMessageSink(MessageSink* sink) { g_sink = sink; }
+void setMessageSink(MessageSink* sink) {
+    g_sink = sink;
+}
 
-MessageSink& messageSink() { return g_sink ? *g_sink : g_boxSink; }
+MessageSink& messageSink() {
+    return g_sink ? *g_sink : g_boxSink;
+}
 
 void MensErro(const QString& text, bool abort) {
     messageSink().showMessage(MessageKind::Error, text, nullptr);
@@ -48,6 +52,8 @@ void MensErro(const QString& text, bool abort) {
         throw EAbort();
 }
 
-void ShowMessage(const QString& text) { messageSink().showMessage(MessageKind::Information, text, nullptr); }
+void ShowMessage(const QString& text) {
+    messageSink().showMessage(MessageKind::Information, text, nullptr);
+}
 
 } // namespace host

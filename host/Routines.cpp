@@ -10,7 +10,9 @@
 
 namespace host {
 
-bool EmptyString(const QString& text) { return text.trimmed().isEmpty(); }
+bool EmptyString(const QString& text) {
+    return text.trimmed().isEmpty();
+}
 
 QString Ajusta(const QString& code, int width) {
     const QString trimmed = code.trimmed();
@@ -23,8 +25,9 @@ QVariant CheckResultServ(const QVariant& result, bool raise, int /*kind*/) {
     if (result.metaType() == QMetaType::fromType<evolcusto::server::DataPacket>())
         return result;
     if (raise)
-        throw Exception(QStringLiteral("Resposta inválida do servidor de custos: não veio um pacote de dados. "
-                                       "Tente novamente."));
+        throw Exception(
+            QStringLiteral("Resposta inválida do servidor de custos: não veio um pacote de dados. "
+                           "Tente novamente."));
     return {};
 }
 

@@ -88,6 +88,8 @@ void DeactiveShowAvi() {
     }
 }
 
-WaitOverlay* CurrentWaitOverlay() { return g_overlay; }
+WaitOverlay* CurrentWaitOverlay() {
+    return g_overlay;
+}
 
 } // namespace host

@@ -14,8 +14,12 @@ using evolcusto::server::FieldDef;
 
 namespace {
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isIdentStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isIdentChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 // Replaces each ":NAME" outside quotes with "?" and lists the names in order. "::" (a PostgreSQL cast)
 // is kept as it is.
@@ -102,7 +106,8 @@ QVariant convert(const QVariant& value, FieldType type) {
 } // namespace
 
 TADOIBQuery::TADOIBQuery(QObject* parent) : QObject(parent), m_dataSet(std::make_unique<TDataSet>()) {
-    connect(this, &QObject::objectNameChanged, this, [this](const QString& name) { m_dataSet->setObjectName(name); });
+    connect(this, &QObject::objectNameChanged, this,
+            [this](const QString& name) { m_dataSet->setObjectName(name); });
 }
 
 TADOIBQuery::~TADOIBQuery() = default;
@@ -115,7 +120,8 @@ void TADOIBQuery::SetSQL(const QString& sql) {
     for (const QString& name : m_placeholderOrder) {
         if (std::any_of(params.begin(), params.end(), [&](const auto& p) { return p->Name() == name; }))
             continue;
-        auto it = std::find_if(m_params.begin(), m_params.end(), [&](const auto& p) { return p->Name() == name; });
+        auto it =
+            std::find_if(m_params.begin(), m_params.end(), [&](const auto& p) { return p->Name() == name; });
         params.push_back(it != m_params.end() ? std::move(*it) : std::make_unique<TParam>(name));
     }
     m_params = std::move(params);
@@ -172,8 +178,12 @@ void TADOIBQuery::Open() {
     m_dataSet->LoadPacket(packet);
 }
 
-void TADOIBQuery::Close() { m_dataSet->Close(); }
+void TADOIBQuery::Close() {
+    m_dataSet->Close();
+}
 
-bool TADOIBQuery::Active() const { return m_dataSet->Active(); }
+bool TADOIBQuery::Active() const {
+    return m_dataSet->Active();
+}
 
 } // namespace host

@@ -56,8 +56,8 @@ public:
 
 private:
     QString m_sql;
-    QString m_positionalSql;          // the text with each :NAME replaced by ?
-    QStringList m_placeholderOrder;   // the parameter name of each ? in order
+    QString m_positionalSql;        // the text with each :NAME replaced by ?
+    QStringList m_placeholderOrder; // the parameter name of each ? in order
     std::vector<std::unique_ptr<TParam>> m_params;
     std::unique_ptr<TDataSet> m_dataSet;
 };

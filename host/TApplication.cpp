@@ -18,9 +18,13 @@ TApplication::~TApplication() {
         delete m_mainForm.data();
 }
 
-void TApplication::adoptForm(TForm* form) { m_forms.append(form); }
+void TApplication::adoptForm(TForm* form) {
+    m_forms.append(form);
+}
 
-void TApplication::runCreate(TForm* form) { form->FormCreate(form); }
+void TApplication::runCreate(TForm* form) {
+    form->FormCreate(form);
+}
 
 void TApplication::discardForm(TForm* form) {
     m_forms.removeAll(form);
@@ -130,6 +134,8 @@ TApplication& Application() {
     return *application;
 }
 
-TDtmDBGeral& dtmDBGeral() { return Application().dtmDBGeral(); }
+TDtmDBGeral& dtmDBGeral() {
+    return Application().dtmDBGeral();
+}
 
 } // namespace host

@@ -26,8 +26,7 @@ public:
 
     // Creates the form (its constructor builds it), registers it by objectName and runs its FormCreate.
     // When FormCreate throws, the form is destroyed, ref stays null and the exception passes on.
-    template <class T>
-    void CreateForm(T*& ref) {
+    template <class T> void CreateForm(T*& ref) {
         ref = nullptr;
         T* form = new T();
         adoptForm(form);

@@ -4,7 +4,9 @@
 
 namespace host {
 
-TBevel::TBevel(QWidget* parent) : QFrame(parent) { SetShape(bsBox); }
+TBevel::TBevel(QWidget* parent) : QFrame(parent) {
+    SetShape(bsBox);
+}
 
 void TBevel::SetShape(int shape) {
     m_shape = shape;
@@ -32,11 +34,20 @@ void TBevel::paintEvent(QPaintEvent* event) {
         painter.drawLine(a + offset, b + offset);
     };
     switch (m_shape) {
-    case bsTopLine: line({0, 0}, {w, 0}, {0, 1}); break;
-    case bsBottomLine: line({0, h - 1}, {w, h - 1}, {0, 1}); break;
-    case bsLeftLine: line({0, 0}, {0, h}, {1, 0}); break;
-    case bsRightLine: line({w - 1, 0}, {w - 1, h}, {1, 0}); break;
-    default: break;
+    case bsTopLine:
+        line({0, 0}, {w, 0}, {0, 1});
+        break;
+    case bsBottomLine:
+        line({0, h - 1}, {w, h - 1}, {0, 1});
+        break;
+    case bsLeftLine:
+        line({0, 0}, {0, h}, {1, 0});
+        break;
+    case bsRightLine:
+        line({w - 1, 0}, {w - 1, h}, {1, 0});
+        break;
+    default:
+        break;
     }
 }
 

@@ -12,12 +12,15 @@ LookupChooser g_chooser;
 
 int defaultChooser(TBtnPesquisa&) {
     // Until the list dialog comes, a lookup cannot pick: say so instead of picking silently.
-    throw Exception(QStringLiteral("A lista de pesquisa ainda não está disponível nesta versão. Digite o código."));
+    throw Exception(
+        QStringLiteral("A lista de pesquisa ainda não está disponível nesta versão. Digite o código."));
 }
 
 } // namespace
 
-void setLookupChooser(LookupChooser chooser) { g_chooser = std::move(chooser); }
+void setLookupChooser(LookupChooser chooser) {
+    g_chooser = std::move(chooser);
+}
 
 TBtnPesquisa::TBtnPesquisa(QWidget* parent) : QToolButton(parent) {
     setToolTip(QStringLiteral("Pesquisar"));
@@ -40,7 +43,8 @@ void TBtnPesquisa::Pesquisar() {
     if (!dataSet)
         throw Exception(QStringLiteral("A pesquisa %1 não tem lista associada.").arg(objectName()));
     if (dataSet->IsEmpty())
-        MensErro(m_emptyError.isEmpty() ? QStringLiteral("Não há registros para pesquisar.") : m_emptyError, true);
+        MensErro(m_emptyError.isEmpty() ? QStringLiteral("Não há registros para pesquisar.") : m_emptyError,
+                 true);
     const int recNo = g_chooser ? g_chooser(*this) : defaultChooser(*this);
     if (recNo <= 0)
         return;

@@ -48,9 +48,10 @@ void TDataSet::LoadPacket(const DataPacket& packet) {
                                     .arg(name, field->FieldName()));
             const FieldType received = packet.fields[column].type;
             if (!compatible(field->DataType(), received))
-                throw Exception(QStringLiteral("O campo %1 de %2 veio como %3, mas é %4. Verifique a versão do "
-                                               "servidor de custos.")
-                                    .arg(field->FieldName(), name, typeName(received), typeName(field->DataType())));
+                throw Exception(
+                    QStringLiteral("O campo %1 de %2 veio como %3, mas é %4. Verifique a versão do "
+                                   "servidor de custos.")
+                        .arg(field->FieldName(), name, typeName(received), typeName(field->DataType())));
             columns.append(column);
         }
     } else {
@@ -119,11 +120,21 @@ void TDataSet::Last() {
     emit DataChanged();
 }
 
-bool TDataSet::Eof() const { return !m_active || m_eof; }
-bool TDataSet::Bof() const { return !m_active || m_bof; }
-bool TDataSet::IsEmpty() const { return !m_active || m_packet.rows.isEmpty(); }
-int TDataSet::RecordCount() const { return m_active ? static_cast<int>(m_packet.rows.size()) : 0; }
-int TDataSet::RecNo() const { return IsEmpty() ? 0 : m_current + 1; }
+bool TDataSet::Eof() const {
+    return !m_active || m_eof;
+}
+bool TDataSet::Bof() const {
+    return !m_active || m_bof;
+}
+bool TDataSet::IsEmpty() const {
+    return !m_active || m_packet.rows.isEmpty();
+}
+int TDataSet::RecordCount() const {
+    return m_active ? static_cast<int>(m_packet.rows.size()) : 0;
+}
+int TDataSet::RecNo() const {
+    return IsEmpty() ? 0 : m_current + 1;
+}
 
 void TDataSet::SetRecNo(int recNo) {
     if (recNo < 1 || recNo > RecordCount())
@@ -139,9 +150,9 @@ void TDataSet::SetRecNo(int recNo) {
 
 bool TDataSet::Locate(const QString& fieldName, const QVariant& value) {
     const TField* field = FieldByName(fieldName);
-    const int index = static_cast<int>(std::find_if(m_fields.begin(), m_fields.end(),
-                                                    [&](const auto& f) { return f.get() == field; }) -
-                                       m_fields.begin());
+    const int index = static_cast<int>(
+        std::find_if(m_fields.begin(), m_fields.end(), [&](const auto& f) { return f.get() == field; }) -
+        m_fields.begin());
     const int column = m_columnOfField.value(index, -1);
     if (column < 0)
         return false;
@@ -164,8 +175,9 @@ TField* TDataSet::FindField(const QString& name) const {
 TField* TDataSet::FieldByName(const QString& name) const {
     if (TField* f = FindField(name))
         return f;
-    throw Exception(QStringLiteral("Campo %1 não encontrado em %2.")
-                        .arg(name, objectName().isEmpty() ? QStringLiteral("o conjunto de dados") : objectName()));
+    throw Exception(
+        QStringLiteral("Campo %1 não encontrado em %2.")
+            .arg(name, objectName().isEmpty() ? QStringLiteral("o conjunto de dados") : objectName()));
 }
 
 QList<TField*> TDataSet::Fields() const {

@@ -33,8 +33,8 @@ public:
     bool Bof() const;
     bool IsEmpty() const;
     int RecordCount() const;
-    int RecNo() const;            // 1-based; 0 when empty
-    void SetRecNo(int recNo);     // 1-based
+    int RecNo() const;        // 1-based; 0 when empty
+    void SetRecNo(int recNo); // 1-based
     // Moves to the first record whose field holds the value (compared as text); false when none.
     bool Locate(const QString& fieldName, const QVariant& value);
 

@@ -8,8 +8,6 @@
 
 namespace host {
 
-
-
 class TDataSource : public QObject {
     Q_OBJECT
 public:

@@ -26,7 +26,9 @@ TDateEditPlus::TDateEditPlus(QWidget* parent) : TMaskEdit(parent) {
     refresh();
 }
 
-bool TDateEditPlus::IsEmpty() const { return EmptyDigits(); }
+bool TDateEditPlus::IsEmpty() const {
+    return EmptyDigits();
+}
 
 bool TDateEditPlus::EmptyDigits() const {
     for (QChar c : displayText())
@@ -35,7 +37,9 @@ bool TDateEditPlus::EmptyDigits() const {
     return true;
 }
 
-bool TDateEditPlus::IsDateValid() const { return IsEmpty() || GetDate().isValid(); }
+bool TDateEditPlus::IsDateValid() const {
+    return IsEmpty() || GetDate().isValid();
+}
 
 QDate TDateEditPlus::GetDate() const {
     return QDate::fromString(displayText(), QString::fromLatin1(kDateFormat));

@@ -46,7 +46,9 @@ QString TEdit::applyCase(const QString& value) const {
     }
 }
 
-void TEdit::SetText(const QString& value) { setText(applyCase(value)); }
+void TEdit::SetText(const QString& value) {
+    setText(applyCase(value));
+}
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);

@@ -6,7 +6,9 @@ namespace host {
 TField::TField(TDataSet* dataSet, const QString& fieldName, FieldType type, int size)
     : m_dataSet(dataSet), m_fieldName(fieldName), m_type(type), m_size(size) {}
 
-QVariant TField::Value() const { return m_dataSet ? m_dataSet->valueAt(this) : QVariant(); }
+QVariant TField::Value() const {
+    return m_dataSet ? m_dataSet->valueAt(this) : QVariant();
+}
 
 bool TField::IsNull() const {
     const QVariant v = Value();
@@ -30,9 +32,13 @@ QString TField::AsString() const {
     return v.toString();
 }
 
-double TField::AsFloat() const { return IsNull() ? 0.0 : Value().toDouble(); }
+double TField::AsFloat() const {
+    return IsNull() ? 0.0 : Value().toDouble();
+}
 
-qint64 TField::AsInteger() const { return IsNull() ? 0 : Value().toLongLong(); }
+qint64 TField::AsInteger() const {
+    return IsNull() ? 0 : Value().toLongLong();
+}
 
 QDate TField::AsDateTime() const {
     const QVariant v = Value();

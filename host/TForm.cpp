@@ -21,13 +21,19 @@ TForm::~TForm() = default;
 
 void TForm::FormCreate(QObject*) {}
 
-void TForm::FormClose(QObject*, TCloseAction& Action) { Action = caHide; }
+void TForm::FormClose(QObject*, TCloseAction& Action) {
+    Action = caHide;
+}
 
 void TForm::FormActivate(QObject*) {}
 
-QWidget* TForm::Frame() const { return m_frame ? m_frame : const_cast<TForm*>(this); }
+QWidget* TForm::Frame() const {
+    return m_frame ? m_frame : const_cast<TForm*>(this);
+}
 
-void TForm::setFrame(QWidget* frame) { m_frame = frame; }
+void TForm::setFrame(QWidget* frame) {
+    m_frame = frame;
+}
 
 void TForm::Show() {
     QWidget* frame = Frame();
@@ -36,7 +42,9 @@ void TForm::Show() {
     frame->activateWindow();
 }
 
-bool TForm::Close() { return Frame()->close(); }
+bool TForm::Close() {
+    return Frame()->close();
+}
 
 TWindowState TForm::WindowState() const {
     const Qt::WindowStates states = Frame()->windowState();
@@ -62,7 +70,9 @@ void TForm::SetWindowState(TWindowState state) {
     }
 }
 
-void TForm::ShowHelp() { ShowHelpContext(m_helpContext, this); }
+void TForm::ShowHelp() {
+    ShowHelpContext(m_helpContext, this);
+}
 
 void TForm::dispose() {
     QWidget* frame = Frame();

@@ -57,17 +57,39 @@ ConvertedMask ConvertDelphiMask(const QString& delphiMask) {
             break;
         case '!': // Delphi's "keep leading blanks" flag has no Qt counterpart and changes no value
             break;
-        case 'L': position('A'); break;
-        case 'l': position('a'); break;
-        case 'A': position('N'); break;
-        case 'a': position('n'); break;
-        case 'C': position('X'); break;
-        case 'c': position('x'); break;
-        case '0': position('9'); break;
-        case '9': position('0'); break;
-        case '#': position('#'); break;
-        case '_': literal(QLatin1Char(' ')); break;
-        default: literal(c); break;
+        case 'L':
+            position('A');
+            break;
+        case 'l':
+            position('a');
+            break;
+        case 'A':
+            position('N');
+            break;
+        case 'a':
+            position('n');
+            break;
+        case 'C':
+            position('X');
+            break;
+        case 'c':
+            position('x');
+            break;
+        case '0':
+            position('9');
+            break;
+        case '9':
+            position('0');
+            break;
+        case '#':
+            position('#');
+            break;
+        case '_':
+            literal(QLatin1Char(' '));
+            break;
+        default:
+            literal(c);
+            break;
         }
     }
     out.inputMask = mask + QLatin1Char(';') + out.blank;

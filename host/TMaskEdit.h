@@ -1,8 +1,8 @@
 #pragma once
 // A TEdit with a Delphi edit mask "picture;save literals;blank", e.g. ">aaaa;0; " or "9.99.999.9999;0;_".
 // Picture characters: L/l letter (required/optional), A/a letter or digit, C/c any character, 0/9 digit,
-// # digit or sign, > upper case, < lower case, <> no case change, \ next character literal; anything else is a
-// literal. Text() gives what was entered, without the literals when "save literals" is 0 and without the
+// # digit or sign, > upper case, < lower case, <> no case change, \ next character literal; anything else is
+// a literal. Text() gives what was entered, without the literals when "save literals" is 0 and without the
 // blanks of unfilled positions. SetText accepts the text with or without literals.
 
 #include "TEdit.h"
@@ -13,8 +13,8 @@ namespace host {
 
 // A Delphi mask converted for QLineEdit::setInputMask, with the literal positions of the displayed text.
 struct ConvertedMask {
-    QString inputMask;      // for QLineEdit (empty when the Delphi mask is empty)
-    QList<bool> isLiteral;  // one per displayed position
+    QString inputMask;     // for QLineEdit (empty when the Delphi mask is empty)
+    QList<bool> isLiteral; // one per displayed position
     bool saveLiterals = true;
     QChar blank = QLatin1Char('_');
 };

@@ -29,6 +29,8 @@ QString TMessages::Msg(const QString& key) const {
     return QStringLiteral("Mensagem \"%1\" não cadastrada.").arg(key);
 }
 
-bool TMessages::HasKey(const QString& key) const { return m_texts.contains(key); }
+bool TMessages::HasKey(const QString& key) const {
+    return m_texts.contains(key);
+}
 
 } // namespace host

@@ -17,7 +17,9 @@ TNetConnection::TNetConnection(QObject* parent)
 
 TNetConnection::~TNetConnection() = default;
 
-void TNetConnection::SetTimeoutMs(int ms) { m_client->setTimeoutMs(ms); }
+void TNetConnection::SetTimeoutMs(int ms) {
+    m_client->setTimeoutMs(ms);
+}
 
 void TNetConnection::Open() {
     if (m_connected)
@@ -28,9 +30,10 @@ void TNetConnection::Open() {
         throw EAbort(); // the handler's failure was shown; connecting to a half-set address would not help
     const QString address = QStringLiteral("%1:%2").arg(m_host).arg(m_port);
     if (m_host.isEmpty() || m_port <= 0 || m_port > 65535)
-        throw Exception(QStringLiteral("Endereço do servidor de custos inválido (\"%1\"). Verifique o servidor e a "
-                                       "porta do login.")
-                            .arg(address));
+        throw Exception(
+            QStringLiteral("Endereço do servidor de custos inválido (\"%1\"). Verifique o servidor e a "
+                           "porta do login.")
+                .arg(address));
     m_client->setEndpoint(m_host, m_port, evolcusto::server::endpointPath(m_serverName));
     m_client->setToken(Login().SessionToken());
     try {
@@ -55,9 +58,10 @@ void TNetConnection::Close() {
 
 RdmEvolCusto& TNetConnection::AppServer() {
     if (!m_connected)
-        throw Exception(QStringLiteral("A conexão com o servidor de custos (%1) não está aberta. Feche a tela e "
-                                       "abra de novo.")
-                            .arg(m_serverName));
+        throw Exception(
+            QStringLiteral("A conexão com o servidor de custos (%1) não está aberta. Feche a tela e "
+                           "abra de novo.")
+                .arg(m_serverName));
     return *m_server;
 }
 

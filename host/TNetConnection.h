@@ -33,7 +33,8 @@ public:
     void Close();
     bool Connected() const { return m_connected; }
 
-    // The server object; throws host::Exception when the connection is not open.
+    // The server object; throws host::Exception when the connection is not open. Its calls throw
+    // evolcusto::server::ServerError, whose message the handler boundary shows like any other.
     evolcusto::server::RdmEvolCusto& AppServer();
 
 signals:

@@ -78,14 +78,16 @@ void TfrmDadosGraf::FormCreate(QObject*) {
     ApplyDesignColors(this);
 }
 
-void TfrmDadosGraf::FormClose(QObject*, TCloseAction& Action) { Action = caFree; }
+void TfrmDadosGraf::FormClose(QObject*, TCloseAction& Action) {
+    Action = caFree;
+}
 
 void TfrmDadosGraf::Show() {
     QMdiArea* area = Application().MdiArea();
     if (area && Frame() == this) {
-        QMdiSubWindow* sub = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                                                          Qt::WindowCloseButtonHint);
+        QMdiSubWindow* sub = area->addSubWindow(
+            this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
         // The close handler decides whether the screen goes (caFree) or stays hidden.
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setObjectName(objectName() + QStringLiteral("_frame"));

@@ -38,7 +38,9 @@ TfrmPadrGraf::~TfrmPadrGraf() {
 
 void TfrmPadrGraf::FormCreate(QObject*) {}
 
-void TfrmPadrGraf::FormClose(QObject*, TCloseAction& Action) { Action = caFree; }
+void TfrmPadrGraf::FormClose(QObject*, TCloseAction& Action) {
+    Action = caFree;
+}
 
 void TfrmPadrGraf::Show() {
     showMaximized();

@@ -24,7 +24,9 @@ using Kind = ServerError::Kind;
 // Marks the client busy for the length of one call, also when the call throws.
 class BusyScope {
 public:
-    BusyScope(bool& flag, std::shared_ptr<bool> alive) : m_flag(flag), m_alive(std::move(alive)) { m_flag = true; }
+    BusyScope(bool& flag, std::shared_ptr<bool> alive) : m_flag(flag), m_alive(std::move(alive)) {
+        m_flag = true;
+    }
     ~BusyScope() {
         if (*m_alive)
             m_flag = false;
@@ -36,8 +38,9 @@ private:
 };
 
 [[noreturn]] void cancelled() {
-    throw ServerError(ServerError::Kind::Cancelled, 0,
-                      QStringLiteral("A chamada ao servidor de custos foi cancelada: a conexão foi fechada."));
+    throw ServerError(
+        ServerError::Kind::Cancelled, 0,
+        QStringLiteral("A chamada ao servidor de custos foi cancelada: a conexão foi fechada."));
 }
 
 bool isConnectFailure(QNetworkReply::NetworkError error) {
@@ -75,7 +78,9 @@ JsonRpcClient::JsonRpcClient(QObject* parent)
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-JsonRpcClient::~JsonRpcClient() { *m_alive = false; }
+JsonRpcClient::~JsonRpcClient() {
+    *m_alive = false;
+}
 
 void JsonRpcClient::setEndpoint(const QString& host, int port, const QString& path) {
     m_host = host;
@@ -86,20 +91,24 @@ void JsonRpcClient::setEndpoint(const QString& host, int port, const QString& pa
 void JsonRpcClient::setCaCertificatesFile(const QString& path) {
     const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
     if (certificates.isEmpty())
-        throw ServerError(Kind::Tls, 0,
-                          QStringLiteral("O arquivo de certificados %1 não tem nenhum certificado PEM. Verifique a "
-                                         "configuração do servidor de custos.")
-                              .arg(path));
+        throw ServerError(
+            Kind::Tls, 0,
+            QStringLiteral("O arquivo de certificados %1 não tem nenhum certificado PEM. Verifique a "
+                           "configuração do servidor de custos.")
+                .arg(path));
     m_caCertificates = certificates;
 }
 
-QString JsonRpcClient::address() const { return QStringLiteral("%1:%2").arg(m_host).arg(m_port); }
+QString JsonRpcClient::address() const {
+    return QStringLiteral("%1:%2").arg(m_host).arg(m_port);
+}
 
 void JsonRpcClient::probe() {
     if (m_busy)
-        throw ServerError(Kind::Busy, 0,
-                          QStringLiteral("Aguarde: uma chamada ao servidor de custos em %1 está em andamento.")
-                              .arg(address()));
+        throw ServerError(
+            Kind::Busy, 0,
+            QStringLiteral("Aguarde: uma chamada ao servidor de custos em %1 está em andamento.")
+                .arg(address()));
     const std::shared_ptr<bool> alive = m_alive;
     BusyScope busy(m_busy, alive);
     QSslSocket socket;
@@ -140,27 +149,31 @@ void JsonRpcClient::probe() {
         return;
     }
     if (m_tls && (!tlsProblem.isEmpty() || socket.error() == QAbstractSocket::SslHandshakeFailedError))
-        throw ServerError(Kind::Tls, 0,
-                          QStringLiteral("A conexão segura com o servidor de custos em %1 falhou (%2). Verifique o "
-                                         "certificado do servidor.")
-                              .arg(address(), tlsProblem.isEmpty() ? socket.errorString() : tlsProblem));
+        throw ServerError(
+            Kind::Tls, 0,
+            QStringLiteral("A conexão segura com o servidor de custos em %1 falhou (%2). Verifique o "
+                           "certificado do servidor.")
+                .arg(address(), tlsProblem.isEmpty() ? socket.errorString() : tlsProblem));
     if (timedOut)
-        throw ServerError(Kind::Timeout, 0,
-                          QStringLiteral("O servidor de custos em %1 não respondeu em %2 s. Verifique a rede e "
-                                         "tente novamente.")
-                              .arg(address())
-                              .arg(m_timeoutMs / 1000.0));
-    throw ServerError(Kind::Refused, 0,
-                      QStringLiteral("Não foi possível conectar ao servidor de custos em %1 (%2). Verifique se o "
-                                     "servidor está no ar.")
-                          .arg(address(), socket.errorString()));
+        throw ServerError(
+            Kind::Timeout, 0,
+            QStringLiteral("O servidor de custos em %1 não respondeu em %2 s. Verifique a rede e "
+                           "tente novamente.")
+                .arg(address())
+                .arg(m_timeoutMs / 1000.0));
+    throw ServerError(
+        Kind::Refused, 0,
+        QStringLiteral("Não foi possível conectar ao servidor de custos em %1 (%2). Verifique se o "
+                       "servidor está no ar.")
+            .arg(address(), socket.errorString()));
 }
 
 QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) {
     if (m_busy)
-        throw ServerError(Kind::Busy, 0,
-                          QStringLiteral("Aguarde: uma chamada ao servidor de custos em %1 está em andamento.")
-                              .arg(address()));
+        throw ServerError(
+            Kind::Busy, 0,
+            QStringLiteral("Aguarde: uma chamada ao servidor de custos em %1 está em andamento.")
+                .arg(address()));
     const std::shared_ptr<bool> alive = m_alive;
     BusyScope busy(m_busy, alive);
 
@@ -180,7 +193,8 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
     if (!m_token.isEmpty())
         httpRequest.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
 
-    QPointer<QNetworkReply> reply = m_network->post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact));
+    QPointer<QNetworkReply> reply =
+        m_network->post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact));
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -205,10 +219,11 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
         }
     });
     if (timedOut && !reply->isFinished())
-        throw ServerError(Kind::Timeout, 0,
-                          QStringLiteral("O servidor de custos em %1 não respondeu a %2 em %3 s. Tente novamente.")
-                              .arg(address(), method)
-                              .arg(m_timeoutMs / 1000.0));
+        throw ServerError(
+            Kind::Timeout, 0,
+            QStringLiteral("O servidor de custos em %1 não respondeu a %2 em %3 s. Tente novamente.")
+                .arg(address(), method)
+                .arg(m_timeoutMs / 1000.0));
 
     const QNetworkReply::NetworkError netError = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -216,15 +231,17 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
 
     if (status == 0) {
         if (isTlsFailure(netError))
-            throw ServerError(Kind::Tls, 0,
-                              QStringLiteral("A conexão segura com o servidor de custos em %1 falhou (%2). Verifique "
-                                             "o certificado do servidor.")
-                                  .arg(address(), reply->errorString()));
+            throw ServerError(
+                Kind::Tls, 0,
+                QStringLiteral("A conexão segura com o servidor de custos em %1 falhou (%2). Verifique "
+                               "o certificado do servidor.")
+                    .arg(address(), reply->errorString()));
         if (isConnectFailure(netError))
-            throw ServerError(Kind::Refused, 0,
-                              QStringLiteral("Não foi possível conectar ao servidor de custos em %1 (%2). Verifique "
-                                             "se o servidor está no ar.")
-                                  .arg(address(), reply->errorString()));
+            throw ServerError(
+                Kind::Refused, 0,
+                QStringLiteral("Não foi possível conectar ao servidor de custos em %1 (%2). Verifique "
+                               "se o servidor está no ar.")
+                    .arg(address(), reply->errorString()));
         throw ServerError(Kind::Protocol, 0,
                           QStringLiteral("O servidor de custos em %1 deu uma resposta que não é HTTP (%2).")
                               .arg(address(), reply->errorString()));
@@ -250,9 +267,9 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
                               .arg(status)
                               .arg(method));
     if (!isRpc)
-        throw ServerError(Kind::Protocol, 0,
-                          QStringLiteral("O servidor de custos em %1 deu uma resposta que não é JSON-RPC.")
-                              .arg(address()));
+        throw ServerError(
+            Kind::Protocol, 0,
+            QStringLiteral("O servidor de custos em %1 deu uma resposta que não é JSON-RPC.").arg(address()));
     if (answer.value("id").toInteger(-1) != id || !answer.contains("result"))
         throw ServerError(Kind::Protocol, 0,
                           QStringLiteral("O servidor de custos em %1 respondeu a outra chamada que não %2.")

@@ -5,10 +5,10 @@
 // waits throws ServerError(Kind::Busy) and sends nothing. Every failure is a ServerError.
 
 #include <QJsonArray>
-#include <QList>
-#include <QSslCertificate>
 #include <QJsonValue>
+#include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 #include <memory>
 

@@ -32,7 +32,8 @@ QJsonValue encodeValue(const QVariant& value, FieldType type) {
     case FieldType::Integer:
         return value.toLongLong();
     case FieldType::DateTime: {
-        const QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        const QDate date =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
         if (!date.isValid())
             return QJsonValue(QJsonValue::Null);
         return date.toString(Qt::ISODate);
@@ -102,7 +103,8 @@ DataPacket fromJson(const QJsonValue& json) {
         if (name.isEmpty())
             fail(QStringLiteral("um campo sem nome"));
         if (!type)
-            fail(QStringLiteral("o campo %1 tem tipo desconhecido \"%2\"").arg(name, o.value("type").toString()));
+            fail(QStringLiteral("o campo %1 tem tipo desconhecido \"%2\"")
+                     .arg(name, o.value("type").toString()));
         packet.fields.append(FieldDef{name, *type, o.value("size").toInt()});
     }
 

@@ -21,7 +21,9 @@ QJsonValue packetArg(const QVariant& packet) {
 
 } // namespace
 
-QString endpointPath(const QString& serverName) { return QStringLiteral("/rpc/") + serverName; }
+QString endpointPath(const QString& serverName) {
+    return QStringLiteral("/rpc/") + serverName;
+}
 
 QVariant RdmEvolCusto::packetCall(const QString& method, const QJsonArray& params) {
     return QVariant::fromValue(PacketCodec::fromJson(m_client.call(method, params)));
@@ -61,7 +63,8 @@ QVariant RdmEvolCusto::GetServicoVooMa(const QString& airline, const QString& fl
 
 QVariant RdmEvolCusto::GetCustoSeMa(const QString& service, const QString& airline, const QString& manual,
                                     const QDate& start, const QDate& end, const QString& branch) {
-    return packetCall(QStringLiteral("GetCustoSeMa"), {service, airline, manual, date(start), date(end), branch});
+    return packetCall(QStringLiteral("GetCustoSeMa"),
+                      {service, airline, manual, date(start), date(end), branch});
 }
 
 QVariant RdmEvolCusto::GetCustoReceita(const QString& branch, const QDate& start, const QDate& end) {
@@ -86,7 +89,8 @@ QVariant RdmEvolCusto::GetCusProd(const QString& product, const QDate& start, co
 
 QVariant RdmEvolCusto::SetCusProd(const QVariant& packet, const QString& branch, const QString& product,
                                   const QDate& costDate, const QString& unit, bool flag) {
-    return packetCall(QStringLiteral("SetCusProd"), {packetArg(packet), branch, product, date(costDate), unit, flag});
+    return packetCall(QStringLiteral("SetCusProd"),
+                      {packetArg(packet), branch, product, date(costDate), unit, flag});
 }
 
 QVariant RdmEvolCusto::GetCompCusProd(const QString& product, const QDate& start, const QDate& end,

@@ -31,10 +31,11 @@ public:
     LoginResult Login(const QString& op, const QString& password);
 
     QVariant GetEmpresa(const QString& branch, const QDate& start, const QDate& end);
-    QVariant GetCustoCiaMa(const QString& airline, const QString& manual, const QDate& start, const QDate& end,
-                           const QString& branch);
+    QVariant GetCustoCiaMa(const QString& airline, const QString& manual, const QDate& start,
+                           const QDate& end, const QString& branch);
     QVariant GetServicoVooMa(const QString& airline, const QString& flight, const QString& leg,
-                             const QDate& start, const QDate& end, const QString& manual, const QString& branch);
+                             const QDate& start, const QDate& end, const QString& manual,
+                             const QString& branch);
     QVariant GetCustoSeMa(const QString& service, const QString& airline, const QString& manual,
                           const QDate& start, const QDate& end, const QString& branch);
     QVariant GetCustoReceita(const QString& branch, const QDate& start, const QDate& end);
@@ -45,7 +46,8 @@ public:
     QVariant GetCusProd(const QString& product, const QDate& start, const QDate& end, const QString& branch);
     QVariant SetCusProd(const QVariant& packet, const QString& branch, const QString& product,
                         const QDate& costDate, const QString& unit, bool flag);
-    QVariant GetCompCusProd(const QString& product, const QDate& start, const QDate& end, const QString& branch);
+    QVariant GetCompCusProd(const QString& product, const QDate& start, const QDate& end,
+                            const QString& branch);
     QVariant SetCompCusProd(const QVariant& packet, const QString& branch, const QString& product,
                             const QDate& costDate, const QString& unit, bool flag);
     QVariant GetVoo(const QString& flight, const QString& branch, const QString& airline);

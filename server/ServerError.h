@@ -10,15 +10,15 @@ namespace evolcusto::server {
 class ServerError : public std::runtime_error {
 public:
     enum class Kind {
-        Refused,  // no connection could be made (refused, unknown host, unreachable)
-        Timeout,  // no answer within the client's timeout
-        Http,     // an HTTP status other than 200 without a JSON-RPC error
-        Protocol, // the answer is not HTTP, not JSON or not JSON-RPC
-        Rpc,      // a JSON-RPC error answer; code() is the server's code
-        Busy,     // a call was made while another one was waiting
-        Packet,   // a result that is not a valid data packet
+        Refused,   // no connection could be made (refused, unknown host, unreachable)
+        Timeout,   // no answer within the client's timeout
+        Http,      // an HTTP status other than 200 without a JSON-RPC error
+        Protocol,  // the answer is not HTTP, not JSON or not JSON-RPC
+        Rpc,       // a JSON-RPC error answer; code() is the server's code
+        Busy,      // a call was made while another one was waiting
+        Packet,    // a result that is not a valid data packet
         Cancelled, // the connection was closed while the call waited
-        Tls,      // the secure connection failed: handshake, an untrusted or mismatching certificate
+        Tls,       // the secure connection failed: handshake, an untrusted or mismatching certificate
     };
 
     ServerError(Kind kind, int code, const QString& message);

@@ -16,7 +16,9 @@ namespace {
 
 DataPacket costs(const QString& dateName = "DTCUSTOAP", FieldType valueType = FieldType::Float) {
     DataPacket p;
-    p.fields = {{dateName, FieldType::DateTime, 0}, {"VRCUSTOMEDLIQ", valueType, 0}, {"SGUNIDADE", FieldType::String, 10}};
+    p.fields = {{dateName, FieldType::DateTime, 0},
+                {"VRCUSTOMEDLIQ", valueType, 0},
+                {"SGUNIDADE", FieldType::String, 10}};
     p.rows = {{QDate(2025, 1, 1), 10.5, QString("KG")},
               {QDate(2025, 1, 2), QVariant(), QString("KG")},
               {QDate(2025, 1, 3), 12.0, QVariant()}};
@@ -85,7 +87,8 @@ TEST(TClientDataSet, APacketThatDoesNotFitThePersistentFieldsIsAClearError) {
     };
     const Case cases[] = {
         {"a field missing", QVariant::fromValue(costs("DTCUSTOMA")), "DTCUSTOAP"},
-        {"a field of another type", QVariant::fromValue(costs("DTCUSTOAP", FieldType::String)), "VRCUSTOMEDLIQ"},
+        {"a field of another type", QVariant::fromValue(costs("DTCUSTOAP", FieldType::String)),
+         "VRCUSTOMEDLIQ"},
         {"no packet at all", QVariant(QString("texto")), "pacote"},
         {"nothing", QVariant(), "pacote"},
     };
@@ -127,7 +130,7 @@ TEST(Routines, EmptyStringAndAjusta) {
         int width;
         const char* adjusted;
     };
-    const Case cases[] = {{"1", 4, "0001"}, {" 12 ", 4, "0012"}, {"123", 10, "0000000123"},
+    const Case cases[] = {{"1", 4, "0001"},    {" 12 ", 4, "0012"},   {"123", 10, "0000000123"},
                           {"0001", 4, "0001"}, {"12345", 4, "12345"}, {"", 4, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(Ajusta(c.code, c.width), c.adjusted) << c.code;

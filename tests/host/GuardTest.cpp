@@ -9,8 +9,8 @@
 #include "host/TClientDataSet.h"
 #include "host/TDataSource.h"
 
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "server/DataPacket.h"
@@ -57,11 +57,19 @@ TEST(Guard, AbortIsSilentOtherErrorsShowOnce) {
     };
     const Case cases[] = {
         {"normal end", [] {}, {}, true},
-        {"abort after its message", [] { MensErro("Informe a filial.", true); }, {"Informe a filial."}, false},
+        {"abort after its message",
+         [] { MensErro("Informe a filial.", true); },
+         {"Informe a filial."},
+         false},
         {"bare abort", [] { throw EAbort(); }, {}, false},
         {"host exception", [] { throw Exception("Banco fora do ar."); }, {"Banco fora do ar."}, false},
-        {"standard exception", [] { throw std::runtime_error("falha de memória"); }, {"falha de memória"}, false},
-        {"anything else", [] { throw 42; }, {"Erro inesperado. Tente novamente; se persistir, avise o suporte."},
+        {"standard exception",
+         [] { throw std::runtime_error("falha de memória"); },
+         {"falha de memória"},
+         false},
+        {"anything else",
+         [] { throw 42; },
+         {"Erro inesperado. Tente novamente; se persistir, avise o suporte."},
          false},
     };
     for (const Case& c : cases) {
@@ -87,7 +95,8 @@ TEST(Guard, BoundHandlersNeverLetAnExceptionReachTheEventLoop) {
     QTest::qWait(50);
 
     EXPECT_EQ(form.runs, 2 + 5 + 1);
-    EXPECT_EQ(sink.texts(), QStringList({"Informe a filial.", "Servidor fora do ar.", "Servidor fora do ar."}));
+    EXPECT_EQ(sink.texts(),
+              QStringList({"Informe a filial.", "Servidor fora do ar.", "Servidor fora do ar."}));
 }
 
 namespace {
@@ -122,7 +131,8 @@ TEST(TBtnPesquisa, ListLoadedByTheFormPickedRowCurrentWhileAfterRuns) {
             cdsVoo.SetData(flights(loadedRows));
         });
     });
-    QObject::connect(&sbtVoo, &TBtnPesquisa::OnAfterPesq, [&] { picked = cdsVoo.FieldByName("NRVOO")->AsString(); });
+    QObject::connect(&sbtVoo, &TBtnPesquisa::OnAfterPesq,
+                     [&] { picked = cdsVoo.FieldByName("NRVOO")->AsString(); });
     int offered = 0;
     setLookupChooser([&](TBtnPesquisa& button) {
         ++offered;

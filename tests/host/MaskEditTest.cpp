@@ -17,9 +17,13 @@ TEST(DelphiMask, ConvertsToQtInputMasks) {
     };
     const Case cases[] = {
         {">aaaa;0; ", ">nnnn; ", false, {false, false, false, false}},
-        {"9.99.999.9999;0;_", "0.00.000.0000;_", false,
+        {"9.99.999.9999;0;_",
+         "0.00.000.0000;_",
+         false,
          {false, true, false, false, true, false, false, false, true, false, false, false, false}},
-        {"!00/00/0000;1;_", "99/99/9999;_", true,
+        {"!00/00/0000;1;_",
+         "99/99/9999;_",
+         true,
          {false, false, true, false, false, true, false, false, false, false}},
         {"LLl-cC", "AAa-xX;_", true, {false, false, false, true, false, false}},
         {"\\A\\9#;0;*", "\\A\\9#;*", false, {true, true, false}},

@@ -191,9 +191,13 @@ TEST_P(Queries, CodePicturesAndTheirCheck) {
         bool valid;
         const char* stored;
     };
-    const Case cases[] = {{"1010010001", true, "1010010001"}, {"1.01.001.0001", true, "1010010001"},
-                          {"1", true, "1"},  {"101", true, "101"},
-                          {"12", false, "12"}, {"10100100011", false, "10100100011"}, {"1a", false, "1a"}};
+    const Case cases[] = {{"1010010001", true, "1010010001"},
+                          {"1.01.001.0001", true, "1010010001"},
+                          {"1", true, "1"},
+                          {"101", true, "101"},
+                          {"12", false, "12"},
+                          {"10100100011", false, "10100100011"},
+                          {"1a", false, "1a"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         QString code = c.code;

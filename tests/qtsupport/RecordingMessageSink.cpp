@@ -2,9 +2,13 @@
 
 namespace qtsupport {
 
-RecordingMessageSink::RecordingMessageSink() : m_previous(&host::messageSink()) { host::setMessageSink(this); }
+RecordingMessageSink::RecordingMessageSink() : m_previous(&host::messageSink()) {
+    host::setMessageSink(this);
+}
 
-RecordingMessageSink::~RecordingMessageSink() { host::setMessageSink(m_previous); }
+RecordingMessageSink::~RecordingMessageSink() {
+    host::setMessageSink(m_previous);
+}
 
 void RecordingMessageSink::showMessage(host::MessageKind kind, const QString& text, QWidget*) {
     m_messages.push_back({kind, text});

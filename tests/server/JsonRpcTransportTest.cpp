@@ -9,8 +9,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace evolcusto::server;
 
@@ -65,16 +65,20 @@ TEST(JsonRpcTransport, AnswersThatAreNotJsonRpcBecomeClearErrors) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"junk instead of HTTP", QByteArray("\x01\x02 garbage garbage\r\n\r\n", 22), ServerError::Kind::Protocol, 0,
-         "não é HTTP"},
-        {"HTTP 500 with a plain body", http(500, "boom", "text/plain"), ServerError::Kind::Http, 500, "HTTP 500"},
+        {"junk instead of HTTP", QByteArray("\x01\x02 garbage garbage\r\n\r\n", 22),
+         ServerError::Kind::Protocol, 0, "não é HTTP"},
+        {"HTTP 500 with a plain body", http(500, "boom", "text/plain"), ServerError::Kind::Http, 500,
+         "HTTP 500"},
         {"HTTP 200 with HTML", http(200, "<html>hi</html>", "text/html"), ServerError::Kind::Protocol, 0,
          "JSON-RPC"},
         {"an answer to another call", http(200, R"({"jsonrpc":"2.0","id":999,"result":1})"),
          ServerError::Kind::Protocol, 0, "outra chamada"},
-        {"a JSON-RPC error", http(200, R"({"jsonrpc":"2.0","id":1,"error":{"code":1003,"message":"Filial 0002 não permitida."}})"),
+        {"a JSON-RPC error",
+         http(200,
+              R"({"jsonrpc":"2.0","id":1,"error":{"code":1003,"message":"Filial 0002 não permitida."}})"),
          ServerError::Kind::Rpc, 1003, "Filial 0002 não permitida."},
-        {"a JSON-RPC error under HTTP 404", http(404, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Objeto desconhecido."}})"),
+        {"a JSON-RPC error under HTTP 404",
+         http(404, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Objeto desconhecido."}})"),
          ServerError::Kind::Rpc, -32601, "Objeto desconhecido."},
     };
     for (const Case& c : cases) {
@@ -90,7 +94,8 @@ TEST(JsonRpcTransport, AnswersThatAreNotJsonRpcBecomeClearErrors) {
 }
 
 TEST(JsonRpcTransport, SendsOnePostWithTheTokenAndPositionalParams) {
-    RawListener listener(RawListener::Mode::Answer, http(200, R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"));
+    RawListener listener(RawListener::Mode::Answer,
+                         http(200, R"({"jsonrpc":"2.0","id":1,"result":{"ok":true}})"));
     auto client = clientOn(listener.port());
     client->setToken("abc.def");
     const QJsonValue result = client->call("GetVoo", QJsonArray{"T", "0001", "0002"});

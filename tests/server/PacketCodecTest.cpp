@@ -12,7 +12,9 @@ using namespace evolcusto::server;
 
 namespace {
 
-QJsonValue parse(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+QJsonValue parse(const char* json) {
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
 
 DataPacket everyType() {
     DataPacket p;

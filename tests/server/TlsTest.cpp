@@ -21,12 +21,14 @@ protected:
     void SetUp() override {
         cert = dir.file("cert.pem");
         key = dir.file("key.pem");
-        const auto made = testsupport::runProcess(
-            "/usr/bin/openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                                 "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        const auto made = testsupport::runProcess("/usr/bin/openssl",
+                                                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                                   key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                                                   "-addext", "subjectAltName=IP:127.0.0.1"});
         ASSERT_EQ(made.exitCode, 0) << made.err;
         database = std::make_unique<testsupport::SampleDatabase>("sqlite");
-        password = QString::fromStdString(testsupport::readFirstLine(database->addOperator("TESTETLS", "0001", false)));
+        password = QString::fromStdString(
+            testsupport::readFirstLine(database->addOperator("TESTETLS", "0001", false)));
         server = std::make_unique<testsupport::ServerProcess>(
             database->spec(), std::vector<std::string>{},
             std::vector<std::string>{"tls_cert_file = " + cert, "tls_key_file = " + key});
@@ -76,5 +78,6 @@ TEST_F(TlsServer, AnUntrustedCertificateIsRefused) {
     } catch (const ServerError& e) {
         EXPECT_EQ(e.kind(), ServerError::Kind::Tls) << e.what();
     }
-    EXPECT_THROW(c->setCaCertificatesFile(QString::fromStdString(key)), ServerError); // a key is no certificate
+    EXPECT_THROW(c->setCaCertificatesFile(QString::fromStdString(key)),
+                 ServerError); // a key is no certificate
 }
