@@ -4,6 +4,7 @@
 #include "Process.h"
 
 #include <libpq-fe.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -80,15 +81,41 @@ void check(const ProcessResult& r, const std::string& what) {
         throw std::runtime_error(what + " falhou (código " + std::to_string(r.exitCode) + "): " + r.err);
 }
 
+// Templates made by an older build of the tool are of no further use; dropping them keeps a developer's
+// cluster from filling up. Called under the advisory lock, so no copy from them is under way.
+void dropOlderTemplates(PGconn* conn, const std::string& scale, long long stamp) {
+    const std::string prefix = "evolcusto_tpl_" + scale + "_";
+    const char* params[] = {prefix.c_str()};
+    PGresult* r = PQexecParams(conn, "SELECT datname FROM pg_database WHERE left(datname, length($1)) = $1",
+                               1, nullptr, params, nullptr, nullptr, 0);
+    std::vector<std::string> old;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const std::string name = PQgetvalue(r, i, 0);
+            const std::string rest = name.substr(prefix.size());
+            if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos &&
+                std::stoll(rest) < stamp)
+                old.push_back(name);
+        }
+    PQclear(r);
+    for (const auto& name : old)
+        exec(conn, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
 // Generating the sample on PostgreSQL takes several seconds, so it is generated once per build of the
 // tool into a template database, and every test database is a copy of it. An advisory lock keeps
 // concurrent test processes from generating or copying it at the same time.
 void createFromTemplate(const std::string& name, const std::string& scale) {
-    const auto stamp = std::filesystem::last_write_time(dbToolPath()).time_since_epoch().count();
-    const std::string tpl = "evolcusto_tpl_" + scale + "_" + std::to_string(stamp < 0 ? -stamp : stamp);
+    // The tool's modification time in nanoseconds since 1970 names the template of its build.
+    struct stat st {};
+    if (::stat(dbToolPath().c_str(), &st) != 0)
+        throw std::runtime_error("evolcusto-db não encontrado: " + dbToolPath());
+    const long long stamp = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    const std::string tpl = "evolcusto_tpl_" + scale + "_" + std::to_string(stamp);
     auto conn = adminConnection();
     exec(conn.get(), "SELECT pg_advisory_lock(5140051400)");
     try {
+        dropOlderTemplates(conn.get(), scale, stamp);
         if (!databaseExists(conn.get(), tpl)) {
             exec(conn.get(), "DROP DATABASE IF EXISTS " + tpl + "_new WITH (FORCE)"); // left by a killed run
             exec(conn.get(), "CREATE DATABASE " + tpl + "_new");
