@@ -307,6 +307,57 @@ TEST_P(SmallSample, NoCompositionContainsItself) {
     EXPECT_GE(depth[s::kRecipeWithAirline], 2) << "sub-recipes two deep";
 }
 
+// Every chart needs figures: a recipe's cost is known only when every item below it has a cost, and a
+// service's only when all its recipes and items do. Apart from the two named exceptions, every item below
+// a recipe or a service must be bought at both kitchens from the first day.
+TEST_P(SmallSample, RecipesAndServicesAreCostedAtBothKitchensFromTheFirstDay) {
+    std::map<std::string, std::set<std::string>> components; // recipe -> components, all compositions
+    for (const auto& row : q("SELECT CDPRODUTO, CDPRODCOMP FROM ITRECEITA").rows)
+        components[asText(row[0])].insert(asText(row[1]));
+    std::map<std::string, std::string> firstEntry; // kitchen + item -> first entry day
+    for (const auto& row : q("SELECT CDFILIAL, CDPRODUTO, MIN(DTMOVIMENTO) FROM MOVESTOQUE WHERE IDTPMOV = "
+                             "'E' GROUP BY CDFILIAL, "
+                             "CDPRODUTO")
+                               .rows)
+        firstEntry[asText(row[0]) + "/" + asText(row[1])] = asText(row[2]);
+
+    std::function<void(const std::string&, std::set<std::string>&)> items = [&](const std::string& p,
+                                                                                std::set<std::string>& out) {
+        auto found = components.find(p);
+        if (found == components.end()) {
+            out.insert(p);
+            return;
+        }
+        for (const auto& c : found->second)
+            items(c, out);
+    };
+    auto uncosted = [&](const std::string& product) {
+        std::set<std::string> leaves;
+        items(product, leaves);
+        std::vector<std::string> missing;
+        for (const char* kitchen : {s::kBranch1, s::kBranch2})
+            for (const auto& item : leaves) {
+                auto day = firstEntry.find(std::string(kitchen) + "/" + item);
+                if (day == firstEntry.end() || day->second != s::kFirstDay)
+                    missing.push_back(std::string(kitchen) + "/" + item);
+            }
+        return missing;
+    };
+
+    for (const auto& [recipe, _] : components) {
+        const auto missing = uncosted(recipe);
+        if (recipe == s::kRecipeLateStart || recipe == s::kRecipeOnlyBranch1)
+            EXPECT_FALSE(missing.empty()) << recipe;
+        else
+            EXPECT_TRUE(missing.empty()) << recipe << " lacks " << missing.front();
+    }
+    for (const auto& row : q("SELECT DISTINCT CDPRODCOMP FROM ITSERVICO").rows) {
+        const auto missing = uncosted(asText(row[0]));
+        EXPECT_TRUE(missing.empty()) << "service component " << asText(row[0]) << " lacks "
+                                     << missing.front();
+    }
+}
+
 TEST_P(SmallSample, NegativeStockIsBroughtBackByAnEntry) {
     auto r =
         q("SELECT DTMOVIMENTO, IDTPMOV, QTMOVIMENTO FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? "
