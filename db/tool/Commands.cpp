@@ -80,24 +80,31 @@ int create(const std::vector<std::string>& args) {
     const bool replace = p.flags.count("--replace") > 0;
     const bool postgres = Database::isPostgresSpec(database);
 
-    const bool madeHere = !postgres && (!fs::exists(database) || fs::file_size(database) == 0 || replace);
-    if (!postgres && fs::exists(database)) {
-        if (fs::is_directory(database))
-            throw Error("o caminho é uma pasta, não um banco de dados: " + database);
-        if (fs::file_size(database) > 0) {
-            if (!replace)
-                throw Error("o banco de dados já existe e não está vazio: " + database +
-                            " (use --replace para substituí-lo)");
-            removeSqliteFiles(database);
-        }
-    }
-    try {
+    if (postgres) {
         fill(database, scaleName, *scale, replace);
+        return 0;
+    }
+    if (fs::is_directory(database))
+        throw Error("o caminho é uma pasta, não um banco de dados: " + database);
+    const bool occupied = fs::exists(database) && fs::file_size(database) > 0;
+    if (occupied && !replace)
+        throw Error("o banco de dados já existe e não está vazio: " + database +
+                    " (use --replace para substituí-lo)");
+    // A replacement is built beside the old file and renamed over it only once complete, so that a
+    // failure leaves the old database as it was.
+    const std::string target = occupied ? database + ".novo" : database;
+    if (occupied)
+        removeSqliteFiles(target);
+    try {
+        fill(target, scaleName, *scale, false);
     } catch (...) {
-        // Leave no half-made file behind: the next create would refuse it as not empty.
-        if (madeHere)
-            removeSqliteFiles(database);
+        removeSqliteFiles(target); // the next create would refuse a half-made file
         throw;
+    }
+    if (occupied) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            fs::remove(database + suffix);
+        fs::rename(target, database);
     }
     return 0;
 }
