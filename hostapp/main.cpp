@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 using namespace evolcusto::hostapp;
@@ -36,17 +35,6 @@ void printError(const QString& text)
 {
     std::fprintf(stderr, "evolcusto-host: %s\n", qPrintable(text));
     std::fflush(stderr);
-}
-
-// The batch mode runs without a display.
-void useOffscreenForScripts(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--script") == 0 || std::strncmp(argv[i], "--script=", 9) == 0) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            return;
-        }
 }
 
 std::vector<BatchStep> readScript(const QString& path)
@@ -70,11 +58,12 @@ int sessionFailed(const HostOptions& options, const QString& text)
 
 int main(int argc, char** argv)
 {
-    useOffscreenForScripts(argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("evolcusto-host"));
-
-    const ParsedOptions parsed = parseHostOptions(QApplication::arguments());
+    // The command line is checked before any window system is needed, so --help and usage errors work
+    // on a machine without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ParsedOptions parsed = parseHostOptions(arguments);
     if (!parsed.options) {
         printError(parsed.error);
         std::fputs(qPrintable(hostUsage()), stderr);
@@ -85,6 +74,12 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(hostUsage()), stdout);
         return 0;
     }
+
+    // The batch mode runs without a display.
+    if (options.batch() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("evolcusto-host"));
 
     std::vector<BatchStep> steps;
     if (options.batch()) {
