@@ -30,8 +30,7 @@ constexpr int kAviConectando = 0;
 } // namespace
 
 TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent)
-    : host::TfrmDadosGraf(parent), ui(std::make_unique<Ui::TfrmEvolucaoCusto>())
-{
+    : host::TfrmDadosGraf(parent), ui(std::make_unique<Ui::TfrmEvolucaoCusto>()) {
     setObjectName(QStringLiteral("frmEvolucaoCusto"));
     SetCaption(QStringLiteral("Evolução de Custo"));
     SetClientSize(595, 352);
@@ -57,16 +56,14 @@ TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent)
 
 TfrmEvolucaoCusto::~TfrmEvolucaoCusto() = default;
 
-void TfrmEvolucaoCusto::Show()
-{
+void TfrmEvolucaoCusto::Show() {
     const bool firstShow = Frame() == this;
     host::TfrmDadosGraf::Show();
     if (firstShow && Frame() != this)
         Frame()->move(388, 198);
 }
 
-void TfrmEvolucaoCusto::FormCreate(QObject* Sender)
-{
+void TfrmEvolucaoCusto::FormCreate(QObject* Sender) {
     host::TfrmDadosGraf::FormCreate(Sender);
 
     // Reach the cost server first: without it the screen has nothing to show.
@@ -108,29 +105,25 @@ void TfrmEvolucaoCusto::FormCreate(QObject* Sender)
     btpFilial->setEnabled(filialLivre);
 }
 
-void TfrmEvolucaoCusto::FormActivate(QObject* Sender)
-{
+void TfrmEvolucaoCusto::FormActivate(QObject* Sender) {
     host::TfrmDadosGraf::FormActivate(Sender);
     repaint();
     // This is the screen frmEvolucaoCusto refers to; using this spares a dangling reference after a close.
     AplicaResolucao(*this);
 }
 
-void TfrmEvolucaoCusto::FormClose(QObject* Sender, host::TCloseAction& Action)
-{
+void TfrmEvolucaoCusto::FormClose(QObject* Sender, host::TCloseAction& Action) {
     boIDCriado = false;
     netEvolCusto->Close();
     host::TfrmDadosGraf::FormClose(Sender, Action);
 }
 
-void TfrmEvolucaoCusto::netEvolCustoBeforeConnect()
-{
+void TfrmEvolucaoCusto::netEvolCustoBeforeConnect() {
     netEvolCusto->SetPort(host::Login().WebPort);
     netEvolCusto->SetHost(host::Login().WebURL);
 }
 
-void TfrmEvolucaoCusto::EnableControls()
-{
+void TfrmEvolucaoCusto::EnableControls() {
     const int G = cbbTipoGrafico->ItemIndex();
     const int R = cbbTipoReceita->ItemIndex();
     const int P = cbbTipoProduto->ItemIndex();
@@ -174,20 +167,26 @@ void TfrmEvolucaoCusto::EnableControls()
         MudaCor(control);
 }
 
-void TfrmEvolucaoCusto::MudaCor(QWidget* control)
-{
+void TfrmEvolucaoCusto::MudaCor(QWidget* control) {
     host::SetColor(control, control->isEnabled() ? host::clInfoBk : host::clBtnFace);
     control->repaint();
 }
 
-void TfrmEvolucaoCusto::cbbTipoGraficoChange() { EnableControls(); }
-void TfrmEvolucaoCusto::cbbTipoReceitaChange() { EnableControls(); }
-void TfrmEvolucaoCusto::cbbTipoProdutoChange() { EnableControls(); }
+void TfrmEvolucaoCusto::cbbTipoGraficoChange() {
+    EnableControls();
+}
+void TfrmEvolucaoCusto::cbbTipoReceitaChange() {
+    EnableControls();
+}
+void TfrmEvolucaoCusto::cbbTipoProdutoChange() {
+    EnableControls();
+}
 
-void TfrmEvolucaoCusto::edtCdFilialChange() { edtNmFilial->SetText(QString()); }
+void TfrmEvolucaoCusto::edtCdFilialChange() {
+    edtNmFilial->SetText(QString());
+}
 
-void TfrmEvolucaoCusto::edtSgCiaChange()
-{
+void TfrmEvolucaoCusto::edtSgCiaChange() {
     // The manual stays: it belongs to the airline's code, not to what is typed here.
     edtNmCia->SetText(QString());
     edtNrVoo->SetText(QString());
@@ -195,11 +194,23 @@ void TfrmEvolucaoCusto::edtSgCiaChange()
     medCdReceita->SetText(QString());
 }
 
-void TfrmEvolucaoCusto::edtManualChange() { edtDsManual->SetText(QString()); }
-void TfrmEvolucaoCusto::edtNrVooChange() { edtTrecho->SetText(QString()); }
-void TfrmEvolucaoCusto::medCdServicoChange() { edtDsServico->SetText(QString()); }
-void TfrmEvolucaoCusto::medCdReceitaChange() { edtDsReceita->SetText(QString()); }
-void TfrmEvolucaoCusto::medCdProdutoChange() { edtNmProduto->SetText(QString()); }
-void TfrmEvolucaoCusto::medCdProduto2Change() { edtNmProduto2->SetText(QString()); }
+void TfrmEvolucaoCusto::edtManualChange() {
+    edtDsManual->SetText(QString());
+}
+void TfrmEvolucaoCusto::edtNrVooChange() {
+    edtTrecho->SetText(QString());
+}
+void TfrmEvolucaoCusto::medCdServicoChange() {
+    edtDsServico->SetText(QString());
+}
+void TfrmEvolucaoCusto::medCdReceitaChange() {
+    edtDsReceita->SetText(QString());
+}
+void TfrmEvolucaoCusto::medCdProdutoChange() {
+    edtNmProduto->SetText(QString());
+}
+void TfrmEvolucaoCusto::medCdProduto2Change() {
+    edtNmProduto2->SetText(QString());
+}
 
 } // namespace Cli_vtr51400

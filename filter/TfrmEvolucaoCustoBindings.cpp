@@ -8,8 +8,7 @@
 
 namespace Cli_vtr51400 {
 
-void TfrmEvolucaoCusto::bindEvents()
-{
+void TfrmEvolucaoCusto::bindEvents() {
     using F = TfrmEvolucaoCusto;
     using host::bindEvent;
     using host::TComboBox;

@@ -17,8 +17,7 @@ constexpr FieldType ftFloat = FieldType::Float;
 constexpr FieldType ftDateTime = FieldType::DateTime;
 
 // One SQL text from its lines, as the design stores them.
-QString sqlText(std::initializer_list<const char*> lines)
-{
+QString sqlText(std::initializer_list<const char*> lines) {
     QStringList text;
     for (const char* line : lines)
         text << QString::fromUtf8(line);
@@ -27,8 +26,7 @@ QString sqlText(std::initializer_list<const char*> lines)
 
 } // namespace
 
-void TfrmEvolucaoCusto::takeControls()
-{
+void TfrmEvolucaoCusto::takeControls() {
     lblGraf = ui->lblGraf;
     cbbTipoGrafico = ui->cbbTipoGrafico;
     cbbTipoReceita = ui->cbbTipoReceita;
@@ -83,16 +81,14 @@ void TfrmEvolucaoCusto::takeControls()
     depFinal->SetValidDateColor(host::clBlue);
 }
 
-void TfrmEvolucaoCusto::createConnection()
-{
+void TfrmEvolucaoCusto::createConnection() {
     netEvolCusto = new host::TNetConnection(this);
     netEvolCusto->setObjectName(QStringLiteral("netEvolCusto"));
     netEvolCusto->SetServerName(QStringLiteral("Vtr51400.rdmEvolCusto"));
     netEvolCusto->SetThrowException(false);
 }
 
-void TfrmEvolucaoCusto::createLookupQueries()
-{
+void TfrmEvolucaoCusto::createLookupQueries() {
     auto makeQuery = [this](const char* name, const QString& sql) {
         auto* query = new host::TADOIBQuery(this);
         query->setObjectName(QLatin1String(name));
@@ -111,7 +107,8 @@ void TfrmEvolucaoCusto::createLookupQueries()
                                            "ORDER BY",
                                            "   CDFILIAL",
                                        }));
-    qryFilialCDFILIAL = qryFilial->AddField(QStringLiteral("CDFILIAL"), ftString, 4, QStringLiteral("Código"));
+    qryFilialCDFILIAL =
+        qryFilial->AddField(QStringLiteral("CDFILIAL"), ftString, 4, QStringLiteral("Código"));
     qryFilialNMFILIAL = qryFilial->AddField(QStringLiteral("NMFILIAL"), ftString, 30, QStringLiteral("Nome"));
 
     qryCompanhia = makeQuery("qryCompanhia", sqlText({
@@ -146,8 +143,10 @@ void TfrmEvolucaoCusto::createLookupQueries()
                                                  "ORDER BY",
                                                  "   CDMANCIA",
                                              }));
-    qryManualCiaCDMANCIA = qryManualCia->AddField(QStringLiteral("CDMANCIA"), ftString, 4, QStringLiteral("Código"));
-    qryManualCiaDSMANUAL = qryManualCia->AddField(QStringLiteral("DSMANUAL"), ftString, 30, QStringLiteral("Descrição"));
+    qryManualCiaCDMANCIA =
+        qryManualCia->AddField(QStringLiteral("CDMANCIA"), ftString, 4, QStringLiteral("Código"));
+    qryManualCiaDSMANUAL =
+        qryManualCia->AddField(QStringLiteral("DSMANUAL"), ftString, 30, QStringLiteral("Descrição"));
     qryManualCiaDTINIVGMA = qryManualCia->AddField(QStringLiteral("DTINIVGMA"), ftDateTime, 0, {}, false);
     qryManualCiaDTFIMVGMA = qryManualCia->AddField(QStringLiteral("DTFIMVGMA"), ftDateTime, 0, {}, false);
 
@@ -190,8 +189,7 @@ void TfrmEvolucaoCusto::createLookupQueries()
                                  &qryProduto2CDNVPRODUTO, &qryProduto2SGUNIDADE});
 }
 
-void TfrmEvolucaoCusto::createLookupLists()
-{
+void TfrmEvolucaoCusto::createLookupLists() {
     auto makeDataSet = [this](const char* name) {
         auto* dataSet = new host::TClientDataSet(this);
         dataSet->setObjectName(QLatin1String(name));
@@ -207,20 +205,24 @@ void TfrmEvolucaoCusto::createLookupLists()
     cdsVooSGDES = cdsVoo->AddField(QStringLiteral("SGDES"), ftString, 5, QStringLiteral("Destino"));
 
     cdsServico = makeDataSet("cdsServico");
-    cdsServicoCDPRODUTO = cdsServico->AddField(QStringLiteral("CDPRODUTO"), ftString, 20, QStringLiteral("Código"));
+    cdsServicoCDPRODUTO =
+        cdsServico->AddField(QStringLiteral("CDPRODUTO"), ftString, 20, QStringLiteral("Código"));
     cdsServicoCDPRODUTO->SetDisplayWidth(20);
-    cdsServicoNMPRODUTO = cdsServico->AddField(QStringLiteral("NMPRODUTO"), ftString, 50, QStringLiteral("Descrição"));
+    cdsServicoNMPRODUTO =
+        cdsServico->AddField(QStringLiteral("NMPRODUTO"), ftString, 50, QStringLiteral("Descrição"));
 
     cdsReceita = makeDataSet("cdsReceita");
-    cdsReceitaCDPRODUTO = cdsReceita->AddField(QStringLiteral("CDPRODUTO"), ftString, 10, QStringLiteral("Código"), false);
-    cdsReceitaCDARVPROD = cdsReceita->AddField(QStringLiteral("CDARVPROD"), ftString, 20, QStringLiteral("Código"));
-    cdsReceitaNMPRODUTO = cdsReceita->AddField(QStringLiteral("NMPRODUTO"), ftString, 50, QStringLiteral("Nome"));
+    cdsReceitaCDPRODUTO =
+        cdsReceita->AddField(QStringLiteral("CDPRODUTO"), ftString, 10, QStringLiteral("Código"), false);
+    cdsReceitaCDARVPROD =
+        cdsReceita->AddField(QStringLiteral("CDARVPROD"), ftString, 20, QStringLiteral("Código"));
+    cdsReceitaNMPRODUTO =
+        cdsReceita->AddField(QStringLiteral("NMPRODUTO"), ftString, 50, QStringLiteral("Nome"));
     cdsReceitaNMPRODUTO->SetDisplayWidth(70);
     cdsReceitaCDNVPRODUTO = cdsReceita->AddField(QStringLiteral("CDNVPRODUTO"), ftString, 1, {}, false);
 }
 
-void TfrmEvolucaoCusto::createCostDataSets()
-{
+void TfrmEvolucaoCusto::createCostDataSets() {
     auto makeDataSet = [this](const char* name) {
         auto* dataSet = new host::TClientDataSet(this);
         dataSet->setObjectName(QLatin1String(name));
@@ -275,8 +277,7 @@ void TfrmEvolucaoCusto::createCostDataSets()
     cdsCompCusProdVRCUSTOMEDBRU = money(cdsCompCusProd, "VRCUSTOMEDBRU");
 }
 
-void TfrmEvolucaoCusto::createDataSources()
-{
+void TfrmEvolucaoCusto::createDataSources() {
     struct Link {
         host::TDataSource** source;
         const char* name;
@@ -303,8 +304,7 @@ void TfrmEvolucaoCusto::createDataSources()
     }
 }
 
-void TfrmEvolucaoCusto::fillMessageTable()
-{
+void TfrmEvolucaoCusto::fillMessageTable() {
     msgPadrao->SetLines({
         QStringLiteral("CDCIA_nc|Companhia não cadastrada."),
         QStringLiteral("NRVOO_nc|Vôo não cadastrado."),

@@ -15,20 +15,18 @@ constexpr int kPollMs = 10;
 } // namespace
 
 BatchRunner::BatchRunner(std::vector<BatchStep> steps, ModuleLoader& module, QObject* parent)
-    : QObject(parent), m_steps(std::move(steps)), m_out(stdout), m_context{module, m_sink, m_out}
-{
+    : QObject(parent), m_steps(std::move(steps)), m_out(stdout), m_context{module, m_sink, m_out} {}
+
+BatchRunner::~BatchRunner() {
+    host::setMessageSink(nullptr);
 }
 
-BatchRunner::~BatchRunner() { host::setMessageSink(nullptr); }
-
-void BatchRunner::start()
-{
+void BatchRunner::start() {
     host::setMessageSink(&m_sink);
     QTimer::singleShot(0, this, &BatchRunner::runNext);
 }
 
-void BatchRunner::runNext()
-{
+void BatchRunner::runNext() {
     if (m_failed)
         return;
     if (!m_modalAtStart.empty() && QApplication::activeModalWidget() == m_modalAtStart.back()) {
@@ -55,13 +53,14 @@ void BatchRunner::runNext()
     } catch (const host::Exception& e) {
         m_sink.showMessage(host::MessageKind::Error, e.Message(), nullptr);
     } catch (const std::exception& e) {
-        fail(QStringLiteral("passo %1 (%2): %3").arg(step.number).arg(step.name, QString::fromLocal8Bit(e.what())));
+        fail(QStringLiteral("passo %1 (%2): %3")
+                 .arg(step.number)
+                 .arg(step.name, QString::fromLocal8Bit(e.what())));
     }
     m_modalAtStart.pop_back();
 }
 
-void BatchRunner::fail(const QString& reason)
-{
+void BatchRunner::fail(const QString& reason) {
     m_failed = true;
     std::fprintf(stderr, "evolcusto-host: o roteiro parou: %s\n", qPrintable(reason));
     std::fflush(stderr);

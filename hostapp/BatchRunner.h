@@ -2,8 +2,8 @@
 // Runs a parsed batch script inside the application's event loop, one step per turn of the loop, so that
 // what a step posts (a deferred close, a repaint) has happened before the next one. A step that opens a
 // modal screen finds the following steps running inside that screen's loop; a step that waits in a local
-// loop of its own (a server call) is waited for. The first step that cannot run ends the application with exit code 3 and its reason
-// on stderr; a script run to its end exits with 0.
+// loop of its own (a server call) is waited for. The first step that cannot run ends the application with
+// exit code 3 and its reason on stderr; a script run to its end exits with 0.
 
 #include "BatchScript.h"
 #include "BatchSteps.h"

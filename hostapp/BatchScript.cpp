@@ -6,16 +6,18 @@
 
 namespace evolcusto::hostapp {
 
-BatchError::BatchError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+BatchError::BatchError(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message) {}
 
 namespace {
 
-QString stepLabel(int number) { return QStringLiteral("passo %1").arg(number); }
+QString stepLabel(int number) {
+    return QStringLiteral("passo %1").arg(number);
+}
 
 } // namespace
 
-std::vector<BatchStep> parseBatchScript(const QByteArray& json, const QStringList& knownSteps)
-{
+std::vector<BatchStep> parseBatchScript(const QByteArray& json, const QStringList& knownSteps) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -37,18 +39,19 @@ std::vector<BatchStep> parseBatchScript(const QByteArray& json, const QStringLis
         const QJsonObject object = value.toObject();
         const QString name = object.begin().key();
         if (!knownSteps.contains(name))
-            throw BatchError(QStringLiteral("Roteiro inválido, %1: passo desconhecido \"%2\". Passos válidos: %3.")
-                                 .arg(stepLabel(number), name, knownSteps.join(QStringLiteral(", "))));
+            throw BatchError(
+                QStringLiteral("Roteiro inválido, %1: passo desconhecido \"%2\". Passos válidos: %3.")
+                    .arg(stepLabel(number), name, knownSteps.join(QStringLiteral(", "))));
         if (!object.begin().value().isObject())
-            throw BatchError(QStringLiteral("Roteiro inválido, %1: os argumentos de \"%2\" devem ser um objeto.")
-                                 .arg(stepLabel(number), name));
+            throw BatchError(
+                QStringLiteral("Roteiro inválido, %1: os argumentos de \"%2\" devem ser um objeto.")
+                    .arg(stepLabel(number), name));
         steps.push_back({number, name, object.begin().value().toObject()});
     }
     return steps;
 }
 
-QString stepString(const BatchStep& step, const char* key)
-{
+QString stepString(const BatchStep& step, const char* key) {
     const QJsonValue v = step.args.value(QLatin1String(key));
     if (!v.isString())
         throw BatchError(QStringLiteral("%1 (%2): falta o argumento de texto \"%3\".")
@@ -56,8 +59,7 @@ QString stepString(const BatchStep& step, const char* key)
     return v.toString();
 }
 
-int stepInt(const BatchStep& step, const char* key)
-{
+int stepInt(const BatchStep& step, const char* key) {
     const QJsonValue v = step.args.value(QLatin1String(key));
     const double d = v.toDouble(-1.5);
     if (!v.isDouble() || d != double(int(d)))

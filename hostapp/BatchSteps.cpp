@@ -12,10 +12,11 @@
 
 namespace evolcusto::hostapp {
 
-void RecordingSink::showMessage(host::MessageKind, const QString& text, QWidget*) { m_messages.append(text); }
+void RecordingSink::showMessage(host::MessageKind, const QString& text, QWidget*) {
+    m_messages.append(text);
+}
 
-QJsonArray RecordingSink::takeMessages()
-{
+QJsonArray RecordingSink::takeMessages() {
     QJsonArray messages;
     messages.swap(m_messages);
     return messages;
@@ -23,8 +24,7 @@ QJsonArray RecordingSink::takeMessages()
 
 namespace {
 
-QString windowStateName(host::TWindowState state)
-{
+QString windowStateName(host::TWindowState state) {
     switch (state) {
     case host::wsMaximized:
         return QStringLiteral("maximized");
@@ -37,8 +37,7 @@ QString windowStateName(host::TWindowState state)
 }
 
 // The screens still alive, in creation order.
-QList<host::TForm*> liveScreens()
-{
+QList<host::TForm*> liveScreens() {
     QList<host::TForm*> screens;
     for (host::TForm* form : host::Application().Forms())
         if (form)
@@ -47,8 +46,7 @@ QList<host::TForm*> liveScreens()
 }
 
 // The named control on any live screen, the topmost (last created) first: a modal screen is on top.
-QWidget* findControl(const BatchStep& step)
-{
+QWidget* findControl(const BatchStep& step) {
     const QString name = stepString(step, "control");
     const QList<host::TForm*> screens = liveScreens();
     for (auto it = screens.rbegin(); it != screens.rend(); ++it)
@@ -59,51 +57,56 @@ QWidget* findControl(const BatchStep& step)
                          .arg(step.name, name));
 }
 
-host::TForm* findScreen(const BatchStep& step)
-{
+host::TForm* findScreen(const BatchStep& step) {
     const QString name = stepString(step, "screen");
     if (host::TForm* form = host::Application().FindForm(name))
         return form;
-    throw BatchError(QStringLiteral("passo %1 (%2): a tela \"%3\" não está aberta.").arg(step.number).arg(step.name, name));
+    throw BatchError(QStringLiteral("passo %1 (%2): a tela \"%3\" não está aberta.")
+                         .arg(step.number)
+                         .arg(step.name, name));
 }
 
-void stepIniProc(BatchContext& context, const BatchStep&) { context.module.iniProc(); }
+void stepIniProc(BatchContext& context, const BatchStep&) {
+    context.module.iniProc();
+}
 
-void stepDisplay(BatchContext&, const BatchStep& step)
-{
+void stepDisplay(BatchContext&, const BatchStep& step) {
     const int width = stepInt(step, "width");
     const int height = stepInt(step, "height");
     if (width <= 0 || height <= 0)
-        throw BatchError(QStringLiteral("passo %1 (display): largura e altura devem ser positivas.").arg(step.number));
+        throw BatchError(
+            QStringLiteral("passo %1 (display): largura e altura devem ser positivas.").arg(step.number));
     host::Application().SetDisplaySize(width, height);
 }
 
-void stepSet(BatchContext&, const BatchStep& step)
-{
+void stepSet(BatchContext&, const BatchStep& step) {
     QWidget* control = findControl(step);
     host::SetControlText(control, stepString(step, "text"));
 }
 
-void stepExit(BatchContext&, const BatchStep& step) { host::ExitControl(findControl(step)); }
+void stepExit(BatchContext&, const BatchStep& step) {
+    host::ExitControl(findControl(step));
+}
 
-void stepFocus(BatchContext&, const BatchStep& step)
-{
+void stepFocus(BatchContext&, const BatchStep& step) {
     QWidget* control = findControl(step);
     if (!control->isEnabled() || !control->isVisible())
-        throw BatchError(QStringLiteral("passo %1 (focus): \"%2\" está desabilitado ou oculto e não recebe o foco.")
-                             .arg(step.number)
-                             .arg(control->objectName()));
+        throw BatchError(
+            QStringLiteral("passo %1 (focus): \"%2\" está desabilitado ou oculto e não recebe o foco.")
+                .arg(step.number)
+                .arg(control->objectName()));
     control->window()->activateWindow();
     control->setFocus(Qt::OtherFocusReason);
 }
 
-void stepSelect(BatchContext&, const BatchStep& step)
-{
+void stepSelect(BatchContext&, const BatchStep& step) {
     QWidget* control = findControl(step);
     const int index = stepInt(step, "index");
     auto* combo = qobject_cast<QComboBox*>(control);
     if (!combo)
-        throw BatchError(QStringLiteral("passo %1 (select): \"%2\" não é uma lista.").arg(step.number).arg(control->objectName()));
+        throw BatchError(QStringLiteral("passo %1 (select): \"%2\" não é uma lista.")
+                             .arg(step.number)
+                             .arg(control->objectName()));
     if (index < 0 || index >= combo->count())
         throw BatchError(QStringLiteral("passo %1 (select): \"%2\" não tem o item %3 (tem %4).")
                              .arg(step.number)
@@ -113,13 +116,16 @@ void stepSelect(BatchContext&, const BatchStep& step)
     host::PickIndex(control, index);
 }
 
-void stepCheck(BatchContext&, const BatchStep& step) { host::CheckControl(findControl(step)); }
+void stepCheck(BatchContext&, const BatchStep& step) {
+    host::CheckControl(findControl(step));
+}
 
-void stepClick(BatchContext&, const BatchStep& step) { host::ClickControl(findControl(step)); }
+void stepClick(BatchContext&, const BatchStep& step) {
+    host::ClickControl(findControl(step));
+}
 
 // The screen becomes the active window again, as when the user comes back to it: its FormActivate runs.
-void stepActivate(BatchContext&, const BatchStep& step)
-{
+void stepActivate(BatchContext&, const BatchStep& step) {
     host::TForm* form = nullptr;
     if (step.args.contains(QLatin1String("screen")))
         form = findScreen(step);
@@ -137,18 +143,18 @@ void stepActivate(BatchContext&, const BatchStep& step)
     }
 }
 
-void stepClose(BatchContext&, const BatchStep& step) { findScreen(step)->Close(); }
+void stepClose(BatchContext&, const BatchStep& step) {
+    findScreen(step)->Close();
+}
 
-void stepDump(BatchContext& context, const BatchStep&)
-{
+void stepDump(BatchContext& context, const BatchStep&) {
     context.out << QJsonDocument(dumpState(context.sink)).toJson(QJsonDocument::Compact) << '\n';
     context.out.flush();
 }
 
 } // namespace
 
-const std::vector<StepKind>& stepTable()
-{
+const std::vector<StepKind>& stepTable() {
     static const std::vector<StepKind> table = {
         {"iniproc", stepIniProc},   {"display", stepDisplay}, {"set", stepSet},     {"exit", stepExit},
         {"focus", stepFocus},       {"select", stepSelect},   {"check", stepCheck}, {"click", stepClick},
@@ -157,16 +163,14 @@ const std::vector<StepKind>& stepTable()
     return table;
 }
 
-QStringList stepNames()
-{
+QStringList stepNames() {
     QStringList names;
     for (const StepKind& kind : stepTable())
         names << QLatin1String(kind.name);
     return names;
 }
 
-void runStep(BatchContext& context, const BatchStep& step)
-{
+void runStep(BatchContext& context, const BatchStep& step) {
     for (const StepKind& kind : stepTable())
         if (step.name == QLatin1String(kind.name)) {
             kind.run(context, step);
@@ -175,8 +179,7 @@ void runStep(BatchContext& context, const BatchStep& step)
     throw BatchError(QStringLiteral("passo %1: passo desconhecido \"%2\".").arg(step.number).arg(step.name));
 }
 
-QJsonObject dumpState(RecordingSink& sink)
-{
+QJsonObject dumpState(RecordingSink& sink) {
     QJsonObject screens;
     QWidget* focus = QApplication::focusWidget();
     for (host::TForm* form : liveScreens()) {

@@ -20,8 +20,7 @@ const ValueOption kValueOptions[] = {
 
 } // namespace
 
-bool splitServerAddress(const QString& address, QString& host, int& port)
-{
+bool splitServerAddress(const QString& address, QString& host, int& port) {
     const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
     if (colon <= 0 || colon == address.size() - 1)
         return false;
@@ -39,8 +38,7 @@ bool splitServerAddress(const QString& address, QString& host, int& port)
     return true;
 }
 
-ParsedOptions parseHostOptions(const QStringList& args)
-{
+ParsedOptions parseHostOptions(const QStringList& args) {
     HostOptions o;
     QString server;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -51,7 +49,8 @@ ParsedOptions parseHostOptions(const QStringList& args)
         }
         QString value;
         bool inlineValue = false;
-        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); arg.startsWith(QLatin1String("--")) && eq > 0) {
+        if (const qsizetype eq = arg.indexOf(QLatin1Char('='));
+            arg.startsWith(QLatin1String("--")) && eq > 0) {
             value = arg.mid(eq + 1);
             arg = arg.left(eq);
             inlineValue = true;
@@ -61,7 +60,8 @@ ParsedOptions parseHostOptions(const QStringList& args)
             if (arg == QLatin1String(opt.name))
                 known = &opt;
         if (!known)
-            return {std::nullopt, QStringLiteral("Opção desconhecida: %1. Use --help para ver as opções.").arg(arg)};
+            return {std::nullopt,
+                    QStringLiteral("Opção desconhecida: %1. Use --help para ver as opções.").arg(arg)};
         if (!inlineValue) {
             if (i + 1 >= args.size())
                 return {std::nullopt, QStringLiteral("A opção %1 precisa de um valor.").arg(arg)};
@@ -78,7 +78,8 @@ ParsedOptions parseHostOptions(const QStringList& args)
         return {std::nullopt, QStringLiteral("Informe o servidor de custos com --server HOST:PORTA.")};
     if (!splitServerAddress(server, o.serverHost, o.serverPort))
         return {std::nullopt,
-                QStringLiteral("Endereço do servidor inválido: \"%1\". Use HOST:PORTA, por exemplo 127.0.0.1:8080.")
+                QStringLiteral(
+                    "Endereço do servidor inválido: \"%1\". Use HOST:PORTA, por exemplo 127.0.0.1:8080.")
                     .arg(server)};
     if (o.database.isEmpty())
         return {std::nullopt, QStringLiteral("Informe o banco de dados com --database (arquivo SQLite ou "
@@ -88,10 +89,10 @@ ParsedOptions parseHostOptions(const QStringList& args)
     return {o, {}};
 }
 
-QString hostUsage()
-{
+QString hostUsage() {
     return QStringLiteral(
-        "Uso: evolcusto-host --server HOST:PORTA --database BANCO [--operator OPERADOR --password-file ARQUIVO]\n"
+        "Uso: evolcusto-host --server HOST:PORTA --database BANCO [--operator OPERADOR --password-file "
+        "ARQUIVO]\n"
         "                    [--script PASSOS.json]\n"
         "  --server         endereço do servidor de custos\n"
         "  --database       arquivo SQLite (existente) ou conexão PostgreSQL (\"host=... dbname=...\")\n"

@@ -9,7 +9,7 @@
 namespace evolcusto::hostapp {
 
 struct HostOptions {
-    QString serverHost;   // from --server HOST:PORT
+    QString serverHost; // from --server HOST:PORT
     int serverPort = 0;
     QString operatorName; // --operator; empty: ask in the login dialog
     QString passwordFile; // --password-file; empty: ask in the login dialog

@@ -10,8 +10,7 @@
 namespace evolcusto::hostapp {
 
 LoginDialog::LoginDialog(const QString& server, const QString& operatorName, QWidget* parent)
-    : QDialog(parent), m_operator(new QLineEdit(operatorName, this)), m_password(new QLineEdit(this))
-{
+    : QDialog(parent), m_operator(new QLineEdit(operatorName, this)), m_password(new QLineEdit(this)) {
     setObjectName(QStringLiteral("dlgAcesso"));
     setWindowTitle(QStringLiteral("Acesso ao Controle de Custos"));
     m_operator->setObjectName(QStringLiteral("edtOperador"));
@@ -39,9 +38,15 @@ LoginDialog::LoginDialog(const QString& server, const QString& operatorName, QWi
     updateOk();
 }
 
-QString LoginDialog::operatorName() const { return m_operator->text().trimmed(); }
-QString LoginDialog::password() const { return m_password->text(); }
+QString LoginDialog::operatorName() const {
+    return m_operator->text().trimmed();
+}
+QString LoginDialog::password() const {
+    return m_password->text();
+}
 
-void LoginDialog::updateOk() { m_ok->setEnabled(!operatorName().isEmpty() && !m_password->text().isEmpty()); }
+void LoginDialog::updateOk() {
+    m_ok->setEnabled(!operatorName().isEmpty() && !m_password->text().isEmpty());
+}
 
 } // namespace evolcusto::hostapp

@@ -11,8 +11,7 @@
 namespace evolcusto::hostapp {
 
 MainWindow::MainWindow(ModuleLoader& module, QWidget* parent)
-    : QMainWindow(parent), m_module(module), m_mdiArea(new QMdiArea(this))
-{
+    : QMainWindow(parent), m_module(module), m_mdiArea(new QMdiArea(this)) {
     setObjectName(QStringLiteral("frmPrincipal"));
     const host::LoginValues& login = host::Login();
     setWindowTitle(QStringLiteral("Controle de Custos - %1 %2 - %3")
@@ -33,8 +32,7 @@ MainWindow::MainWindow(ModuleLoader& module, QWidget* parent)
     connect(quit, &QAction::triggered, this, &QWidget::close);
 }
 
-void MainWindow::mnuEvolucaoCustoClick()
-{
+void MainWindow::mnuEvolucaoCustoClick() {
     try {
         m_module.iniProc();
     } catch (const std::runtime_error& e) {

@@ -5,18 +5,20 @@
 
 namespace evolcusto::hostapp {
 
-QString readPasswordFile(const QString& path)
-{
+QString readPasswordFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível ler o arquivo de senha %1: %2.").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo de senha %1: %2.")
+                                     .arg(path, file.errorString())
+                                     .toStdString());
     QByteArray line = file.readLine(4096);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     if (line.isEmpty())
         throw std::runtime_error(
-            QStringLiteral("O arquivo de senha %1 está vazio: a senha deve estar na primeira linha.").arg(path).toStdString());
+            QStringLiteral("O arquivo de senha %1 está vazio: a senha deve estar na primeira linha.")
+                .arg(path)
+                .toStdString());
     return QString::fromUtf8(line);
 }
 

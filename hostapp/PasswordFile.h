@@ -6,7 +6,8 @@
 
 namespace evolcusto::hostapp {
 
-// Throws std::runtime_error with a Portuguese message when the file cannot be read or its first line is empty.
+// Throws std::runtime_error with a Portuguese message when the file cannot be read or its first line is
+// empty.
 QString readPasswordFile(const QString& path);
 
 } // namespace evolcusto::hostapp

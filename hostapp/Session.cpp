@@ -10,16 +10,15 @@
 
 namespace evolcusto::hostapp {
 
-SessionError::SessionError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+SessionError::SessionError(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message) {}
 
-bool isPostgresConnection(const QString& database)
-{
-    return database.startsWith(QLatin1String("postgresql://")) || database.startsWith(QLatin1String("postgres://")) ||
-           database.contains(QLatin1Char('='));
+bool isPostgresConnection(const QString& database) {
+    return database.startsWith(QLatin1String("postgresql://")) ||
+           database.startsWith(QLatin1String("postgres://")) || database.contains(QLatin1Char('='));
 }
 
-void openSharedDatabase(const QString& database)
-{
+void openSharedDatabase(const QString& database) {
     if (!isPostgresConnection(database)) {
         const QFileInfo file(database);
         if (!file.exists())
@@ -28,7 +27,8 @@ void openSharedDatabase(const QString& database)
                                    .arg(database));
         if (!file.isFile() || !file.isReadable())
             throw SessionError(
-                QStringLiteral("O banco de dados %1 não é um arquivo legível. Verifique o caminho e as permissões.")
+                QStringLiteral(
+                    "O banco de dados %1 não é um arquivo legível. Verifique o caminho e as permissões.")
                     .arg(database));
     }
     try {
@@ -38,11 +38,11 @@ void openSharedDatabase(const QString& database)
     }
 }
 
-void logIn(const HostOptions& options, const QString& operatorName, const QString& password)
-{
+void logIn(const HostOptions& options, const QString& operatorName, const QString& password) {
     using namespace evolcusto::server;
     JsonRpcClient client;
-    client.setEndpoint(options.serverHost, options.serverPort, endpointPath(QLatin1String(kRdmEvolCustoName)));
+    client.setEndpoint(options.serverHost, options.serverPort,
+                       endpointPath(QLatin1String(kRdmEvolCustoName)));
     RdmEvolCusto server(client);
     LoginResult result;
     try {

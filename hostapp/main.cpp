@@ -31,23 +31,21 @@ namespace {
 constexpr int kExitSession = 1;
 constexpr int kExitUsage = 2;
 
-void printError(const QString& text)
-{
+void printError(const QString& text) {
     std::fprintf(stderr, "evolcusto-host: %s\n", qPrintable(text));
     std::fflush(stderr);
 }
 
-std::vector<BatchStep> readScript(const QString& path)
-{
+std::vector<BatchStep> readScript(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw BatchError(QStringLiteral("Não foi possível ler o roteiro %1: %2.").arg(path, file.errorString()));
+        throw BatchError(
+            QStringLiteral("Não foi possível ler o roteiro %1: %2.").arg(path, file.errorString()));
     return parseBatchScript(file.readAll(), stepNames());
 }
 
 // A session failure: on stderr always, and in a box when someone is looking at the screen.
-int sessionFailed(const HostOptions& options, const QString& text)
-{
+int sessionFailed(const HostOptions& options, const QString& text) {
     printError(text);
     if (!options.batch())
         host::messageSink().showMessage(host::MessageKind::Error, text, nullptr);
@@ -56,8 +54,7 @@ int sessionFailed(const HostOptions& options, const QString& text)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // The command line is checked before any window system is needed, so --help and usage errors work
     // on a machine without a display.
     QStringList arguments;
@@ -100,7 +97,8 @@ int main(int argc, char** argv)
             return sessionFailed(options, QString::fromStdString(e.what()));
         }
     } else {
-        LoginDialog dialog(QStringLiteral("%1:%2").arg(options.serverHost).arg(options.serverPort), operatorName);
+        LoginDialog dialog(QStringLiteral("%1:%2").arg(options.serverHost).arg(options.serverPort),
+                           operatorName);
         if (dialog.exec() != QDialog::Accepted) {
             printError(QStringLiteral("Acesso cancelado pelo operador."));
             return kExitSession;

@@ -6,17 +6,14 @@
 
 // The host calls these through a C function pointer: nothing may leave them as an exception.
 
-extern "C" void IniProc()
-{
+extern "C" void IniProc() {
     CriaEvolCusto();
 }
 
-extern "C" void CriaEvolCusto()
-{
+extern "C" void CriaEvolCusto() {
     host::guard(nullptr, [] { evolcusto::module::abreEvolCusto(); });
 }
 
-extern "C" void CriaGraficoCusto()
-{
+extern "C" void CriaGraficoCusto() {
     host::guard(nullptr, [] { evolcusto::module::abreGraficoCusto(); });
 }

@@ -23,8 +23,7 @@ public:
 
 } // namespace
 
-void abreEvolCusto()
-{
+void abreEvolCusto() {
     using namespace Cli_vtr51400;
     DefaultCursorOnExit cursor;
     host::TApplication& app = host::Application();
@@ -41,8 +40,7 @@ void abreEvolCusto()
     frmEvolucaoCusto->Show();
 }
 
-void abreGraficoCusto()
-{
+void abreGraficoCusto() {
     using namespace Cli_vtr51401;
     DefaultCursorOnExit cursor;
     host::TApplication& app = host::Application();

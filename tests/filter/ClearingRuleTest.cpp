@@ -12,14 +12,22 @@ using Cli_vtr51400::TfrmEvolucaoCusto;
 
 // Every code and description field with a value that fits it.
 const std::vector<std::pair<QString, QString>> kFilled = {
-    {"edtCdFilial", "0002"},         {"edtNmFilial", "Cozinha Galeão"},
-    {"edtSgCia", "GLO"},             {"edtNmCia", "Gol Linhas Aéreas"},
-    {"edtManual", "0001"},           {"edtDsManual", "Manual de verão"},
-    {"edtNrVoo", "1234"},            {"edtTrecho", "GRU - GIG"},
-    {"medCdServico", "1010010001"},  {"edtDsServico", "Café da manhã"},
-    {"medCdReceita", "2010010001"},  {"edtDsReceita", "Omelete"},
-    {"medCdProduto", "1010010002"},  {"edtNmProduto", "Ovos"},
-    {"medCdProduto2", "1010010003"}, {"edtNmProduto2", "Leite"},
+    {"edtCdFilial", "0002"},
+    {"edtNmFilial", "Cozinha Galeão"},
+    {"edtSgCia", "GLO"},
+    {"edtNmCia", "Gol Linhas Aéreas"},
+    {"edtManual", "0001"},
+    {"edtDsManual", "Manual de verão"},
+    {"edtNrVoo", "1234"},
+    {"edtTrecho", "GRU - GIG"},
+    {"medCdServico", "1010010001"},
+    {"edtDsServico", "Café da manhã"},
+    {"medCdReceita", "2010010001"},
+    {"edtDsReceita", "Omelete"},
+    {"medCdProduto", "1010010002"},
+    {"edtNmProduto", "Ovos"},
+    {"medCdProduto2", "1010010003"},
+    {"edtNmProduto2", "Leite"},
 };
 
 struct ClearingCase {
@@ -27,15 +35,19 @@ struct ClearingCase {
     const char* newText;
     QStringList emptied;
 };
-void PrintTo(const ClearingCase& c, std::ostream* os) { *os << c.changed << " := [" << c.newText << "]"; }
+void PrintTo(const ClearingCase& c, std::ostream* os) {
+    *os << c.changed << " := [" << c.newText << "]";
+}
 
 const ClearingCase kCases[] = {
     {"edtCdFilial", "0003", {"edtNmFilial"}},
     // The airline's cascade: flight, service and recipe empty their own descriptions in turn.
-    {"edtSgCia", "TAM", {"edtNmCia", "edtNrVoo", "edtTrecho", "medCdServico", "edtDsServico", "medCdReceita",
-                         "edtDsReceita"}},
-    {"edtSgCia", "", {"edtNmCia", "edtNrVoo", "edtTrecho", "medCdServico", "edtDsServico", "medCdReceita",
-                      "edtDsReceita"}},
+    {"edtSgCia",
+     "TAM",
+     {"edtNmCia", "edtNrVoo", "edtTrecho", "medCdServico", "edtDsServico", "medCdReceita", "edtDsReceita"}},
+    {"edtSgCia",
+     "",
+     {"edtNmCia", "edtNrVoo", "edtTrecho", "medCdServico", "edtDsServico", "medCdReceita", "edtDsReceita"}},
     {"edtManual", "0002", {"edtDsManual"}},
     {"edtNrVoo", "4321", {"edtTrecho"}},
     {"medCdServico", "1010010009", {"edtDsServico"}},
@@ -46,8 +58,7 @@ const ClearingCase kCases[] = {
 
 class ClearingRule : public ScreenTest, public ::testing::WithParamInterface<ClearingCase> {};
 
-TEST_P(ClearingRule, EmptiesExactlyTheDependentFields)
-{
+TEST_P(ClearingRule, EmptiesExactlyTheDependentFields) {
     const ClearingCase& c = GetParam();
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
@@ -64,7 +75,8 @@ TEST_P(ClearingRule, EmptiesExactlyTheDependentFields)
             continue;
         const QString now = qobject_cast<host::TEdit*>(host::FindControl(form, name))->Text();
         if (c.emptied.contains(name))
-            EXPECT_TRUE(now.isEmpty()) << name.toStdString() << " should be emptied, holds " << now.toStdString();
+            EXPECT_TRUE(now.isEmpty())
+                << name.toStdString() << " should be emptied, holds " << now.toStdString();
         else
             EXPECT_EQ(now, text) << name.toStdString() << " should stay";
     }
@@ -77,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(CodeFields, ClearingRule, ::testing::ValuesIn(kCases), 
 class FieldContent : public ScreenTest {};
 
 // Disabling a field keeps what it holds; the chart request decides whether it is used.
-TEST_F(FieldContent, ADisabledFieldKeepsItsText)
-{
+TEST_F(FieldContent, ADisabledFieldKeepsItsText) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     host::PickIndex(form->cbbTipoGrafico, 2);

@@ -28,20 +28,23 @@ const std::map<std::string, QStringList> kGroups = {
     {"intervalo", {"cbbIntervalo", "lblIntervalo"}},
 };
 // The controls the colour rule repaints.
-const QStringList kRecoloured = {"cbbTipoReceita", "cbbTipoProduto", "cbbIntervalo", "edtSgCia", "edtManual",
-                                 "edtNrVoo", "medCdServico", "medCdReceita", "medCdProduto", "medCdProduto2"};
+const QStringList kRecoloured = {"cbbTipoReceita", "cbbTipoProduto", "cbbIntervalo", "edtSgCia",
+                                 "edtManual",      "edtNrVoo",       "medCdServico", "medCdReceita",
+                                 "medCdProduto",   "medCdProduto2"};
 // Never touched by the rule.
-const QStringList kAlwaysEnabled = {"cbbTipoGrafico", "depInicial", "depFinal", "edtCdFilial", "btpFilial",
-                                    "lblFilial", "sbtGrafico"};
-const QStringList kDescriptions = {"edtNmFilial", "edtNmCia", "edtDsManual", "edtTrecho",
+const QStringList kAlwaysEnabled = {"cbbTipoGrafico", "depInicial", "depFinal",  "edtCdFilial",
+                                    "btpFilial",      "lblFilial",  "sbtGrafico"};
+const QStringList kDescriptions = {"edtNmFilial",  "edtNmCia",     "edtDsManual",  "edtTrecho",
                                    "edtDsServico", "edtDsReceita", "edtNmProduto", "edtNmProduto2"};
 
 struct StateCase {
-    int kind;      // cbbTipoGrafico
-    int measure;   // cbbTipoReceita for kind 4, cbbTipoProduto for kind 5, else unused
+    int kind;            // cbbTipoGrafico
+    int measure;         // cbbTipoReceita for kind 4, cbbTipoProduto for kind 5, else unused
     const char* enabled; // the groups enabled, blank separated
 };
-void PrintTo(const StateCase& c, std::ostream* os) { *os << "kind " << c.kind << ", measure " << c.measure; }
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << "kind " << c.kind << ", measure " << c.measure;
+}
 
 const StateCase kStates[] = {
     {0, 0, ""},
@@ -70,8 +73,7 @@ const StateCase kStates[] = {
 
 class ControlStates : public ScreenTest, public ::testing::WithParamInterface<StateCase> {};
 
-TEST_P(ControlStates, FollowTheChartKindAndCostMeasureWithTheirColours)
-{
+TEST_P(ControlStates, FollowTheChartKindAndCostMeasureWithTheirColours) {
     const StateCase c = GetParam();
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
@@ -105,19 +107,21 @@ TEST_P(ControlStates, FollowTheChartKindAndCostMeasureWithTheirColours)
             << name.toStdString();
     }
     for (const QString& name : kDescriptions)
-        EXPECT_EQ(host::ColorName(host::FindControl(form, name)), QStringLiteral("clBtnFace")) << name.toStdString();
+        EXPECT_EQ(host::ColorName(host::FindControl(form, name)), QStringLiteral("clBtnFace"))
+            << name.toStdString();
     EXPECT_TRUE(form->rbtCom->isChecked()) << "the rule never changes a value";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKindsAndMeasures, ControlStates, ::testing::ValuesIn(kStates), [](const auto& info) {
-    return "kind" + std::to_string(info.param.kind) + "_measure" + std::to_string(info.param.measure);
-});
+INSTANTIATE_TEST_SUITE_P(AllKindsAndMeasures, ControlStates, ::testing::ValuesIn(kStates),
+                         [](const auto& info) {
+                             return "kind" + std::to_string(info.param.kind) + "_measure" +
+                                    std::to_string(info.param.measure);
+                         });
 
 class ControlStateChanges : public ScreenTest {};
 
 // The measure combos only re-apply the rule: a measure picked under another chart kind enables nothing.
-TEST_F(ControlStateChanges, MeasureChangesReapplyTheRuleForTheCurrentKindOnly)
-{
+TEST_F(ControlStateChanges, MeasureChangesReapplyTheRuleForTheCurrentKindOnly) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     host::PickIndex(form->cbbTipoGrafico, 4);
@@ -136,8 +140,7 @@ TEST_F(ControlStateChanges, MeasureChangesReapplyTheRuleForTheCurrentKindOnly)
 }
 
 // Selecting from code, as the creation does, runs no change handler.
-TEST_F(ControlStateChanges, SelectingFromCodeLeavesTheStatesAlone)
-{
+TEST_F(ControlStateChanges, SelectingFromCodeLeavesTheStatesAlone) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     form->cbbTipoGrafico->SetItemIndex(3);

@@ -20,16 +20,17 @@ struct Placement {
 };
 
 const Placement kPlacements[] = {
-    {"grbDadosRel", 0, 0, 541, 352},     {"cbbTipoGrafico", 100, 15, 92, 21}, {"cbbTipoProduto", 382, 15, 153, 21},
-    {"depFinal", 284, 40, 100, 21},      {"cbbIntervalo", 472, 40, 63, 21},   {"edtCdFilial", 101, 80, 40, 21},
-    {"edtNmFilial", 170, 80, 364, 21},   {"sbtCompanhia", 161, 105, 21, 21},  {"edtTrecho", 185, 155, 350, 21},
-    {"medCdProduto2", 100, 270, 100, 21}, {"grbPreco", 4, 304, 531, 39},      {"bvlMeio", 0, 237, 541, 2},
+    {"grbDadosRel", 0, 0, 541, 352},      {"cbbTipoGrafico", 100, 15, 92, 21},
+    {"cbbTipoProduto", 382, 15, 153, 21}, {"depFinal", 284, 40, 100, 21},
+    {"cbbIntervalo", 472, 40, 63, 21},    {"edtCdFilial", 101, 80, 40, 21},
+    {"edtNmFilial", 170, 80, 364, 21},    {"sbtCompanhia", 161, 105, 21, 21},
+    {"edtTrecho", 185, 155, 350, 21},     {"medCdProduto2", 100, 270, 100, 21},
+    {"grbPreco", 4, 304, 531, 39},        {"bvlMeio", 0, 237, 541, 2},
 };
 
 class Layout : public ScreenTest {};
 
-TEST_F(Layout, ControlsSitWhereTheDesignPutsThem)
-{
+TEST_F(Layout, ControlsSitWhereTheDesignPutsThem) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     for (const Placement& p : kPlacements) {
@@ -45,8 +46,7 @@ TEST_F(Layout, ControlsSitWhereTheDesignPutsThem)
     EXPECT_EQ(form->size(), QSize(595, 352)) << "client area";
 }
 
-TEST_F(Layout, TextsHintsAndLookupSettingsAreTheDesigns)
-{
+TEST_F(Layout, TextsHintsAndLookupSettingsAreTheDesigns) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->lblCodTela->text(), QStringLiteral("VTR51400"));
@@ -81,7 +81,8 @@ TEST_F(Layout, TextsHintsAndLookupSettingsAreTheDesigns)
         EXPECT_EQ(l.button->DataSource()->DataSet(), l.dataSet) << l.title;
         EXPECT_EQ(l.button->Title(), QString::fromUtf8(l.title));
     }
-    EXPECT_EQ(form->btnManual->EmptyError(), QStringLiteral("Não há manual cadastrado para companhia informada."));
+    EXPECT_EQ(form->btnManual->EmptyError(),
+              QStringLiteral("Não há manual cadastrado para companhia informada."));
     EXPECT_EQ(form->sbtReceita->FieldCodigo(), QStringLiteral("CDARVREC"));
     EXPECT_EQ(form->msgPadrao->Lines().size(), 23);
     EXPECT_EQ(form->msgPadrao->Msg(QStringLiteral("DATAINI>DATAFIN")),
@@ -90,8 +91,7 @@ TEST_F(Layout, TextsHintsAndLookupSettingsAreTheDesigns)
 
 // With the second product enabled (product chart, a comparison of two products), Tab goes from it to the
 // price basis and then to the branch code, the last stop although it sits near the top.
-TEST_F(Layout, TabGoesFromTheSecondProductToThePriceBasisThenTheBranch)
-{
+TEST_F(Layout, TabGoesFromTheSecondProductToThePriceBasisThenTheBranch) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     host::PickIndex(form->cbbTipoGrafico, 5);
@@ -114,8 +114,7 @@ TEST_F(Layout, TabGoesFromTheSecondProductToThePriceBasisThenTheBranch)
 }
 
 // The tab order skips what the rule disabled: from the airline to the manual under the airline chart.
-TEST_F(Layout, TabSkipsDisabledAndDescriptionFields)
-{
+TEST_F(Layout, TabSkipsDisabledAndDescriptionFields) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     host::PickIndex(form->cbbTipoGrafico, 1);

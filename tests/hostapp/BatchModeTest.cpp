@@ -10,16 +10,23 @@ namespace {
 
 constexpr const char* kFilter = "frmEvolucaoCusto";
 
-QJsonObject screenOf(const QJsonObject& dump) { return dump["screens"][QLatin1String(kFilter)].toObject(); }
+QJsonObject screenOf(const QJsonObject& dump) {
+    return dump["screens"][QLatin1String(kFilter)].toObject();
+}
 
-QString text(const QJsonObject& dump, const char* name) { return control(dump, kFilter, name, "text").toString(); }
-bool enabled(const QJsonObject& dump, const char* name) { return control(dump, kFilter, name, "enabled").toBool(); }
-QString color(const QJsonObject& dump, const char* name) { return control(dump, kFilter, name, "color").toString(); }
+QString text(const QJsonObject& dump, const char* name) {
+    return control(dump, kFilter, name, "text").toString();
+}
+bool enabled(const QJsonObject& dump, const char* name) {
+    return control(dump, kFilter, name, "enabled").toBool();
+}
+QString color(const QJsonObject& dump, const char* name) {
+    return control(dump, kFilter, name, "color").toString();
+}
 
 class BatchMode : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(BatchMode, ScriptReproducesCreationStatesClearingResolutionAndClose)
-{
+TEST_P(BatchMode, ScriptReproducesCreationStatesClearingResolutionAndClose) {
     HostSession session(GetParam());
     const HostRun run = session.runScript(R"([
         {"display":{"width":640,"height":480}},
@@ -114,8 +121,7 @@ TEST_P(BatchMode, ScriptReproducesCreationStatesClearingResolutionAndClose)
     EXPECT_TRUE(run.dumps[7]["screens"].toObject().isEmpty()) << "sbtCancel closes the screen";
 }
 
-TEST_P(BatchMode, BoundLoginLocksTheBranchKeepingItsColour)
-{
+TEST_P(BatchMode, BoundLoginLocksTheBranchKeepingItsColour) {
     HostSession session(GetParam());
     const HostRun run = session.runScript(R"([{"iniproc":{}},{"dump":{}}])", true);
     ASSERT_EQ(run.exitCode, 0) << run.err;

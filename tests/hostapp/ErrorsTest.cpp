@@ -20,18 +20,20 @@ struct ScriptErrorCase {
     const char* name;
     const char* script;
     int exitCode;
-    const char* reason;     // in stderr
+    const char* reason;      // in stderr
     std::size_t dumpsBefore; // dump lines printed before the script stopped
 };
-void PrintTo(const ScriptErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScriptErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ScriptErrorCase kScriptErrors[] = {
     {"BadJson", R"([{"iniproc":{}})", 2, "JSON mal formado", 0},
     {"NotAList", R"({"iniproc":{}})", 2, "lista JSON de passos", 0},
     {"UnknownStep", R"([{"iniproc":{}},{"lookup2":{}}])", 2, "passo desconhecido \"lookup2\"", 0},
     {"TwoKeysInAStep", R"([{"iniproc":{},"dump":{}}])", 2, "uma só chave", 0},
-    {"UnknownControl", R"([{"iniproc":{}},{"dump":{}},{"set":{"control":"edtXyz","text":"1"}},{"dump":{}}])", 3,
-     "controle \"edtXyz\" não existe", 1},
+    {"UnknownControl", R"([{"iniproc":{}},{"dump":{}},{"set":{"control":"edtXyz","text":"1"}},{"dump":{}}])",
+     3, "controle \"edtXyz\" não existe", 1},
     {"MissingArgument", R"([{"iniproc":{}},{"set":{"control":"edtSgCia"}}])", 3, "\"text\"", 0},
     {"NoSuchItem", R"([{"iniproc":{}},{"select":{"control":"cbbTipoGrafico","index":9}}])", 3, "item 9", 0},
     {"ScreenNotOpen", R"([{"close":{"screen":"frmEvolucaoCusto"}}])", 3, "não está aberta", 0},
@@ -39,8 +41,7 @@ const ScriptErrorCase kScriptErrors[] = {
 
 class ScriptErrors : public HostErrors, public ::testing::WithParamInterface<ScriptErrorCase> {};
 
-TEST_P(ScriptErrors, StopTheScriptWithTheReason)
-{
+TEST_P(ScriptErrors, StopTheScriptWithTheReason) {
     const ScriptErrorCase& c = GetParam();
     const HostRun run = session.runScript(c.script);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
@@ -52,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptErrors, ::testing::ValuesIn(kScriptError
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The session cannot be opened: exit code 1 and a reason that says what is wrong and where.
-TEST_F(HostErrors, ServerThatIsDownIsNamedWithItsAddress)
-{
+TEST_F(HostErrors, ServerThatIsDownIsNamedWithItsAddress) {
     const int port = closedPort();
     std::vector<std::string> args = session.loginArgs();
     args[1] = "127.0.0.1:" + std::to_string(port);
@@ -65,14 +65,14 @@ TEST_F(HostErrors, ServerThatIsDownIsNamedWithItsAddress)
     EXPECT_TRUE(run.dumps.empty());
 }
 
-TEST_F(HostErrors, ServerThatAnswersGarbageIsAnError)
-{
+TEST_F(HostErrors, ServerThatAnswersGarbageIsAnError) {
     for (const char* answer : {"xyzzy\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                                                 "Content-Length: 7\r\nConnection: close\r\n\r\ngarbage"}) {
         JunkListener junk(answer);
         std::vector<std::string> args = session.loginArgs();
         args[1] = junk.address();
-        args.insert(args.end(), {"--script", session.database().dir().write("s.json", R"([{"iniproc":{}}])")});
+        args.insert(args.end(),
+                    {"--script", session.database().dir().write("s.json", R"([{"iniproc":{}}])")});
         const HostRun run = runHost(args);
         EXPECT_EQ(run.exitCode, 1) << answer;
         EXPECT_THAT(run.err, HasSubstr("servidor de custos")) << answer;
@@ -80,8 +80,7 @@ TEST_F(HostErrors, ServerThatAnswersGarbageIsAnError)
     }
 }
 
-TEST_F(HostErrors, WrongPasswordIsRefusedWithoutShowingIt)
-{
+TEST_F(HostErrors, WrongPasswordIsRefusedWithoutShowingIt) {
     const std::string secret = "senha-errada-123";
     std::vector<std::string> args = session.loginArgs();
     args[5] = session.database().dir().write("errada.txt", secret + "\n");
@@ -92,8 +91,7 @@ TEST_F(HostErrors, WrongPasswordIsRefusedWithoutShowingIt)
     EXPECT_EQ(run.err.find(secret), std::string::npos) << "the password never appears";
 }
 
-TEST_F(HostErrors, MissingDatabaseIsNotCreated)
-{
+TEST_F(HostErrors, MissingDatabaseIsNotCreated) {
     const std::string missing = session.database().dir().file("nao-existe.db");
     std::vector<std::string> args = session.loginArgs();
     args[7] = missing;
@@ -105,8 +103,7 @@ TEST_F(HostErrors, MissingDatabaseIsNotCreated)
     EXPECT_FALSE(std::filesystem::exists(missing)) << "an empty database must not be created";
 }
 
-TEST_F(HostErrors, UnreadablePasswordFileAndBadCommandLine)
-{
+TEST_F(HostErrors, UnreadablePasswordFileAndBadCommandLine) {
     std::vector<std::string> args = session.loginArgs();
     args[5] = session.database().dir().file("sem-arquivo.txt");
     args.insert(args.end(), {"--script", session.database().dir().write("s.json", "[]")});
@@ -122,8 +119,8 @@ TEST_F(HostErrors, UnreadablePasswordFileAndBadCommandLine)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_THAT(run.err, HasSubstr("HOST:PORTA"));
 
-    run = runHost({"--server", session.server().address(), "--database", session.database().spec(), "--script",
-                   session.database().dir().write("s.json", "[]")});
+    run = runHost({"--server", session.server().address(), "--database", session.database().spec(),
+                   "--script", session.database().dir().write("s.json", "[]")});
     EXPECT_EQ(run.exitCode, 2) << "a script needs the operator and the password file";
 }
 

@@ -10,10 +10,11 @@
 
 namespace hostapptest {
 
-std::string hostPath() { return testsupport::binDir() + "/evolcusto-host"; }
+std::string hostPath() {
+    return testsupport::binDir() + "/evolcusto-host";
+}
 
-HostRun runHost(const std::vector<std::string>& args)
-{
+HostRun runHost(const std::vector<std::string>& args) {
     testsupport::ProcessOptions options;
     options.timeout = std::chrono::seconds(60);
     options.environment = {"QT_QPA_PLATFORM=offscreen"};
@@ -33,32 +34,31 @@ HostRun runHost(const std::vector<std::string>& args)
     return run;
 }
 
-HostSession::HostSession(const std::string& backend)
-{
+HostSession::HostSession(const std::string& backend) {
     m_database = std::make_unique<testsupport::SampleDatabase>(backend);
     m_freePassword = m_database->addOperator("LIVRE", "0001", false);
     m_boundPassword = m_database->addOperator("PRESO", "0001", true);
     m_server = std::make_unique<testsupport::ServerProcess>(m_database->spec());
 }
 
-std::vector<std::string> HostSession::loginArgs(bool bound) const
-{
-    return {"--server", m_server->address(), "--operator", bound ? "PRESO" : "LIVRE", "--password-file",
-            bound ? m_boundPassword : m_freePassword, "--database", m_database->spec()};
+std::vector<std::string> HostSession::loginArgs(bool bound) const {
+    return {"--server",        m_server->address(),
+            "--operator",      bound ? "PRESO" : "LIVRE",
+            "--password-file", bound ? m_boundPassword : m_freePassword,
+            "--database",      m_database->spec()};
 }
 
-HostRun HostSession::runScript(const std::string& script, bool bound)
-{
-    const std::string path = m_database->dir().write("script" + std::to_string(++m_scripts) + ".json", script);
+HostRun HostSession::runScript(const std::string& script, bool bound) {
+    const std::string path =
+        m_database->dir().write("script" + std::to_string(++m_scripts) + ".json", script);
     std::vector<std::string> args = loginArgs(bound);
     args.insert(args.end(), {"--script", path});
     return runHost(args);
 }
 
-QJsonValue control(const QJsonObject& dump, const char* screen, const char* name, const char* property)
-{
-    return dump[QStringLiteral("screens")][QLatin1String(screen)][QStringLiteral("controls")][QLatin1String(name)]
-        [QLatin1String(property)];
+QJsonValue control(const QJsonObject& dump, const char* screen, const char* name, const char* property) {
+    return dump[QStringLiteral("screens")][QLatin1String(screen)][QStringLiteral("controls")]
+               [QLatin1String(name)][QLatin1String(property)];
 }
 
 } // namespace hostapptest

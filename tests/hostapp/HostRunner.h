@@ -7,9 +7,9 @@
 #include "support/ServerProcess.h"
 
 #include <QJsonObject>
+#include <QStringList>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>

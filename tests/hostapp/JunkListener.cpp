@@ -12,8 +12,7 @@ namespace hostapptest {
 
 namespace {
 
-int listenOnLoopback(int& port)
-{
+int listenOnLoopback(int& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -29,21 +28,18 @@ int listenOnLoopback(int& port)
 
 } // namespace
 
-JunkListener::JunkListener(std::string answer) : m_answer(std::move(answer))
-{
+JunkListener::JunkListener(std::string answer) : m_answer(std::move(answer)) {
     m_fd = listenOnLoopback(m_port);
     m_thread = std::thread([this] { serve(); });
 }
 
-JunkListener::~JunkListener()
-{
+JunkListener::~JunkListener() {
     m_stop = true;
     m_thread.join();
     ::close(m_fd);
 }
 
-void JunkListener::serve()
-{
+void JunkListener::serve() {
     while (!m_stop) {
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0)
@@ -62,8 +58,7 @@ void JunkListener::serve()
     }
 }
 
-int closedPort()
-{
+int closedPort() {
     int port = 0;
     const int fd = listenOnLoopback(port);
     ::close(fd);

@@ -26,8 +26,7 @@ using evolcusto::hostapp::ModuleLoader;
 
 class HostMainWindow : public ScreenTest {};
 
-TEST_F(HostMainWindow, MenuItemLoadsTheModuleAndOpensOneFilterScreen)
-{
+TEST_F(HostMainWindow, MenuItemLoadsTheModuleAndOpensOneFilterScreen) {
     ASSERT_TRUE(QFileInfo::exists(ModuleLoader::modulePath())) << ModuleLoader::modulePath().toStdString();
     ModuleLoader loader;
     MainWindow window(loader);
@@ -42,14 +41,14 @@ TEST_F(HostMainWindow, MenuItemLoadsTheModuleAndOpensOneFilterScreen)
 
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(Cli_vtr51400::boIDCriado);
-    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1) << "the second click brings the same screen forward";
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1)
+        << "the second click brings the same screen forward";
     EXPECT_EQ(window.mdiArea()->subWindowList().first()->widget(), Cli_vtr51400::frmEvolucaoCusto);
 
     closeAllScreens(); // before the window they live in goes
 }
 
-TEST(HostLoginDialog, EntersOnlyWithOperatorAndPasswordAndHidesThePassword)
-{
+TEST(HostLoginDialog, EntersOnlyWithOperatorAndPasswordAndHidesThePassword) {
     LoginDialog dialog(QStringLiteral("127.0.0.1:9"), QString());
     auto* op = dialog.findChild<QLineEdit*>(QStringLiteral("edtOperador"));
     auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("edtSenha"));

@@ -16,19 +16,19 @@ struct LoginCase {
     const char* name;
     bool bound;
 };
-void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoginCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Creation : public ScreenTest, public ::testing::WithParamInterface<LoginCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScreenTest::SetUp();
         ModuleSession::get().logIn(GetParam().bound);
     }
 };
 
-TEST_P(Creation, FillsTheLoginBranchAndLocksItOnlyForABoundLogin)
-{
+TEST_P(Creation, FillsTheLoginBranchAndLocksItOnlyForABoundLogin) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     const host::LoginValues& login = host::Login();
@@ -41,12 +41,12 @@ TEST_P(Creation, FillsTheLoginBranchAndLocksItOnlyForABoundLogin)
     EXPECT_EQ(form->lblFilial->isEnabled(), free);
     EXPECT_EQ(form->edtCdFilial->isEnabled(), free);
     EXPECT_EQ(form->btpFilial->isEnabled(), free);
-    EXPECT_EQ(host::ColorName(form->edtCdFilial), QStringLiteral("clInfoBk")) << "never recoloured, even locked";
+    EXPECT_EQ(host::ColorName(form->edtCdFilial), QStringLiteral("clInfoBk"))
+        << "never recoloured, even locked";
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
-TEST_P(Creation, StartsConnectedWithDefaultsMasksAndTheCompanyChart)
-{
+TEST_P(Creation, StartsConnectedWithDefaultsMasksAndTheCompanyChart) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->netEvolCusto->Connected());
@@ -65,7 +65,8 @@ TEST_P(Creation, StartsConnectedWithDefaultsMasksAndTheCompanyChart)
     EXPECT_TRUE(form->depFinal->IsEmpty());
 
     const QString pict = host::DBPict(0);
-    for (host::TMaskEdit* field : {form->medCdServico, form->medCdReceita, form->medCdProduto, form->medCdProduto2})
+    for (host::TMaskEdit* field :
+         {form->medCdServico, form->medCdReceita, form->medCdProduto, form->medCdProduto2})
         EXPECT_EQ(field->EditMask(), pict) << field->objectName().toStdString();
     EXPECT_EQ(form->cdsServicoCDPRODUTO->EditMask(), pict);
     EXPECT_EQ(form->qryProdutoCDARVPROD->EditMask(), pict);

@@ -14,14 +14,12 @@
 
 namespace moduletest {
 
-ModuleSession& ModuleSession::get()
-{
+ModuleSession& ModuleSession::get() {
     static ModuleSession session;
     return session;
 }
 
-ModuleSession::ModuleSession()
-{
+ModuleSession::ModuleSession() {
     m_database = std::make_unique<testsupport::SampleDatabase>("sqlite");
     m_freePassword = testsupport::readFirstLine(m_database->addOperator("LIVRE", "0001", false));
     m_boundPassword = testsupport::readFirstLine(m_database->addOperator("PRESO", "0001", true));
@@ -29,8 +27,7 @@ ModuleSession::ModuleSession()
     host::dtmDBGeral().Open(QString::fromStdString(m_database->spec()));
 }
 
-void ModuleSession::logIn(bool boundToBranch)
-{
+void ModuleSession::logIn(bool boundToBranch) {
     using namespace evolcusto::server;
     JsonRpcClient client;
     client.setEndpoint(QString::fromStdString(m_server->host()), m_server->port(),
@@ -49,30 +46,26 @@ void ModuleSession::logIn(bool boundToBranch)
     login.SetSessionToken(result.token);
 }
 
-void processDeferredDeletes()
-{
+void processDeferredDeletes() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void activateScreen(host::TForm& form)
-{
+void activateScreen(host::TForm& form) {
     auto* sub = qobject_cast<QMdiSubWindow*>(form.Frame());
     ASSERT_NE(sub, nullptr) << "the filter screen is an MDI child";
     sub->mdiArea()->setActiveSubWindow(nullptr);
     sub->mdiArea()->setActiveSubWindow(sub);
 }
 
-void closeAllScreens()
-{
+void closeAllScreens() {
     for (host::TForm* form : host::Application().Forms())
         if (form)
             form->Close();
     processDeferredDeletes();
 }
 
-int closedPort()
-{
+int closedPort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     const int port = probe.serverPort();
@@ -80,21 +73,18 @@ int closedPort()
     return port;
 }
 
-void ScreenTest::SetUp()
-{
+void ScreenTest::SetUp() {
     ModuleSession::get().logIn(false);
     host::Application().SetDisplaySize(800, 600);
     host::Application().SetCursor(host::crDefault);
 }
 
-void ScreenTest::TearDown()
-{
+void ScreenTest::TearDown() {
     closeAllScreens();
     host::Application().SetDisplaySize(0, 0);
 }
 
-Cli_vtr51400::TfrmEvolucaoCusto* ScreenTest::openFilterScreen()
-{
+Cli_vtr51400::TfrmEvolucaoCusto* ScreenTest::openFilterScreen() {
     IniProc();
     EXPECT_TRUE(Cli_vtr51400::boIDCriado) << messages.texts().join(QLatin1Char('\n')).toStdString();
     return Cli_vtr51400::boIDCriado ? Cli_vtr51400::frmEvolucaoCusto : nullptr;

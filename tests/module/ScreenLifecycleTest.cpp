@@ -20,8 +20,7 @@ namespace {
 
 using Cli_vtr51400::TfrmEvolucaoCusto;
 
-int liveFilterScreens()
-{
+int liveFilterScreens() {
     int count = 0;
     for (host::TForm* form : host::Application().Forms())
         count += qobject_cast<TfrmEvolucaoCusto*>(form) != nullptr;
@@ -30,14 +29,12 @@ int liveFilterScreens()
 
 class ModuleLifecycle : public ScreenTest {};
 
-TEST_F(ModuleLifecycle, FlagsAreFalseBeforeAnyScreenExists)
-{
+TEST_F(ModuleLifecycle, FlagsAreFalseBeforeAnyScreenExists) {
     EXPECT_FALSE(Cli_vtr51400::boIDCriado);
     EXPECT_FALSE(Cli_vtr51401::boIDCriado);
 }
 
-TEST_F(ModuleLifecycle, SecondIniProcBringsTheSameScreenBackWithItsValues)
-{
+TEST_F(ModuleLifecycle, SecondIniProcBringsTheSameScreenBackWithItsValues) {
     TfrmEvolucaoCusto* first = openFilterScreen();
     ASSERT_NE(first, nullptr);
     host::PickIndex(first->cbbTipoGrafico, 1);
@@ -53,8 +50,7 @@ TEST_F(ModuleLifecycle, SecondIniProcBringsTheSameScreenBackWithItsValues)
     EXPECT_TRUE(first->isVisible());
 }
 
-TEST_F(ModuleLifecycle, ClosedScreenIsDisposedAndTheNextIniProcBuildsAFreshOne)
-{
+TEST_F(ModuleLifecycle, ClosedScreenIsDisposedAndTheNextIniProcBuildsAFreshOne) {
     QPointer<TfrmEvolucaoCusto> first = openFilterScreen();
     ASSERT_TRUE(first);
     host::PickIndex(first->cbbTipoGrafico, 2);
@@ -80,13 +76,14 @@ struct ResolutionCase {
     int height;
     host::TWindowState expected;
 };
-void PrintTo(const ResolutionCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+void PrintTo(const ResolutionCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 
 class ResolutionRule : public ScreenTest, public ::testing::WithParamInterface<ResolutionCase> {};
 
 // Both dimensions must match 640 x 480; the user's own maximize is undone on activation elsewhere.
-TEST_P(ResolutionRule, AppliesOnOpenOnActivationAndOnTheSecondIniProc)
-{
+TEST_P(ResolutionRule, AppliesOnOpenOnActivationAndOnTheSecondIniProc) {
     const ResolutionCase c = GetParam();
     host::Application().SetDisplaySize(c.width, c.height);
     TfrmEvolucaoCusto* form = openFilterScreen();
@@ -103,17 +100,15 @@ TEST_P(ResolutionRule, AppliesOnOpenOnActivationAndOnTheSecondIniProc)
     EXPECT_EQ(form->WindowState(), c.expected) << "when IniProc brings it back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, ResolutionRule,
-                         ::testing::Values(ResolutionCase{640, 480, host::wsMaximized},
-                                           ResolutionCase{640, 400, host::wsNormal},
-                                           ResolutionCase{800, 600, host::wsNormal},
-                                           ResolutionCase{800, 480, host::wsNormal}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Displays, ResolutionRule,
+    ::testing::Values(ResolutionCase{640, 480, host::wsMaximized}, ResolutionCase{640, 400, host::wsNormal},
+                      ResolutionCase{800, 600, host::wsNormal}, ResolutionCase{800, 480, host::wsNormal}),
+    [](const auto& info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
 
-TEST_F(ModuleLifecycle, IniProcPutsTheDefaultCursorBack)
-{
+TEST_F(ModuleLifecycle, IniProcPutsTheDefaultCursorBack) {
     host::Application().SetCursor(host::crHourGlass);
     ASSERT_NE(openFilterScreen(), nullptr);
     EXPECT_EQ(host::Application().Cursor(), host::crDefault);
@@ -123,8 +118,7 @@ TEST_F(ModuleLifecycle, IniProcPutsTheDefaultCursorBack)
     EXPECT_EQ(host::Application().Cursor(), host::crDefault) << "also when the screen was open already";
 }
 
-TEST_F(ModuleLifecycle, ServerOutOfReachAtCreationLeavesNothingAndTheNextIniProcTriesAgain)
-{
+TEST_F(ModuleLifecycle, ServerOutOfReachAtCreationLeavesNothingAndTheNextIniProcTriesAgain) {
     const int port = closedPort();
     host::Login().WebPort = port;
     host::Application().SetCursor(host::crHourGlass);
@@ -154,8 +148,7 @@ TEST_F(ModuleLifecycle, ServerOutOfReachAtCreationLeavesNothingAndTheNextIniProc
 
 // What the chart request's last step does: a new modal chart screen under the hourglass, the default
 // cursor after it closes, and a new screen for the next request.
-TEST_F(ModuleLifecycle, EachChartRequestShowsANewModalScreenAndRestoresTheCursor)
-{
+TEST_F(ModuleLifecycle, EachChartRequestShowsANewModalScreenAndRestoresTheCursor) {
     ASSERT_NE(openFilterScreen(), nullptr);
     QList<QPointer<Cli_vtr51401::TfrmGraficoCusto>> seen;
     bool wasModal = false;
