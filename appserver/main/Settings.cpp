@@ -59,6 +59,8 @@ const std::map<std::string, Setter>& setters()
         {"database", [](Settings& s, const std::string& v) { s.database = v; }},
         {"listen", parseListen},
         {"token_key_file", [](Settings& s, const std::string& v) { s.tokenKeyFile = v; }},
+        {"tls_cert_file", [](Settings& s, const std::string& v) { s.tlsCertFile = v; }},
+        {"tls_key_file", [](Settings& s, const std::string& v) { s.tlsKeyFile = v; }},
         {"session_seconds",
          [](Settings& s, const std::string& v) {
              s.sessionLifetime = std::chrono::seconds(number("session_seconds", v, 1, 366ull * 24 * 3600));
@@ -158,13 +160,19 @@ Settings parseSettings(const std::vector<std::string>& args)
     if (s.tokenKeyFile.empty())
         throw SettingsError("falta token_key_file (arquivo com 32 bytes aleatórios, ex. 'head -c 32 "
                             "/dev/urandom > token.key'): não há chave embutida");
+    if (s.tlsCertFile.empty() != s.tlsKeyFile.empty()) {
+        const char* missing = s.tlsCertFile.empty() ? "tls_cert_file (certificado PEM)" : "tls_key_file (chave PEM)";
+        throw SettingsError(std::string("tls_cert_file e tls_key_file vão juntos: falta ") + missing +
+                            "; informe os dois para HTTPS ou nenhum para HTTP");
+    }
     return s;
 }
 
 std::string usage()
 {
     return "uso: evolcusto-server --database BANCO [--listen 127.0.0.1:PORTA] [--config ARQUIVO]\n"
-           "       [--token-key-file ARQ] [--session-seconds N] [--max-body-bytes N]\n"
+           "       [--token-key-file ARQ] [--tls-cert-file CERT.pem --tls-key-file CHAVE.pem]\n"
+           "       [--session-seconds N] [--max-body-bytes N]\n"
            "       [--read-timeout-seconds N] [--write-timeout-seconds N] [--io-threads N] [--worker-threads N]";
 }
 

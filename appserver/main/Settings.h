@@ -4,6 +4,10 @@
 // keys in one file, and bad values are errors (SettingsError) naming the key and what to do.
 //
 //   evolcusto-server --database DB [--listen 127.0.0.1:PORT] [--config FILE] [--session-seconds N] ...
+//
+// TLS: `tls_cert_file` (PEM certificate, chain after it) and `tls_key_file` (PEM private key without a
+// password) go together; with them the port speaks HTTPS only, TLS 1.2 or later. One without the other is
+// a SettingsError; files that cannot be read, are not PEM, or do not match are refused at start (exit 2).
 
 #include <chrono>
 #include <cstddef>
@@ -22,6 +26,8 @@ struct Settings {
     std::string listenHost = "127.0.0.1"; // loopback unless told otherwise
     unsigned short listenPort = 51400;   // 0: any free port
     std::string tokenKeyFile;            // required: there is no built-in key
+    std::string tlsCertFile;             // both empty: plain HTTP
+    std::string tlsKeyFile;
     std::chrono::seconds sessionLifetime{12 * 3600};
     std::size_t maxBodyBytes = 16 * 1024 * 1024;
     std::chrono::seconds readTimeout{30};
@@ -29,6 +35,8 @@ struct Settings {
     std::size_t ioThreads = 2;
     std::size_t workerThreads = 4;
     bool help = false;
+
+    bool tls() const { return !tlsCertFile.empty(); }
 };
 
 /// Reads the command line (argv without the program name) and the config file it names.

@@ -1,12 +1,14 @@
 // evolcusto-server: the cost application server process. Reads its settings, opens one database
 // connection per worker, listens, prints `evolcusto-server: listening on HOST:PORT` as its first stdout
-// line, serves until SIGTERM/SIGINT, then lets the calls in flight finish and exits 0.
+// line (over HTTP, or HTTPS with the TLS settings), serves until SIGTERM/SIGINT, then lets the calls in
+// flight finish and exits 0.
 // Exit codes: 0 normal stop, 1 database or network failure at start, 2 bad settings or key.
 
 #include "jsonrpc/CallLog.h"
 #include "jsonrpc/Dispatcher.h"
 #include "main/Settings.h"
 #include "net/HttpServer.h"
+#include "net/TlsContext.h"
 #include "net/WorkerPool.h"
 #include "rpc/MethodTable.h"
 #include "session/Login.h"
@@ -53,6 +55,17 @@ int serve(const Settings& settings)
         return 2;
     }
 
+    // Certificate files are settings: checked before anything is opened, refused like a bad key.
+    std::shared_ptr<asio::ssl::context> tls;
+    if (settings.tls()) {
+        try {
+            tls = makeServerTlsContext(settings.tlsCertFile, settings.tlsKeyFile);
+        } catch (const std::exception& e) {
+            error(e.what());
+            return 2;
+        }
+    }
+
     std::unique_ptr<WorkerPool> pool;
     try {
         probeSchema(settings.database);
@@ -77,7 +90,7 @@ int serve(const Settings& settings)
         server = std::make_unique<HttpServer>(ioc, endpoint,
                                               HttpLimits{settings.maxBodyBytes, settings.readTimeout,
                                                          settings.writeTimeout},
-                                              *pool, dispatcher, log);
+                                              *pool, dispatcher, log, tls);
     } catch (const std::exception& e) {
         error("não foi possível escutar em " + settings.listenHost + ":" + std::to_string(settings.listenPort) +
               ": " + e.what());
@@ -97,8 +110,9 @@ int serve(const Settings& settings)
     const auto bound = server->localEndpoint();
     std::cout << "evolcusto-server: listening on " << bound.address().to_string() << ":" << bound.port()
               << std::endl;
-    log.note("servidor de custos pronto (" + std::to_string(methods.names().size()) + " métodos, " +
-             std::to_string(settings.workerThreads) + " workers)");
+    log.note("servidor de custos pronto (" + std::string(tls ? "HTTPS, " : "HTTP, ") +
+             std::to_string(methods.names().size()) + " métodos, " + std::to_string(settings.workerThreads) +
+             " workers)");
 
     std::vector<std::thread> io;
     for (std::size_t i = 1; i < settings.ioThreads; ++i)

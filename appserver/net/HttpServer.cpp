@@ -16,16 +16,14 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
 
-void ServerShared::track(const std::shared_ptr<HttpSession>& s)
-{
+void ServerShared::track(const std::shared_ptr<Connection>& s) {
     std::lock_guard lock(sessionsMutex);
     std::erase_if(sessions, [](const auto& w) { return w.expired(); });
     sessions.push_back(s);
 }
 
-void ServerShared::closeAll()
-{
-    std::vector<std::shared_ptr<HttpSession>> live;
+void ServerShared::closeAll() {
+    std::vector<std::shared_ptr<Connection>> live;
     {
         std::lock_guard lock(sessionsMutex);
         for (auto& w : sessions)
@@ -39,8 +37,7 @@ void ServerShared::closeAll()
 class HttpServer::Listener : public std::enable_shared_from_this<Listener> {
 public:
     Listener(asio::io_context& ioc, const tcp::endpoint& endpoint, std::shared_ptr<ServerShared> shared)
-        : m_ioc(ioc), m_acceptor(asio::make_strand(ioc)), m_shared(std::move(shared))
-    {
+        : m_ioc(ioc), m_acceptor(asio::make_strand(ioc)), m_shared(std::move(shared)) {
         m_acceptor.open(endpoint.protocol());
         m_acceptor.set_option(asio::socket_base::reuse_address(true));
         m_acceptor.bind(endpoint);
@@ -51,8 +48,7 @@ public:
 
     void run() { do_accept(); }
 
-    void stop()
-    {
+    void stop() {
         asio::dispatch(m_acceptor.get_executor(), [self = shared_from_this()] {
             beast::error_code ec;
             self->m_acceptor.close(ec);
@@ -60,26 +56,31 @@ public:
     }
 
 private:
-    void do_accept()
-    {
+    void do_accept() {
         // Each connection gets its own strand: its handlers never run concurrently.
         m_acceptor.async_accept(asio::make_strand(m_ioc),
                                 beast::bind_front_handler(&Listener::on_accept, shared_from_this()));
     }
 
-    void on_accept(beast::error_code ec, tcp::socket socket)
-    {
+    void on_accept(beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !m_acceptor.is_open())
             return;
         if (ec) {
             m_shared->log.note("conexão recusada: " + ec.message());
         } else if (!m_shared->stopping) {
-            auto session = std::make_shared<HttpSession>(std::move(socket), m_shared);
-            m_shared->track(session);
-            session->run();
+            if (m_shared->tls)
+                start<TlsHttpSession>(std::move(socket));
+            else
+                start<PlainHttpSession>(std::move(socket));
         }
         if (!m_shared->stopping)
             do_accept();
+    }
+
+    template <class Session> void start(tcp::socket&& socket) {
+        auto session = std::make_shared<Session>(std::move(socket), m_shared);
+        m_shared->track(session);
+        session->run();
     }
 
     asio::io_context& m_ioc;
@@ -87,21 +88,23 @@ private:
     std::shared_ptr<ServerShared> m_shared;
 };
 
-HttpServer::HttpServer(asio::io_context& ioc, const tcp::endpoint& endpoint, HttpLimits limits, WorkerPool& pool,
-                       const Dispatcher& dispatcher, CallLog& log)
-    : m_shared(std::make_shared<ServerShared>(ioc, limits, pool, dispatcher, log)),
-      m_listener(std::make_shared<Listener>(ioc, endpoint, m_shared))
-{
-}
+HttpServer::HttpServer(asio::io_context& ioc, const tcp::endpoint& endpoint, HttpLimits limits,
+                       WorkerPool& pool, const Dispatcher& dispatcher, CallLog& log,
+                       std::shared_ptr<asio::ssl::context> tls)
+    : m_shared(std::make_shared<ServerShared>(ioc, limits, std::move(tls), pool, dispatcher, log)),
+      m_listener(std::make_shared<Listener>(ioc, endpoint, m_shared)) {}
 
 HttpServer::~HttpServer() = default;
 
-tcp::endpoint HttpServer::localEndpoint() const { return m_listener->localEndpoint(); }
+tcp::endpoint HttpServer::localEndpoint() const {
+    return m_listener->localEndpoint();
+}
 
-void HttpServer::start() { m_listener->run(); }
+void HttpServer::start() {
+    m_listener->run();
+}
 
-void HttpServer::stop()
-{
+void HttpServer::stop() {
     m_shared->stopping = true;
     m_listener->stop();
     m_shared->closeAll();

@@ -4,10 +4,13 @@
 // body to the worker pool and writes the answer back on the connection's strand under a write deadline.
 // Only POST to /rpc/Vtr51400.rdmEvolCusto reaches the dispatcher; other paths get 404, other verbs 405,
 // bodies over the limit 413 (then the connection is closed), all with a JSON-RPC error body.
+// With a TLS context the listener speaks HTTPS only: the handshake runs under the read deadline, and a
+// client that fails it (plain HTTP, TLS below 1.2, silence) is disconnected without touching the others.
 // stop(): no new connections, idle ones closed, calls in flight still answered (then closed).
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 
 #include <chrono>
 #include <cstddef>
@@ -31,9 +34,11 @@ struct ServerShared;
 
 class HttpServer {
 public:
-    /// Binds and listens; throws boost::system::system_error when the address cannot be used.
-    HttpServer(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& endpoint, HttpLimits limits,
-               WorkerPool& pool, const Dispatcher& dispatcher, CallLog& log);
+    /// Binds and listens; throws boost::system::system_error when the address cannot be used. `tls` null:
+    /// plain HTTP; otherwise HTTPS only, with that context (see net/TlsContext.h).
+    HttpServer(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& endpoint,
+               HttpLimits limits, WorkerPool& pool, const Dispatcher& dispatcher, CallLog& log,
+               std::shared_ptr<boost::asio::ssl::context> tls = nullptr);
     ~HttpServer();
 
     boost::asio::ip::tcp::endpoint localEndpoint() const;

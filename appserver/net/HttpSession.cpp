@@ -23,42 +23,66 @@ constexpr std::size_t kReadBufferBytes = 64 * 1024;
 // the client reads our answer instead of a reset.
 constexpr std::chrono::seconds kLinger{2};
 
-std::string_view pathOf(beast::string_view target)
-{
+std::string_view pathOf(beast::string_view target) {
     std::string_view t(target.data(), target.size());
     return t.substr(0, t.find('?'));
 }
 // A request the parser refused for its form (not a closed or timed-out connection): answered with 400.
-bool isMalformed(beast::error_code ec)
-{
+bool isMalformed(beast::error_code ec) {
     return ec && ec.category() == beast::error_code(http::error::bad_target).category() &&
            ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 } // namespace
 
-HttpSession::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<ServerShared> shared)
-    : m_stream(std::move(socket)), m_shared(std::move(shared))
-{
+template <class Stream>
+Stream HttpSession<Stream>::makeStream(asio::ip::tcp::socket&& socket, const ServerShared& shared) {
+    if constexpr (kTls)
+        return Stream(std::move(socket), *shared.tls);
+    else
+        return Stream(std::move(socket));
+}
+
+template <class Stream>
+HttpSession<Stream>::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<ServerShared> shared)
+    : m_stream(makeStream(std::move(socket), *shared)), m_shared(std::move(shared)) {
     m_buffer.reserve(kReadBufferBytes);
 }
 
-void HttpSession::run()
-{
-    asio::dispatch(m_stream.get_executor(), beast::bind_front_handler(&HttpSession::do_read, shared_from_this()));
+template <class Stream> void HttpSession<Stream>::run() {
+    if constexpr (kTls) {
+        // The handshake is part of reading the first request: a client that stalls in it, or that speaks
+        // plain HTTP to this port, loses only its own connection.
+        asio::dispatch(m_stream.get_executor(), [self = this->shared_from_this()] {
+            self->tcp().expires_after(self->m_shared->limits.readTimeout);
+            self->m_stream.async_handshake(
+                asio::ssl::stream_base::server,
+                beast::bind_front_handler(&HttpSession<Stream>::on_handshake, self));
+        });
+    } else {
+        asio::dispatch(m_stream.get_executor(),
+                       beast::bind_front_handler(&HttpSession<Stream>::do_read, this->shared_from_this()));
+    }
 }
 
-void HttpSession::closeIfIdle()
-{
-    asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] {
+template <class Stream> void HttpSession<Stream>::on_handshake(beast::error_code ec) {
+    if (ec) {
+        fail(ec, "handshake TLS");
+        return do_close();
+    }
+    do_read();
+}
+
+template <class Stream> void HttpSession<Stream>::closeIfIdle() {
+    asio::dispatch(m_stream.get_executor(), [self = this->shared_from_this()] {
         if (!self->m_busy)
             self->do_close();
     });
 }
 
-void HttpSession::fail(beast::error_code ec, const char* what)
-{
+template <class Stream> void HttpSession<Stream>::fail(beast::error_code ec, const char* what) {
+    // A TLS client that hangs up without close_notify is as ordinary as a TCP one closing.
     if (ec == asio::error::operation_aborted || ec == http::error::end_of_stream || ec == asio::error::eof ||
-        ec == asio::error::connection_reset)
+        ec == asio::error::connection_reset || ec == asio::ssl::error::stream_truncated)
         return;
     if (ec == beast::error::timeout) {
         m_shared->log.note(std::string("conexão encerrada: tempo esgotado (") + what + ")");
@@ -67,20 +91,19 @@ void HttpSession::fail(beast::error_code ec, const char* what)
     m_shared->log.note(std::string("conexão encerrada: ") + what + ": " + ec.message());
 }
 
-void HttpSession::do_read()
-{
+template <class Stream> void HttpSession<Stream>::do_read() {
     if (m_shared->stopping)
         return do_close();
     m_busy = false;
     m_parser.emplace();
     m_parser->body_limit(m_shared->limits.maxBodyBytes);
-    m_stream.expires_after(m_shared->limits.readTimeout);
-    http::async_read_header(m_stream, m_buffer, *m_parser,
-                            beast::bind_front_handler(&HttpSession::on_read_header, shared_from_this()));
+    tcp().expires_after(m_shared->limits.readTimeout);
+    http::async_read_header(
+        m_stream, m_buffer, *m_parser,
+        beast::bind_front_handler(&HttpSession<Stream>::on_read_header, this->shared_from_this()));
 }
 
-void HttpSession::on_read_header(beast::error_code ec, std::size_t)
-{
+template <class Stream> void HttpSession<Stream>::on_read_header(beast::error_code ec, std::size_t) {
     if (ec == http::error::body_limit) {
         m_busy = true;
         return send_error(http::status::payload_too_large, errc::invalidRequest,
@@ -90,8 +113,8 @@ void HttpSession::on_read_header(beast::error_code ec, std::size_t)
     }
     if (isMalformed(ec)) {
         m_busy = true;
-        return send_error(http::status::bad_request, errc::invalidRequest,
-                          "Requisição HTTP malformada.", true);
+        return send_error(http::status::bad_request, errc::invalidRequest, "Requisição HTTP malformada.",
+                          true);
     }
     if (ec)
         return fail(ec, "read");
@@ -103,15 +126,15 @@ void HttpSession::on_read_header(beast::error_code ec, std::size_t)
         if (!acceptable(true))
             return;
         m_continue = {http::status::continue_, req.version()};
-        m_stream.expires_after(m_shared->limits.writeTimeout);
-        return http::async_write(m_stream, m_continue,
-                                 beast::bind_front_handler(&HttpSession::on_continue_written, shared_from_this()));
+        tcp().expires_after(m_shared->limits.writeTimeout);
+        return http::async_write(
+            m_stream, m_continue,
+            beast::bind_front_handler(&HttpSession<Stream>::on_continue_written, this->shared_from_this()));
     }
     do_read_body();
 }
 
-void HttpSession::on_continue_written(beast::error_code ec, std::size_t)
-{
+template <class Stream> void HttpSession<Stream>::on_continue_written(beast::error_code ec, std::size_t) {
     if (ec)
         return fail(ec, "write");
     m_busy = false;
@@ -120,15 +143,13 @@ void HttpSession::on_continue_written(beast::error_code ec, std::size_t)
     do_read_body();
 }
 
-void HttpSession::do_read_body()
-{
-    m_stream.expires_after(m_shared->limits.readTimeout);
+template <class Stream> void HttpSession<Stream>::do_read_body() {
+    tcp().expires_after(m_shared->limits.readTimeout);
     http::async_read(m_stream, m_buffer, *m_parser,
-                     beast::bind_front_handler(&HttpSession::on_read, shared_from_this()));
+                     beast::bind_front_handler(&HttpSession<Stream>::on_read, this->shared_from_this()));
 }
 
-void HttpSession::on_read(beast::error_code ec, std::size_t)
-{
+template <class Stream> void HttpSession<Stream>::on_read(beast::error_code ec, std::size_t) {
     if (ec == http::error::body_limit) {
         m_busy = true;
         return send_error(http::status::payload_too_large, errc::invalidRequest,
@@ -138,20 +159,20 @@ void HttpSession::on_read(beast::error_code ec, std::size_t)
     }
     if (isMalformed(ec)) {
         m_busy = true;
-        return send_error(http::status::bad_request, errc::invalidRequest, "Requisição HTTP malformada.", true);
+        return send_error(http::status::bad_request, errc::invalidRequest, "Requisição HTTP malformada.",
+                          true);
     }
     if (ec)
         return fail(ec, "read");
 
     m_busy = true;
-    m_stream.expires_never(); // the worker's time is not the client's
+    tcp().expires_never(); // the worker's time is not the client's
     if (!acceptable(!m_parser->get().keep_alive()))
         return;
     dispatch(m_parser->release());
 }
 
-bool HttpSession::acceptable(bool closeAfterError)
-{
+template <class Stream> bool HttpSession<Stream>::acceptable(bool closeAfterError) {
     const auto& req = m_parser->get();
     if (pathOf(req.target()) != kRpcEndpoint) {
         send_error(http::status::not_found, errc::methodNotFound,
@@ -166,18 +187,18 @@ bool HttpSession::acceptable(bool closeAfterError)
     return true;
 }
 
-void HttpSession::dispatch(Request req)
-{
+template <class Stream> void HttpSession<Stream>::dispatch(Request req) {
     struct Call {
         std::string body;
         std::string authorization;
         bool keepAlive;
         unsigned version;
     };
-    auto call = std::make_shared<Call>(Call{std::move(req.body()), std::string(req[http::field::authorization]),
-                                            req.keep_alive(), req.version()});
-    m_shared->pool.post([self = shared_from_this(), call, work = asio::make_work_guard(m_shared->ioc)](
-                            db::Database& db) {
+    auto call =
+        std::make_shared<Call>(Call{std::move(req.body()), std::string(req[http::field::authorization]),
+                                    req.keep_alive(), req.version()});
+    m_shared->pool.post([self = this->shared_from_this(), call,
+                         work = asio::make_work_guard(m_shared->ioc)](db::Database& db) {
         std::optional<std::string> answer;
         try {
             answer = self->m_shared->dispatcher.handle(call->body, call->authorization, db);
@@ -191,8 +212,8 @@ void HttpSession::dispatch(Request req)
     });
 }
 
-void HttpSession::on_answer(std::optional<std::string> body, bool keepAlive, unsigned version)
-{
+template <class Stream>
+void HttpSession<Stream>::on_answer(std::optional<std::string> body, bool keepAlive, unsigned version) {
     Response res;
     res.version(version);
     if (body) {
@@ -206,8 +227,8 @@ void HttpSession::on_answer(std::optional<std::string> body, bool keepAlive, uns
     send(std::move(res), !keepAlive);
 }
 
-void HttpSession::send_error(http::status status, int code, std::string_view message, bool close)
-{
+template <class Stream>
+void HttpSession<Stream>::send_error(http::status status, int code, std::string_view message, bool close) {
     m_shared->log.call("-", {}, code, "HTTP " + std::to_string(static_cast<unsigned>(status)));
     Response res{status, m_parser ? m_parser->get().version() : 11};
     res.set(http::field::content_type, "application/json");
@@ -218,8 +239,7 @@ void HttpSession::send_error(http::status status, int code, std::string_view mes
     send(std::move(res), close);
 }
 
-void HttpSession::send(Response res, bool close)
-{
+template <class Stream> void HttpSession<Stream>::send(Response res, bool close) {
     m_busy = true;
     close = close || m_shared->stopping;
     if (close)
@@ -227,13 +247,13 @@ void HttpSession::send(Response res, bool close)
     res.set(http::field::server, "evolcusto-server");
     res.prepare_payload();
     m_response = std::move(res);
-    m_stream.expires_after(m_shared->limits.writeTimeout);
-    http::async_write(m_stream, *m_response,
-                      beast::bind_front_handler(&HttpSession::on_write, shared_from_this(), close));
+    tcp().expires_after(m_shared->limits.writeTimeout);
+    http::async_write(
+        m_stream, *m_response,
+        beast::bind_front_handler(&HttpSession<Stream>::on_write, this->shared_from_this(), close));
 }
 
-void HttpSession::on_write(bool close, beast::error_code ec, std::size_t)
-{
+template <class Stream> void HttpSession<Stream>::on_write(bool close, beast::error_code ec, std::size_t) {
     m_response.reset();
     if (ec)
         return fail(ec, "write");
@@ -242,37 +262,52 @@ void HttpSession::on_write(bool close, beast::error_code ec, std::size_t)
     do_read();
 }
 
-// Half-closes, then reads and drops what the client still sends (the rest of a refused body) for a short
-// while, so the client sees our answer rather than a connection reset.
-void HttpSession::linger()
-{
+// Ends the stream from our side (TLS: close_notify first), half-closes the socket, then reads and drops
+// what the client still sends (the rest of a refused body) for a short while, so the client sees our
+// answer rather than a connection reset.
+template <class Stream> void HttpSession<Stream>::linger() {
     m_busy = false;
+    tcp().expires_after(kLinger);
+    if constexpr (kTls)
+        m_stream.async_shutdown(
+            beast::bind_front_handler(&HttpSession<Stream>::on_tls_shutdown, this->shared_from_this()));
+    else
+        drain();
+}
+
+template <class Stream> void HttpSession<Stream>::on_tls_shutdown(beast::error_code) {
+    // Whatever the peer did with our close_notify (answered it, sent more data, went silent), what is
+    // left is plain draining of the socket under the same deadline.
+    drain();
+}
+
+template <class Stream> void HttpSession<Stream>::drain() {
     beast::error_code ec;
-    m_stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    tcp().socket().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
     if (ec)
         return do_close();
     m_discard.resize(kReadBufferBytes);
-    m_stream.expires_after(kLinger);
-    m_stream.async_read_some(asio::buffer(m_discard),
-                             beast::bind_front_handler(&HttpSession::on_linger, shared_from_this()));
+    tcp().async_read_some(asio::buffer(m_discard), beast::bind_front_handler(&HttpSession<Stream>::on_linger,
+                                                                             this->shared_from_this()));
 }
 
-void HttpSession::on_linger(beast::error_code ec, std::size_t)
-{
+template <class Stream> void HttpSession<Stream>::on_linger(beast::error_code ec, std::size_t) {
     if (ec)
         return do_close();
-    m_stream.async_read_some(asio::buffer(m_discard),
-                             beast::bind_front_handler(&HttpSession::on_linger, shared_from_this()));
+    tcp().async_read_some(asio::buffer(m_discard), beast::bind_front_handler(&HttpSession<Stream>::on_linger,
+                                                                             this->shared_from_this()));
 }
 
-void HttpSession::do_close()
-{
+template <class Stream> void HttpSession<Stream>::do_close() {
     if (m_closed)
         return;
     m_closed = true;
     beast::error_code ec;
-    m_stream.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
-    m_stream.close();
+    tcp().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    tcp().close();
 }
+
+template class HttpSession<beast::tcp_stream>;
+template class HttpSession<beast::ssl_stream<beast::tcp_stream>>;
 
 } // namespace evolcusto::appserver

@@ -1,32 +1,50 @@
 #pragma once
-// One client connection (internal to net/). Runs entirely on its strand: read a request, hand it to the
-// worker pool, write the answer, read the next. `m_busy` is true from the end of a read to the end of the
-// write, so a shutdown closes only connections that are waiting for a request.
+// One client connection (internal to net/), over plain TCP or over TLS: the same code runs on both, the
+// stream type being the template parameter. Runs entirely on its strand: (TLS: the handshake, under the
+// read deadline,) read a request, hand it to the worker pool, write the answer, read the next. `m_busy` is
+// true from the end of a read to the end of the write, so a shutdown closes only connections that are
+// waiting for a request (or still in their handshake).
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace evolcusto::appserver {
 
 struct ServerShared;
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+/// What the shutdown sees of a connection, whatever its stream.
+class Connection {
 public:
+    virtual ~Connection() = default;
+    /// Posted by a shutdown: closes the connection unless a call is in flight.
+    virtual void closeIfIdle() = 0;
+};
+
+template <class Stream>
+class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession<Stream>> {
+public:
+    /// A TLS session takes its context from `shared`, which then must have one.
     HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<ServerShared> shared);
 
     void run();
-    /// Posted by a shutdown: closes the connection unless a call is in flight.
-    void closeIfIdle();
+    void closeIfIdle() override;
 
 private:
+    static constexpr bool kTls = !std::is_same_v<Stream, boost::beast::tcp_stream>;
     using Request = boost::beast::http::request<boost::beast::http::string_body>;
     using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
+    static Stream makeStream(boost::asio::ip::tcp::socket&& socket, const ServerShared& shared);
+    boost::beast::tcp_stream& tcp() { return boost::beast::get_lowest_layer(m_stream); }
+
+    void on_handshake(boost::beast::error_code ec);
     void do_read();
     void on_read_header(boost::beast::error_code ec, std::size_t);
     void on_continue_written(boost::beast::error_code ec, std::size_t);
@@ -41,10 +59,12 @@ private:
     void on_write(bool close, boost::beast::error_code ec, std::size_t);
     void do_close();
     void linger();
+    void on_tls_shutdown(boost::beast::error_code ec);
+    void drain();
     void on_linger(boost::beast::error_code ec, std::size_t);
     void fail(boost::beast::error_code ec, const char* what);
 
-    boost::beast::tcp_stream m_stream;
+    Stream m_stream;
     boost::beast::flat_buffer m_buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     std::optional<Response> m_response;
@@ -54,5 +74,11 @@ private:
     bool m_busy = false;
     bool m_closed = false;
 };
+
+using PlainHttpSession = HttpSession<boost::beast::tcp_stream>;
+using TlsHttpSession = HttpSession<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
+
+extern template class HttpSession<boost::beast::tcp_stream>;
+extern template class HttpSession<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
 } // namespace evolcusto::appserver

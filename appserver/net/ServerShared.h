@@ -1,6 +1,6 @@
 #pragma once
-// State shared by the listener and every connection: the limits, where calls go, and the shutdown flag
-// with the list of live connections that stop() walks. Internal to net/.
+// State shared by the listener and every connection: the limits, the TLS context (none: plain HTTP), where
+// calls go, and the shutdown flag with the list of live connections that stop() walks. Internal to net/.
 
 #include "net/HttpServer.h"
 
@@ -10,20 +10,21 @@
 
 namespace evolcusto::appserver {
 
-class HttpSession;
+class Connection;
 
 struct ServerShared {
     boost::asio::io_context& ioc;
     HttpLimits limits;
+    std::shared_ptr<boost::asio::ssl::context> tls;
     WorkerPool& pool;
     const Dispatcher& dispatcher;
     CallLog& log;
 
     std::atomic<bool> stopping{false};
     std::mutex sessionsMutex;
-    std::vector<std::weak_ptr<HttpSession>> sessions;
+    std::vector<std::weak_ptr<Connection>> sessions;
 
-    void track(const std::shared_ptr<HttpSession>& s);
+    void track(const std::shared_ptr<Connection>& s);
     /// Asks every live connection to close once it has nothing in flight.
     void closeAll();
 };
