@@ -44,6 +44,8 @@ TEST_F(Layout, ControlsSitWhereTheDesignPutsThem) {
     EXPECT_EQ(form->rbtSem->x(), 280);
     EXPECT_EQ(form->rbtCom->x(), 6);
     EXPECT_EQ(form->size(), QSize(595, 352)) << "client area";
+    ASSERT_NE(form->Frame(), form) << "an MDI child";
+    EXPECT_EQ(form->Frame()->pos(), QPoint(388, 198)) << "designed position in the main form";
 }
 
 TEST_F(Layout, TextsHintsAndLookupSettingsAreTheDesigns) {
