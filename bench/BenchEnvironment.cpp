@@ -83,6 +83,13 @@ BenchEnvironment::BenchEnvironment()
     m_db = db::Database::open(m_databasePath);
     prepareOperator();
     chooseCases();
+    std::fprintf(stderr,
+                 "bench: database %s; branch %s; GetCusProd item %s (%lld movements %s..%s); SetCustoReceita "
+                 "recipe %s (%lld components in its standard tree, airline %s) %s..%s\n",
+                 m_databasePath.c_str(), m_cases.branch.c_str(), m_cases.item.c_str(),
+                 static_cast<long long>(m_cases.itemMovements), m_cases.twoYearsFrom.c_str(),
+                 m_cases.twoYearsTo.c_str(), m_cases.recipe.c_str(), static_cast<long long>(m_cases.recipeComponents),
+                 m_cases.airline.c_str(), m_cases.oneYearFrom.c_str(), m_cases.oneYearTo.c_str());
     startServer();
     logIn();
 }
@@ -132,9 +139,14 @@ void BenchEnvironment::chooseCases()
                                             {c.branch, c.item, c.twoYearsFrom, c.twoYearsTo})
                                     .rows.at(0)
                                     .at(0));
-    const auto recipe = m_db->query("SELECT CDPRODUTO, COUNT(*) FROM ITRECEITA WHERE CDCIA = ? GROUP BY CDPRODUTO "
-                                    "ORDER BY ABS(COUNT(*) - 20), CDPRODUTO LIMIT 1",
-                                    {std::string()});
+    // The recipe whose whole standard tree (sub-recipes and their components, each product once) is
+    // closest to 20 components.
+    const auto recipe = m_db->query(
+        "WITH RECURSIVE TREE(ROOT, PRODUCT) AS ("
+        " SELECT CDPRODUTO, CDPRODCOMP FROM ITRECEITA WHERE CDCIA = ?"
+        " UNION SELECT T.ROOT, R.CDPRODCOMP FROM TREE T JOIN ITRECEITA R ON R.CDPRODUTO = T.PRODUCT AND R.CDCIA = ?)"
+        " SELECT ROOT, COUNT(*) FROM TREE GROUP BY ROOT ORDER BY ABS(COUNT(*) - 20), ROOT LIMIT 1",
+        {std::string(), std::string()});
     if (recipe.empty())
         throw std::runtime_error("the database has no recipe compositions: is it the bench sample?");
     c.recipe = db::asText(recipe.rows[0][0]);

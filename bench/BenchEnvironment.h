@@ -22,7 +22,7 @@ struct BenchCases {
     std::int64_t itemMovements = 0;     ///< its movements at the branch over the two years
     std::string twoYearsFrom, twoYearsTo;
     std::string recipe;                 ///< SetCustoReceita's recipe, the one closest to 20 components
-    std::int64_t recipeComponents = 0;  ///< lines of its standard composition
+    std::int64_t recipeComponents = 0;  ///< distinct products in its standard tree, sub-recipes included
     std::string oneYearFrom, oneYearTo; ///< SetCustoReceita's and GetEmpresa's range
     std::string airline;                ///< an airline of the branch, for GetVoo
 };

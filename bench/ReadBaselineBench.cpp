@@ -5,6 +5,7 @@
 #include "BenchEnvironment.h"
 
 #include "data/CostInputsReader.h"
+#include "data/CostRecords.h"
 #include "data/LoadReads.h"
 #include "data/Lookups.h"
 #include "db/Sample.h"
@@ -71,6 +72,25 @@ std::size_t readGetEmpresa(db::Database& db, const BenchCases& c)
     return movements + loads.size();
 }
 
+// What SetCustoReceita writes after it has computed: its answer's rows (one a day of the year, eight
+// figures each) replacing the session's earlier rows of the branch and recipe in CUSTOREC, in one
+// transaction. Not part of any read baseline: shown beside them because it is part of the method's time.
+std::size_t writeSetCustoReceita(db::Database& db, const BenchCases& c)
+{
+    static const std::string session = "bench-write-baseline";
+    std::vector<data::RecipeCostRecord> rows;
+    for (engine::Day d = parseDay(c.oneYearFrom); d <= parseDay(c.oneYearTo); d += std::chrono::days(1))
+        rows.push_back({d, {12.5, 13.5, 12.25, 13.25, 12.75, 13.75, 12.5, 13.5}});
+    data::replaceRecipeCosts(db, session, c.branch, c.recipe, rows);
+    return rows.size();
+}
+
+// What GetVoo reads: the airline's legs at the branch with their airports' names.
+std::size_t readGetVoo(db::Database& db, const BenchCases& c)
+{
+    return data::readLegs(db, c.branch, c.airline, std::nullopt).size();
+}
+
 void measureReads(benchmark::State& state, std::size_t (*read)(db::Database&, const BenchCases&))
 {
     try {
@@ -89,11 +109,24 @@ void measureReads(benchmark::State& state, std::size_t (*read)(db::Database&, co
 void BM_Reads_GetCusProd(benchmark::State& state) { measureReads(state, readGetCusProd); }
 void BM_Reads_SetCustoReceita(benchmark::State& state) { measureReads(state, readSetCustoReceita); }
 void BM_Reads_GetEmpresa(benchmark::State& state) { measureReads(state, readGetEmpresa); }
+void BM_Reads_GetVoo(benchmark::State& state) { measureReads(state, readGetVoo); }
+void BM_Writes_SetCustoReceita(benchmark::State& state)
+{
+    measureReads(state, writeSetCustoReceita);
+    try {
+        auto& env = BenchEnvironment::get();
+        data::deleteCostRecords(env.database(), "bench-write-baseline", env.cases().branch, std::nullopt);
+    } catch (const std::exception&) {
+        // The environment failed: measureReads has reported it.
+    }
+}
 
 } // namespace
 
 BENCHMARK(BM_Reads_GetCusProd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Reads_SetCustoReceita)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Reads_GetEmpresa)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reads_GetVoo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Writes_SetCustoReceita)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace evolcusto::bench

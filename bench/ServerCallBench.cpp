@@ -41,6 +41,9 @@ void measureCall(benchmark::State& state, const CallMaker& make)
             bytes = body.size();
             benchmark::DoNotOptimize(body.data());
         }
+        // The Set methods keep what they answered under this session: leave the bench database as found.
+        if (call.method.rfind("Set", 0) == 0)
+            connection.call("DelCustRec", json::array{env.cases().branch, "0000000000"});
         state.counters["rows"] = static_cast<double>(rows.size());
         state.counters["answer_bytes"] = static_cast<double>(bytes);
         state.counters["request_bytes"] = static_cast<double>(request.size());
