@@ -13,9 +13,11 @@
 
 #include <boost/json.hpp>
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace evolcusto::transporttest {
 namespace {
@@ -123,7 +125,24 @@ TEST_P(Lifecycle, TheCallLogHasOneLinePerCallAndNoSecrets)
     c->post("{broken");
     c->setToken("");
     c->call("GetVoo", {"T", "0001", "0001"});
-    ASSERT_TRUE(served.waitForLog("erro -32700", 10s)) << served.log();
+    const std::regex line(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (\S+) \d+\.\dms (ok|erro -?\d+)(: .*)?$)");
+    auto callsIn = [&](const std::string& log) {
+        std::vector<std::pair<std::string, std::string>> calls;
+        std::istringstream in(log);
+        for (std::string l; std::getline(in, l);) {
+            std::smatch m;
+            if (std::regex_match(l, m, line))
+                calls.emplace_back(m[1], m[2]);
+        }
+        return calls;
+    };
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Login", "ok"}, {"GetVoo", "ok"}, {"Login", "erro 1002"}, {"-", "erro -32700"}, {"GetVoo", "erro 1002"}};
+    // A call's line is written after its answer has gone out, and reaches the test through the reader of
+    // the server's stderr: wait for the last one rather than assume it is there.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (callsIn(served.log()).size() < expected.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
 
     const std::string log = served.log();
     EXPECT_EQ(log.find(token), std::string::npos);
@@ -131,16 +150,7 @@ TEST_P(Lifecycle, TheCallLogHasOneLinePerCallAndNoSecrets)
     EXPECT_EQ(log.find(served.freePassword), std::string::npos);
     EXPECT_EQ(log.find("senha-errada-123"), std::string::npos);
 
-    const std::regex line(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (\S+) \d+\.\dms (ok|erro -?\d+)(: .*)?$)");
-    std::vector<std::pair<std::string, std::string>> calls;
-    std::istringstream in(log);
-    for (std::string l; std::getline(in, l);) {
-        std::smatch m;
-        if (std::regex_match(l, m, line))
-            calls.emplace_back(m[1], m[2]);
-    }
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Login", "ok"}, {"GetVoo", "ok"}, {"Login", "erro 1002"}, {"-", "erro -32700"}, {"GetVoo", "erro 1002"}};
+    const auto calls = callsIn(log);
     EXPECT_EQ(calls, expected) << log;
 }
 
