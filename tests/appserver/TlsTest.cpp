@@ -163,7 +163,7 @@ struct TlsServed {
     std::optional<testsupport::ServerProcess> server;
 };
 
-TEST(TlsServer, LogsInAndCallsOverHttpsWithTheConfiguredCertificate) {
+TEST(ServerTls, LogsInAndCallsOverHttpsWithTheConfiguredCertificate) {
     TlsServed served;
     // The first line is the same as over plain HTTP: the tools that wait for it need no change.
     const std::string out = served.server->output();
@@ -185,7 +185,7 @@ TEST(TlsServer, LogsInAndCallsOverHttpsWithTheConfiguredCertificate) {
     EXPECT_EQ(anonymous.call("GetVoo", {"T", "0001", "0001"}).at("error").at("code"), 1002);
 }
 
-TEST(TlsServer, OnlyAClientThatTrustsTheCertificateAndSpeaksTls12OrLaterConnects) {
+TEST(ServerTls, OnlyAClientThatTrustsTheCertificateAndSpeaksTls12OrLaterConnects) {
     TlsServed served;
     const Certificate stranger(served.files, "stranger");
     // The client's check is real: a certificate it does not trust ends the handshake on its side.
@@ -201,7 +201,7 @@ TEST(TlsServer, OnlyAClientThatTrustsTheCertificateAndSpeaksTls12OrLaterConnects
               kFreeOperator);
 }
 
-TEST(TlsServer, APlainHttpClientIsDisconnectedWhileTlsClientsAreServed) {
+TEST(ServerTls, APlainHttpClientIsDisconnectedWhileTlsClientsAreServed) {
     TlsServed served;
     auto before = served.client();
     before->login(kFreeOperator, served.password);
@@ -221,7 +221,7 @@ TEST(TlsServer, APlainHttpClientIsDisconnectedWhileTlsClientsAreServed) {
 
 // An answer after which the server closes (too large, malformed) must reach the client whole, with a
 // clean TLS close after it, not a reset in the middle of the rest of the body it still sends.
-TEST(TlsServer, AnswersThatCloseTheConnectionReachTheTlsClient) {
+TEST(ServerTls, AnswersThatCloseTheConnectionReachTheTlsClient) {
     TlsServed served({"max_body_bytes = 1024"});
     struct Case {
         const char* what;
@@ -244,7 +244,7 @@ TEST(TlsServer, AnswersThatCloseTheConnectionReachTheTlsClient) {
               kFreeOperator);
 }
 
-TEST(TlsServer, AHandshakeThatStallsIsDroppedAtTheReadDeadline) {
+TEST(ServerTls, AHandshakeThatStallsIsDroppedAtTheReadDeadline) {
     TlsServed served({"read_timeout_seconds = 2"});
     // One that never starts the handshake, one that stops in the middle of its first record.
     RawConnection silent("127.0.0.1", served.port());
@@ -262,7 +262,7 @@ TEST(TlsServer, AHandshakeThatStallsIsDroppedAtTheReadDeadline) {
     EXPECT_TRUE(served.server->running());
 }
 
-TEST(TlsServer, UnusableCertificateSettingsAreRefusedAtStartNamingTheFile) {
+TEST(ServerTls, UnusableCertificateSettingsAreRefusedAtStartNamingTheFile) {
     testsupport::TempDir files("evolcusto-tls");
     const Certificate good(files, "good");
     const Certificate other(files, "other");
