@@ -11,7 +11,8 @@ struct ValueOption {
 };
 
 const ValueOption kValueOptions[] = {
-    {"--server", nullptr}, // split into host and port below
+    {"--server", nullptr}, // split into scheme, host and port below
+    {"--server-ca", &HostOptions::serverCa},
     {"--operator", &HostOptions::operatorName},
     {"--password-file", &HostOptions::passwordFile},
     {"--database", &HostOptions::database},
@@ -76,6 +77,14 @@ ParsedOptions parseHostOptions(const QStringList& args) {
     }
     if (server.isEmpty())
         return {std::nullopt, QStringLiteral("Informe o servidor de custos com --server HOST:PORTA.")};
+    if (server.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        o.serverTls = true;
+        server = server.mid(8);
+    } else if (server.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        server = server.mid(7);
+    }
+    if (!o.serverCa.isEmpty() && !o.serverTls)
+        return {std::nullopt, QStringLiteral("--server-ca só vale com --server https://HOST:PORTA.")};
     if (!splitServerAddress(server, o.serverHost, o.serverPort))
         return {std::nullopt,
                 QStringLiteral(
@@ -91,10 +100,11 @@ ParsedOptions parseHostOptions(const QStringList& args) {
 
 QString hostUsage() {
     return QStringLiteral(
-        "Uso: evolcusto-host --server HOST:PORTA --database BANCO [--operator OPERADOR --password-file "
-        "ARQUIVO]\n"
+        "Uso: evolcusto-host --server [https://]HOST:PORTA --database BANCO\n"
+        "                    [--operator OPERADOR --password-file ARQUIVO] [--server-ca CA.pem]\n"
         "                    [--script PASSOS.json]\n"
-        "  --server         endereço do servidor de custos\n"
+        "  --server         endereço do servidor de custos; https:// para conexão segura\n"
+        "  --server-ca      certificado PEM da CA do servidor, quando não é uma CA do sistema\n"
         "  --database       arquivo SQLite (existente) ou conexão PostgreSQL (\"host=... dbname=...\")\n"
         "  --operator       operador; sem ele a tela de acesso pergunta\n"
         "  --password-file  arquivo cuja primeira linha é a senha do operador\n"

@@ -9,12 +9,14 @@
 namespace evolcusto::hostapp {
 
 struct HostOptions {
-    QString serverHost; // from --server HOST:PORT
+    QString serverHost; // from --server [http://|https://]HOST:PORT
     int serverPort = 0;
-    QString operatorName; // --operator; empty: ask in the login dialog
-    QString passwordFile; // --password-file; empty: ask in the login dialog
-    QString database;     // --database: an SQLite path or a PostgreSQL connection string
-    QString script;       // --script: run this batch file instead of the interactive session
+    bool serverTls = false; // --server https://...: the certificate is checked, never accepted unverified
+    QString serverCa;       // --server-ca: PEM file of the CA that signed it, when not a system CA
+    QString operatorName;   // --operator; empty: ask in the login dialog
+    QString passwordFile;   // --password-file; empty: ask in the login dialog
+    QString database;       // --database: an SQLite path or a PostgreSQL connection string
+    QString script;         // --script: run this batch file instead of the interactive session
     bool help = false;
 
     bool batch() const { return !script.isEmpty(); }

@@ -43,9 +43,12 @@ void logIn(const HostOptions& options, const QString& operatorName, const QStrin
     JsonRpcClient client;
     client.setEndpoint(options.serverHost, options.serverPort,
                        endpointPath(QLatin1String(kRdmEvolCustoName)));
+    client.setTls(options.serverTls);
     RdmEvolCusto server(client);
     LoginResult result;
     try {
+        if (!options.serverCa.isEmpty())
+            client.setCaCertificatesFile(options.serverCa);
         result = server.Login(operatorName, password);
     } catch (const ServerError& e) {
         throw SessionError(QStringLiteral("Falha no acesso ao servidor de custos: %1").arg(e.message()));
@@ -58,6 +61,8 @@ void logIn(const HostOptions& options, const QString& operatorName, const QStrin
     login.Operador = result.Operador;
     login.WebURL = options.serverHost;
     login.WebPort = options.serverPort;
+    login.WebTls = options.serverTls;
+    login.WebCaFile = options.serverCa;
     login.SetSessionToken(result.token);
 }
 
