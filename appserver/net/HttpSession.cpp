@@ -103,7 +103,9 @@ template <class Stream> void HttpSession<Stream>::do_read() {
         beast::bind_front_handler(&HttpSession<Stream>::on_read_header, this->shared_from_this()));
 }
 
-template <class Stream> void HttpSession<Stream>::on_read_header(beast::error_code ec, std::size_t) {
+template <class Stream> void HttpSession<Stream>::on_read_error(beast::error_code ec) {
+    // A body over the limit or broken HTTP gets its answer, then the connection closes; anything else
+    // (the peer gone, the deadline passed) just ends the session.
     if (ec == http::error::body_limit) {
         m_busy = true;
         return send_error(http::status::payload_too_large, errc::invalidRequest,
@@ -116,8 +118,12 @@ template <class Stream> void HttpSession<Stream>::on_read_header(beast::error_co
         return send_error(http::status::bad_request, errc::invalidRequest, "Requisição HTTP malformada.",
                           true);
     }
+    fail(ec, "read");
+}
+
+template <class Stream> void HttpSession<Stream>::on_read_header(beast::error_code ec, std::size_t) {
     if (ec)
-        return fail(ec, "read");
+        return on_read_error(ec);
 
     const auto& req = m_parser->get();
     if (beast::iequals(req[http::field::expect], "100-continue")) {
@@ -150,20 +156,8 @@ template <class Stream> void HttpSession<Stream>::do_read_body() {
 }
 
 template <class Stream> void HttpSession<Stream>::on_read(beast::error_code ec, std::size_t) {
-    if (ec == http::error::body_limit) {
-        m_busy = true;
-        return send_error(http::status::payload_too_large, errc::invalidRequest,
-                          "Requisição grande demais: o limite é de " +
-                              std::to_string(m_shared->limits.maxBodyBytes) + " bytes.",
-                          true);
-    }
-    if (isMalformed(ec)) {
-        m_busy = true;
-        return send_error(http::status::bad_request, errc::invalidRequest, "Requisição HTTP malformada.",
-                          true);
-    }
     if (ec)
-        return fail(ec, "read");
+        return on_read_error(ec);
 
     m_busy = true;
     tcp().expires_never(); // the worker's time is not the client's

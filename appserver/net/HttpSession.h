@@ -46,6 +46,7 @@ private:
 
     void on_handshake(boost::beast::error_code ec);
     void do_read();
+    void on_read_error(boost::beast::error_code ec);
     void on_read_header(boost::beast::error_code ec, std::size_t);
     void on_continue_written(boost::beast::error_code ec, std::size_t);
     void do_read_body();
