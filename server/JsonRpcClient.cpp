@@ -103,12 +103,17 @@ QString JsonRpcClient::address() const {
     return QStringLiteral("%1:%2").arg(m_host).arg(m_port);
 }
 
-void JsonRpcClient::probe() {
+void JsonRpcClient::refuseWhileBusy() const {
+    // One call at a time: a second one from inside the wait (a timer, a repaint) would interleave.
     if (m_busy)
         throw ServerError(
             Kind::Busy, 0,
             QStringLiteral("Aguarde: uma chamada ao servidor de custos em %1 está em andamento.")
                 .arg(address()));
+}
+
+void JsonRpcClient::probe() {
+    refuseWhileBusy();
     const std::shared_ptr<bool> alive = m_alive;
     BusyScope busy(m_busy, alive);
     QSslSocket socket;
@@ -169,11 +174,7 @@ void JsonRpcClient::probe() {
 }
 
 QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) {
-    if (m_busy)
-        throw ServerError(
-            Kind::Busy, 0,
-            QStringLiteral("Aguarde: uma chamada ao servidor de custos em %1 está em andamento.")
-                .arg(address()));
+    refuseWhileBusy();
     const std::shared_ptr<bool> alive = m_alive;
     BusyScope busy(m_busy, alive);
 

@@ -53,6 +53,8 @@ public:
     bool busy() const { return m_busy; }
 
 private:
+    void refuseWhileBusy() const;
+
     QString m_host;
     int m_port = 0;
     QString m_path;
