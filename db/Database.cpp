@@ -44,21 +44,21 @@ std::size_t Result::column(std::string_view name) const {
     throw Error("coluna inexistente no resultado: " + std::string(name));
 }
 
-bool Database::isPostgresSpec(std::string_view spec) {
-    return spec.starts_with("postgresql://") || spec.starts_with("postgres://") ||
-           spec.find("dbname=") != std::string_view::npos || spec.find("host=") != std::string_view::npos;
+bool Database::isPostgresSpec(std::string_view location) {
+    return location.starts_with("postgresql://") || location.starts_with("postgres://") ||
+           location.find("dbname=") != std::string_view::npos || location.find("host=") != std::string_view::npos;
 }
 
-std::unique_ptr<Database> Database::open(const std::string& spec) {
-    if (isPostgresSpec(spec))
-        return std::make_unique<PostgresDatabase>(spec);
-    return std::make_unique<SqliteDatabase>(spec, false);
+std::unique_ptr<Database> Database::open(const std::string& location) {
+    if (isPostgresSpec(location))
+        return std::make_unique<PostgresDatabase>(location);
+    return std::make_unique<SqliteDatabase>(location, false);
 }
 
-std::unique_ptr<Database> Database::create(const std::string& spec) {
-    if (isPostgresSpec(spec))
-        return std::make_unique<PostgresDatabase>(spec);
-    return std::make_unique<SqliteDatabase>(spec, true);
+std::unique_ptr<Database> Database::create(const std::string& location) {
+    if (isPostgresSpec(location))
+        return std::make_unique<PostgresDatabase>(location);
+    return std::make_unique<SqliteDatabase>(location, true);
 }
 
 Transaction::~Transaction() {

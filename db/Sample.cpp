@@ -251,17 +251,17 @@ private:
             for (const auto& g : recipeGroups()) {
                 const auto candidates = coreItemsOf(g.itemGroups);
                 int index = 0;
-                for (const auto& spec : g.recipes) {
+                for (const auto& design : g.recipes) {
                     Recipe r;
                     r.group = g.code;
                     r.code = std::string(g.code) + seq4(copy * static_cast<int>(g.recipes.size()) + ++index);
-                    r.name = spec.name;
+                    r.name = design.name;
                     if (copy > 0)
                         r.name += " (" + std::to_string(copy + 1) + ")";
                     r.yield = std::string(g.unit) == "PORÇÃO" ? std::round(rng.range(g.yieldLo, g.yieldHi))
                                                               : rounded(rng.range(g.yieldLo, g.yieldHi), 1);
                     std::set<std::string> used;
-                    for (const char* sub : spec.subRecipes) {
+                    for (const char* sub : design.subRecipes) {
                         auto found = codeByName.find(sub);
                         if (found == codeByName.end())
                             throw Error(std::string("amostra: sub-receita não definida antes do uso: ") +
@@ -269,18 +269,18 @@ private:
                         r.standard.emplace_back(found->second, rounded(rng.range(0.5, 2.5), 3));
                         used.insert(found->second);
                     }
-                    for (const char* base : spec.items) {
+                    for (const char* base : design.items) {
                         const Item& it = itemByBase(base);
                         if (used.insert(it.code).second)
                             r.standard.emplace_back(it.code, itemQuantity(rng, it));
                     }
-                    for (int n = 0; n < spec.randomItems && !candidates.empty(); ++n) {
+                    for (int n = 0; n < design.randomItems && !candidates.empty(); ++n) {
                         const Item& it = *candidates[static_cast<std::size_t>(
                             rng.between(0, static_cast<int>(candidates.size()) - 1))];
                         if (used.insert(it.code).second)
                             r.standard.emplace_back(it.code, itemQuantity(rng, it));
                     }
-                    codeByName[spec.name] = r.code;
+                    codeByName[design.name] = r.code;
                     m_recipes.push_back(std::move(r));
                 }
             }
@@ -355,22 +355,22 @@ private:
         Prng rng(kSeed + 3);
         for (const auto& g : serviceGroups()) {
             int index = 0;
-            for (const auto& spec : g.services) {
+            for (const auto& design : g.services) {
                 Service s;
                 s.code = std::string(g.code) + seq4(++index);
                 s.group = g.code;
                 s.loadLo = g.loadLo;
                 s.loadHi = g.loadHi;
-                for (const char* rg : spec.recipeGroups)
+                for (const char* rg : design.recipeGroups)
                     addComponent(s.components, randomRecipe(rng, rg).code, 1);
-                for (const char* ig : spec.itemGroups) {
+                for (const char* ig : design.itemGroups) {
                     const auto pool = coreItemsOf({ig});
                     const Item& it =
                         *pool[static_cast<std::size_t>(rng.between(0, static_cast<int>(pool.size()) - 1))];
                     addComponent(s.components, it.code,
                                  it.wholeUnits ? rng.between(1, 2) : rounded(rng.range(0.05, 0.2), 3));
                 }
-                m_serviceNames[s.code] = spec.name;
+                m_serviceNames[s.code] = design.name;
                 m_services.push_back(std::move(s));
             }
         }
@@ -460,7 +460,7 @@ private:
                         Composition c;
                         for (const auto& [code, qty] : s.components) {
                             std::string component = code;
-                            // The 2026 manuals change some dishes; the event specification doubles portions.
+                            // The 2026 manuals change some dishes; the event menu doubles portions.
                             if (m.code == kManual2026 && code != kRecipeWithAirline &&
                                 code.starts_with("4") && rng.chance(0.3))
                                 component = randomRecipe(rng, code.substr(0, 6)).code;

@@ -12,42 +12,42 @@ namespace {
 
 std::atomic<int> g_nextConnection{0};
 
-bool isPostgres(const QString& spec) {
-    return spec.startsWith(QLatin1String("postgresql://")) || spec.startsWith(QLatin1String("postgres://")) ||
-           spec.contains(QLatin1String("dbname="));
+bool isPostgres(const QString& location) {
+    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://")) ||
+           location.contains(QLatin1String("dbname="));
 }
 
 // libpq's "key=value key='quoted value'" form; inside quotes a backslash takes the next character as it is.
-QList<std::pair<QString, QString>> keywordPairs(const QString& spec) {
+QList<std::pair<QString, QString>> keywordPairs(const QString& location) {
     QList<std::pair<QString, QString>> pairs;
     qsizetype i = 0;
-    const qsizetype n = spec.size();
+    const qsizetype n = location.size();
     while (i < n) {
-        while (i < n && spec[i].isSpace())
+        while (i < n && location[i].isSpace())
             ++i;
         const qsizetype keyStart = i;
-        while (i < n && spec[i] != QLatin1Char('=') && !spec[i].isSpace())
+        while (i < n && location[i] != QLatin1Char('=') && !location[i].isSpace())
             ++i;
-        const QString key = spec.mid(keyStart, i - keyStart);
-        while (i < n && spec[i].isSpace())
+        const QString key = location.mid(keyStart, i - keyStart);
+        while (i < n && location[i].isSpace())
             ++i;
-        if (i >= n || spec[i] != QLatin1Char('='))
+        if (i >= n || location[i] != QLatin1Char('='))
             break;
         ++i;
-        while (i < n && spec[i].isSpace())
+        while (i < n && location[i].isSpace())
             ++i;
         QString value;
-        if (i < n && spec[i] == QLatin1Char('\'')) {
+        if (i < n && location[i] == QLatin1Char('\'')) {
             ++i;
-            while (i < n && spec[i] != QLatin1Char('\'')) {
-                if (spec[i] == QLatin1Char('\\') && i + 1 < n)
+            while (i < n && location[i] != QLatin1Char('\'')) {
+                if (location[i] == QLatin1Char('\\') && i + 1 < n)
                     ++i;
-                value += spec[i++];
+                value += location[i++];
             }
             ++i; // the closing quote
         } else {
-            while (i < n && !spec[i].isSpace())
-                value += spec[i++];
+            while (i < n && !location[i].isSpace())
+                value += location[i++];
         }
         if (!key.isEmpty())
             pairs.append({key, value});
@@ -56,10 +56,10 @@ QList<std::pair<QString, QString>> keywordPairs(const QString& spec) {
 }
 
 // Fills the PostgreSQL settings from a URI or from "key=value" pairs; other keys go to the options.
-void configurePostgres(QSqlDatabase& db, const QString& spec) {
+void configurePostgres(QSqlDatabase& db, const QString& location) {
     QStringList options;
-    if (spec.contains(QLatin1String("://"))) {
-        const QUrl url(spec);
+    if (location.contains(QLatin1String("://"))) {
+        const QUrl url(location);
         db.setHostName(url.host());
         if (url.port() > 0)
             db.setPort(url.port());
@@ -69,7 +69,7 @@ void configurePostgres(QSqlDatabase& db, const QString& spec) {
         for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
             options.append(item.first + QLatin1Char('=') + item.second);
     } else {
-        for (const auto& [key, value] : keywordPairs(spec)) {
+        for (const auto& [key, value] : keywordPairs(location)) {
             if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
                 db.setHostName(value);
             else if (key == QLatin1String("port"))
@@ -98,16 +98,16 @@ TDtmDBGeral::~TDtmDBGeral() {
     Close();
 }
 
-void TDtmDBGeral::Open(const QString& spec) {
+void TDtmDBGeral::Open(const QString& location) {
     Close();
-    const bool postgres = isPostgres(spec);
+    const bool postgres = isPostgres(location);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_connectionName);
         if (postgres) {
-            configurePostgres(db, spec);
+            configurePostgres(db, location);
         } else {
-            db.setDatabaseName(spec);
+            db.setDatabaseName(location);
             // The screens only read: a missing file must be an error, not a new empty database.
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         }
@@ -116,7 +116,7 @@ void TDtmDBGeral::Open(const QString& spec) {
         // The driver's text, never the connection string: it may hold the password.
         const QString reason = db.lastError().text().trimmed();
         const QString where =
-            postgres ? QStringLiteral("PostgreSQL %1/%2").arg(db.hostName(), db.databaseName()) : spec;
+            postgres ? QStringLiteral("PostgreSQL %1/%2").arg(db.hostName(), db.databaseName()) : location;
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
         throw Exception(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(where, reason));

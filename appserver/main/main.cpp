@@ -39,9 +39,9 @@ namespace {
 void error(const std::string& text) { std::fprintf(stderr, "evolcusto-server: %s\n", text.c_str()); }
 
 // The schema's presence is checked at start so that a wrong file fails now, not at the first login.
-void probeSchema(const std::string& spec)
+void probeSchema(const std::string& location)
 {
-    auto db = db::Database::open(spec);
+    auto db = db::Database::open(location);
     db->query("SELECT CDOPERADOR FROM OPERADOR WHERE 1 = 0");
 }
 

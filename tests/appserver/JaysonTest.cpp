@@ -25,7 +25,7 @@ TEST(Jayson, LoginMethodsAndBadCallsConform)
 
     testsupport::SampleDatabase database("sqlite");
     const std::string passwordFile = database.addOperator(kFreeOperator, "0001", false);
-    testsupport::ServerProcess server(database.spec());
+    testsupport::ServerProcess server(database.location());
 
     testsupport::ProcessOptions options;
     options.timeout = std::chrono::seconds(60);

@@ -31,7 +31,7 @@ TEST(ServerStart, BadSettingsAndDatabasesAreRefusedWithAClearMessage)
     const std::string key = files.write("token.key", std::string(32, 'k'));
     const std::string shortKey = files.write("short.key", "only sixteen....");
     testsupport::SampleDatabase database("sqlite");
-    const std::string& sample = database.spec();
+    const std::string& sample = database.location();
     auto config = [&](const std::string& name, const std::string& text) { return files.write(name, text); };
 
     struct Case {

@@ -19,7 +19,7 @@ Served::Served(const std::string& backend, std::vector<std::string> extraArgs)
 {
     freePassword = testsupport::readFirstLine(database->addOperator(kFreeOperator, "0001", false));
     boundPassword = testsupport::readFirstLine(database->addOperator(kBoundOperator, "0002", true));
-    server = std::make_unique<testsupport::ServerProcess>(database->spec(), std::move(extraArgs));
+    server = std::make_unique<testsupport::ServerProcess>(database->location(), std::move(extraArgs));
 }
 
 Served::~Served() = default;
@@ -28,7 +28,7 @@ std::string Served::host() const { return server->host(); }
 unsigned short Served::port() const { return static_cast<unsigned short>(server->port()); }
 int Served::pid() const { return server->pid(); }
 std::string Served::log() const { return server->callLog(); }
-std::string Served::databaseSpec() const { return database->spec(); }
+std::string Served::databaseSpec() const { return database->location(); }
 
 bool Served::waitForLog(const std::string& text, std::chrono::milliseconds timeout) const
 {
@@ -42,7 +42,7 @@ std::unique_ptr<testclient::RpcClient> Served::client(std::chrono::seconds timeo
 
 std::unique_ptr<testsupport::ServerProcess> Served::another(std::vector<std::string> extraArgs) const
 {
-    return std::make_unique<testsupport::ServerProcess>(database->spec(), std::move(extraArgs));
+    return std::make_unique<testsupport::ServerProcess>(database->location(), std::move(extraArgs));
 }
 
 std::vector<std::string> backends() { return testsupport::backends(); }

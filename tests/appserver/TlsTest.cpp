@@ -149,7 +149,7 @@ struct TlsServed {
         password = testsupport::readFirstLine(database.addOperator(kFreeOperator, "0001", false));
         extraConfig.push_back("tls_cert_file = " + certificate.cert);
         extraConfig.push_back("tls_key_file = " + certificate.key);
-        server.emplace(database.spec(), std::vector<std::string>{}, extraConfig);
+        server.emplace(database.location(), std::vector<std::string>{}, extraConfig);
     }
     unsigned short port() const { return static_cast<unsigned short>(server->port()); }
     std::unique_ptr<TlsClient> client() const {
@@ -272,7 +272,7 @@ TEST(ServerTls, UnusableCertificateSettingsAreRefusedAtStartNamingTheFile) {
     openssl({"pkey", "-in", good.key, "-aes256", "-passout", "pass:secret", "-out", locked});
     const std::string missing = files.file("missing.pem");
     testsupport::SampleDatabase database("sqlite");
-    const std::vector<std::string> base{"--database", database.spec(), "--token-key-file", tokenKey};
+    const std::vector<std::string> base{"--database", database.location(), "--token-key-file", tokenKey};
 
     struct Case {
         const char* what;
@@ -325,7 +325,7 @@ TEST(ServerTls, UnusableCertificateSettingsAreRefusedAtStartNamingTheFile) {
     const std::string config =
         files.write("half.conf", "token_key_file = " + tokenKey + "\ntls_cert_file = " + good.cert + "\n");
     const auto r = testsupport::runProcess(testsupport::serverPath(),
-                                           {"--database", database.spec(), "--config", config});
+                                           {"--database", database.location(), "--config", config});
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find("tls_key_file"), std::string::npos) << r.err;
 }

@@ -21,7 +21,7 @@ class DatabaseTest : public ::testing::TestWithParam<std::string> {
 protected:
     // The schema and the code pictures only: each test adds the rows it needs.
     testsupport::SampleDatabase m_sample{GetParam(), "none"};
-    std::unique_ptr<Database> m_db = Database::open(m_sample.spec());
+    std::unique_ptr<Database> m_db = Database::open(m_sample.location());
 
     void addBranchAndProduct() {
         m_db->execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", {"0001", "Cozinha Teste"});
@@ -195,7 +195,7 @@ TEST_P(DatabaseTest, ConcurrentWritersEachWithTheirOwnConnectionAllSucceed) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             try {
-                auto db = Database::open(m_sample.spec());
+                auto db = Database::open(m_sample.location());
                 auto insert = db->prepare("INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP, "
                                           "VRCUSTOMEDLIQ) VALUES (?, '0001', '1010010001', ?, ?)");
                 for (int i = 0; i < kTransactions; ++i) {
@@ -240,7 +240,7 @@ TEST(SqliteOpen, UsesForeignKeysAndTheWalJournal) {
     EXPECT_EQ(asInt(again->query("PRAGMA foreign_keys").rows[0][0]), 1);
 }
 
-TEST(Spec, TellsPostgresFromFiles) {
+TEST(DatabaseLocation, TellsPostgresFromFiles) {
     const std::pair<const char*, bool> cases[] = {
         {"postgresql://u@127.0.0.1:5432/db", true},
         {"postgres://h/db", true},
@@ -249,8 +249,8 @@ TEST(Spec, TellsPostgresFromFiles) {
         {"/var/lib/evolcusto/sample.db", false},
         {"relative/sample.db", false},
     };
-    for (const auto& [spec, pg] : cases)
-        EXPECT_EQ(Database::isPostgresSpec(spec), pg) << spec;
+    for (const auto& [location, pg] : cases)
+        EXPECT_EQ(Database::isPostgresSpec(location), pg) << location;
 }
 
 TEST(Placeholders, RewrittenOutsideQuotesAndComments) {

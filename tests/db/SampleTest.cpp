@@ -52,7 +52,7 @@ TEST(SampleGeneration, ScalesAreNamed) {
 class SmallSample : public ::testing::TestWithParam<std::string> {
 protected:
     testsupport::SampleDatabase m_sample{GetParam()};
-    std::unique_ptr<Database> m_db = Database::open(m_sample.spec());
+    std::unique_ptr<Database> m_db = Database::open(m_sample.location());
 
     Result q(const std::string& sql, const Params& p = {}) { return m_db->query(sql, p); }
     std::int64_t count(const std::string& sql, const Params& p = {}) {

@@ -22,8 +22,8 @@ testsupport::ProcessResult tool(const std::vector<std::string>& args) {
     return runProcess(testsupport::dbToolPath(), args);
 }
 
-std::int64_t sqliteTables(const std::string& spec) {
-    auto db = Database::open(spec);
+std::int64_t sqliteTables(const std::string& location) {
+    auto db = Database::open(location);
     return asInt(db->query("SELECT count(*) FROM sqlite_master WHERE type = 'table'").rows[0][0]);
 }
 
@@ -32,19 +32,19 @@ class ToolCreate : public ::testing::TestWithParam<std::string> {};
 TEST_P(ToolCreate, RefusesANonEmptyDatabaseUnlessReplacing) {
     testsupport::SampleDatabase sample(GetParam(), "none"); // made by `evolcusto-db create --sample none`
     {
-        auto db = Database::open(sample.spec());
+        auto db = Database::open(sample.location());
         EXPECT_EQ(asInt(db->query("SELECT count(*) FROM PICTCODIGO").rows[0][0]), 2);
         db->execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0099', 'Temporária')");
     }
-    auto r = tool({"create", "--sample", "none", sample.spec()});
+    auto r = tool({"create", "--sample", "none", sample.location()});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("--replace"), std::string::npos) << r.err;
-    EXPECT_FALSE(Database::open(sample.spec())->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = '0099'").empty())
+    EXPECT_FALSE(Database::open(sample.location())->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = '0099'").empty())
         << "a refused create leaves the database as it was";
 
-    r = tool({"create", "--sample", "none", "--replace", sample.spec()});
+    r = tool({"create", "--sample", "none", "--replace", sample.location()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto db = Database::open(sample.spec());
+    auto db = Database::open(sample.location());
     EXPECT_TRUE(db->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = '0099'").empty());
     EXPECT_EQ(asInt(db->query("SELECT count(*) FROM PICTCODIGO").rows[0][0]), 2);
 }
@@ -132,7 +132,7 @@ protected:
     testsupport::TempDir m_dir;
 
     Row operatorRow(const std::string& name) {
-        auto db = Database::open(m_sample.spec());
+        auto db = Database::open(m_sample.location());
         auto r = db->query(
             "SELECT NMOPERADOR, CDFILIAL, IDMODUFILI, DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR = ?",
             {name});
@@ -143,7 +143,7 @@ protected:
 TEST_P(ToolOperator, AddsAnOperatorWithAVerifiableHash) {
     const std::string pw = m_dir.write("senha", "Primeira-Senha-1\r\nsegunda linha ignorada\n");
     auto r = tool({"operator", "add", "ANA", "--branch", "0002", "--bound", "--name", "Ana Souza",
-                   "--password-file", pw, m_sample.spec()});
+                   "--password-file", pw, m_sample.location()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ((r.out + r.err).find("Primeira-Senha-1"), std::string::npos);
 
@@ -162,18 +162,18 @@ TEST_P(ToolOperator, ReplaceChangesThePasswordAndRightsOnlyWhenAsked) {
     const std::string first = m_dir.write("um", "senha-antiga\n");
     const std::string second = m_dir.write("dois", "senha-nova\n");
     ASSERT_EQ(tool({"operator", "add", "BETO", "--branch", "0001", "--bound", "--password-file", first,
-                    m_sample.spec()})
+                    m_sample.location()})
                   .exitCode,
               0);
 
     auto refused =
-        tool({"operator", "add", "BETO", "--branch", "0001", "--password-file", second, m_sample.spec()});
+        tool({"operator", "add", "BETO", "--branch", "0001", "--password-file", second, m_sample.location()});
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.err.find("já existe"), std::string::npos) << refused.err;
     EXPECT_TRUE(verifyPassword(asText(operatorRow("BETO")[3]), "senha-antiga"));
 
     auto replaced = tool({"operator", "add", "BETO", "--branch", "0002", "--replace", "--password-file",
-                          second, m_sample.spec()});
+                          second, m_sample.location()});
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
     Row row = operatorRow("BETO");
     EXPECT_EQ(asText(row[1]), "0002");

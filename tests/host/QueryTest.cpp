@@ -61,7 +61,7 @@ class Queries : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         database = std::make_unique<testsupport::SampleDatabase>(GetParam());
-        dtmDBGeral().Open(QString::fromStdString(database->spec()));
+        dtmDBGeral().Open(QString::fromStdString(database->location()));
     }
     void TearDown() override { dtmDBGeral().Close(); }
 

@@ -111,15 +111,15 @@ TEST_F(HostErrors, UnreadablePasswordFileAndBadCommandLine) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, HasSubstr("arquivo de senha"));
 
-    run = runHost({"--database", session.database().spec()});
+    run = runHost({"--database", session.database().location()});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_THAT(run.err, HasSubstr("--server"));
 
-    run = runHost({"--server", "localhost", "--database", session.database().spec()});
+    run = runHost({"--server", "localhost", "--database", session.database().location()});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_THAT(run.err, HasSubstr("HOST:PORTA"));
 
-    run = runHost({"--server", session.server().address(), "--database", session.database().spec(),
+    run = runHost({"--server", session.server().address(), "--database", session.database().location(),
                    "--script", session.database().dir().write("s.json", "[]")});
     EXPECT_EQ(run.exitCode, 2) << "a script needs the operator and the password file";
 }

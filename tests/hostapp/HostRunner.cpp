@@ -38,14 +38,14 @@ HostSession::HostSession(const std::string& backend) {
     m_database = std::make_unique<testsupport::SampleDatabase>(backend);
     m_freePassword = m_database->addOperator("LIVRE", "0001", false);
     m_boundPassword = m_database->addOperator("PRESO", "0001", true);
-    m_server = std::make_unique<testsupport::ServerProcess>(m_database->spec());
+    m_server = std::make_unique<testsupport::ServerProcess>(m_database->location());
 }
 
 std::vector<std::string> HostSession::loginArgs(bool bound) const {
     return {"--server",        m_server->address(),
             "--operator",      bound ? "PRESO" : "LIVRE",
             "--password-file", bound ? m_boundPassword : m_freePassword,
-            "--database",      m_database->spec()};
+            "--database",      m_database->location()};
 }
 
 HostRun HostSession::runScript(const std::string& script, bool bound) {

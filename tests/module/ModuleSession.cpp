@@ -23,8 +23,8 @@ ModuleSession::ModuleSession() {
     m_database = std::make_unique<testsupport::SampleDatabase>("sqlite");
     m_freePassword = testsupport::readFirstLine(m_database->addOperator("LIVRE", "0001", false));
     m_boundPassword = testsupport::readFirstLine(m_database->addOperator("PRESO", "0001", true));
-    m_server = std::make_unique<testsupport::ServerProcess>(m_database->spec());
-    host::dtmDBGeral().Open(QString::fromStdString(m_database->spec()));
+    m_server = std::make_unique<testsupport::ServerProcess>(m_database->location());
+    host::dtmDBGeral().Open(QString::fromStdString(m_database->location()));
 }
 
 void ModuleSession::logIn(bool boundToBranch) {

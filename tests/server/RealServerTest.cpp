@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         database = std::make_unique<testsupport::SampleDatabase>(GetParam());
         password = QString::fromStdString(firstLine(database->addOperator(kOperator, "0001", false)));
-        server = std::make_unique<testsupport::ServerProcess>(database->spec());
+        server = std::make_unique<testsupport::ServerProcess>(database->location());
         client = std::make_unique<JsonRpcClient>();
         client->setEndpoint(QString::fromStdString(server->host()), server->port(),
                             endpointPath(kRdmEvolCustoName));

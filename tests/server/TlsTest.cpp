@@ -30,7 +30,7 @@ protected:
         password = QString::fromStdString(
             testsupport::readFirstLine(database->addOperator("TESTETLS", "0001", false)));
         server = std::make_unique<testsupport::ServerProcess>(
-            database->spec(), std::vector<std::string>{},
+            database->location(), std::vector<std::string>{},
             std::vector<std::string>{"tls_cert_file = " + cert, "tls_key_file = " + key});
     }
 

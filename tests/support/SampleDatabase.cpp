@@ -60,7 +60,7 @@ std::string specForDatabase(const std::string& name) {
         PQfreemem(error);
         throw std::runtime_error("EVOLCUSTO_TEST_PG: " + message);
     }
-    std::string spec = "dbname='" + name + "'";
+    std::string location = "dbname='" + name + "'";
     for (PQconninfoOption* o = options; o->keyword; ++o) {
         if (!o->val || !*o->val || std::string(o->keyword) == "dbname")
             continue;
@@ -70,10 +70,10 @@ std::string specForDatabase(const std::string& name) {
                 value += '\\';
             value += *c;
         }
-        spec += std::string(" ") + o->keyword + "='" + value + "'";
+        location += std::string(" ") + o->keyword + "='" + value + "'";
     }
     PQconninfoFree(options);
-    return spec;
+    return location;
 }
 
 void check(const ProcessResult& r, const std::string& what) {
@@ -138,8 +138,8 @@ void createFromTemplate(const std::string& name, const std::string& scale) {
 } // namespace
 
 std::string postgresAdminSpec() {
-    const char* spec = std::getenv("EVOLCUSTO_TEST_PG");
-    return spec ? spec : "";
+    const char* location = std::getenv("EVOLCUSTO_TEST_PG");
+    return location ? location : "";
 }
 
 std::vector<std::string> backends() {
@@ -154,14 +154,14 @@ SampleDatabase::SampleDatabase(const std::string& backend, const std::string& sc
     if (scale != "none" && scale != "small" && scale != "bench")
         throw std::runtime_error("escala de amostra desconhecida: " + scale);
     if (backend == "sqlite") {
-        m_spec = m_dir.file("sample.db");
+        m_location = m_dir.file("sample.db");
         if (scale == "small") {
             if (!std::filesystem::exists(smallSamplePath()))
                 throw std::runtime_error("a amostra preparada não existe: " + smallSamplePath() +
                                          " (o teste precisa do fixture small_sample)");
-            std::filesystem::copy_file(smallSamplePath(), m_spec);
+            std::filesystem::copy_file(smallSamplePath(), m_location);
         } else {
-            check(runProcess(dbToolPath(), {"create", "--sample", scale, m_spec}), "evolcusto-db create");
+            check(runProcess(dbToolPath(), {"create", "--sample", scale, m_location}), "evolcusto-db create");
         }
         return;
     }
@@ -173,7 +173,7 @@ SampleDatabase::SampleDatabase(const std::string& backend, const std::string& sc
     m_pgName =
         "evolcusto_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" + randomHex(4);
     createFromTemplate(m_pgName, scale);
-    m_spec = specForDatabase(m_pgName);
+    m_location = specForDatabase(m_pgName);
 }
 
 SampleDatabase::~SampleDatabase() {
@@ -192,7 +192,7 @@ std::string SampleDatabase::addOperator(const std::string& name, const std::stri
                                   "--password-file", file,  "--replace"};
     if (bound)
         args.push_back("--bound");
-    args.push_back(m_spec);
+    args.push_back(m_location);
     check(runProcess(dbToolPath(), args), "evolcusto-db operator add");
     return file;
 }

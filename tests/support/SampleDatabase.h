@@ -30,7 +30,7 @@ public:
     const std::string& backend() const { return m_backend; }
     /// What evolcusto::db::Database::open and the server's --database take: a file path or a connection
     /// string.
-    const std::string& spec() const { return m_spec; }
+    const std::string& location() const { return m_location; }
     /// A folder of this database's own, removed with it.
     const TempDir& dir() const { return m_dir; }
 
@@ -40,7 +40,7 @@ public:
 
 private:
     std::string m_backend;
-    std::string m_spec;
+    std::string m_location;
     std::string m_pgName; // the database to drop, PostgreSQL only
     TempDir m_dir;
 };

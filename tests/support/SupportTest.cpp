@@ -98,12 +98,12 @@ TEST_P(SampleDatabases, AreIndependentCopiesRemovedAtTheEnd) {
     std::filesystem::path firstDir;
     {
         testsupport::SampleDatabase first(GetParam()), second(GetParam());
-        EXPECT_NE(first.spec(), second.spec());
-        auto a = evolcusto::db::Database::open(first.spec());
+        EXPECT_NE(first.location(), second.location());
+        auto a = evolcusto::db::Database::open(first.location());
         a->execute("DELETE FROM MOVESTOQUE WHERE CDFILIAL = '0002'");
-        auto b = evolcusto::db::Database::open(second.spec());
+        auto b = evolcusto::db::Database::open(second.location());
         EXPECT_FALSE(b->query("SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = '0002'").empty());
-        firstSpec = first.spec();
+        firstSpec = first.location();
         firstDir = first.dir().path();
     }
     EXPECT_FALSE(std::filesystem::exists(firstDir));
@@ -126,7 +126,7 @@ TEST_F(Server, StartsListensAndStopsOnRequest) {
     testsupport::SampleDatabase db;
     int port = 0;
     {
-        testsupport::ServerProcess server(db.spec());
+        testsupport::ServerProcess server(db.location());
         port = server.port();
         EXPECT_EQ(server.host(), "127.0.0.1");
         EXPECT_GT(port, 0);

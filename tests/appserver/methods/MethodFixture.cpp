@@ -77,17 +77,17 @@ void fill(Database& db) {
 // asked for, so that parallel test processes never share one), and the real server over it.
 struct ServerRun {
     testsupport::SampleDatabase database;
-    std::string spec;
+    std::string location;
     testsupport::ServerProcess server;
 
     static const testsupport::SampleDatabase& filled(const testsupport::SampleDatabase& db) {
-        auto conn = Database::open(db.spec());
+        auto conn = Database::open(db.location());
         fill(*conn);
         return db;
     }
 
     explicit ServerRun(const std::string& backend)
-        : database(backend, "none"), spec(filled(database).spec()), server(spec) {}
+        : database(backend, "none"), location(filled(database).location()), server(location) {}
 
     int port() const { return server.port(); }
 };
@@ -124,7 +124,7 @@ std::unique_ptr<evolcusto::testclient::RpcClient> MethodTest::login(const std::s
 Database& MethodTest::database() {
     auto& slot = connections()[GetParam()];
     if (!slot)
-        slot = Database::open(m_run->spec);
+        slot = Database::open(m_run->location);
     return *slot;
 }
 

@@ -38,11 +38,11 @@ class SampleFigures : public testing::TestWithParam<std::string> {};
 TEST_P(SampleFigures, ItemSeriesMatchTheEngineOnTheItemsMovements) {
     testsupport::SampleDatabase sample(GetParam());
     const std::string password = testclient::readFirstLine(sample.addOperator("METODOS", "0001", false));
-    testsupport::ServerProcess server(sample.spec());
+    testsupport::ServerProcess server(sample.location());
     testclient::RpcClient client(server.host(), static_cast<unsigned short>(server.port()));
     client.login("METODOS", password);
 
-    auto db = db::Database::open(sample.spec());
+    auto db = db::Database::open(sample.location());
     // The busiest item of the branch (ties by code), and the branch's last movement day.
     const auto item = db->query("SELECT M.CDPRODUTO, COUNT(*) FROM MOVESTOQUE M JOIN PRODUTO P ON "
                                 "P.CDPRODUTO = M.CDPRODUTO WHERE M.CDFILIAL = ? AND P.IDTPPRODUTO = 'I' "
