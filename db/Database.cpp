@@ -46,7 +46,8 @@ std::size_t Result::column(std::string_view name) const {
 
 bool Database::isPostgresSpec(std::string_view location) {
     return location.starts_with("postgresql://") || location.starts_with("postgres://") ||
-           location.find("dbname=") != std::string_view::npos || location.find("host=") != std::string_view::npos;
+           location.find("dbname=") != std::string_view::npos ||
+           location.find("host=") != std::string_view::npos;
 }
 
 std::unique_ptr<Database> Database::open(const std::string& location) {

@@ -13,8 +13,8 @@ namespace {
 std::atomic<int> g_nextConnection{0};
 
 bool isPostgres(const QString& location) {
-    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://")) ||
-           location.contains(QLatin1String("dbname="));
+    return location.startsWith(QLatin1String("postgresql://")) ||
+           location.startsWith(QLatin1String("postgres://")) || location.contains(QLatin1String("dbname="));
 }
 
 // libpq's "key=value key='quoted value'" form; inside quotes a backslash takes the next character as it is.

@@ -14,9 +14,9 @@ TApplication::TApplication() : m_dtmDBGeral(std::make_unique<TDtmDBGeral>()) {
     setObjectName(QStringLiteral("Application"));
     // The screens' designs name the classic dialog font; Liberation Sans has Arial's metrics, close to
     // it, so that labels of a fixed width hold their texts. DejaVu Sans, wider, is the last resort.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
 }
 
 TApplication::~TApplication() {

@@ -5,8 +5,7 @@
 namespace evolcusto::appserver {
 
 namespace {
-std::string timestamp()
-{
+std::string timestamp() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     const auto ms =
@@ -20,8 +19,7 @@ std::string timestamp()
 }
 } // namespace
 
-std::string CallLog::printable(std::string_view s, std::size_t max)
-{
+std::string CallLog::printable(std::string_view s, std::size_t max) {
     std::string out;
     for (unsigned char c : s) {
         if (out.size() >= max) {
@@ -34,8 +32,7 @@ std::string CallLog::printable(std::string_view s, std::size_t max)
 }
 
 void CallLog::call(std::string_view method, std::chrono::steady_clock::duration took, int errorCode,
-                   std::string_view detail)
-{
+                   std::string_view detail) {
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.1fms", std::chrono::duration<double, std::milli>(took).count());
     std::string line = timestamp() + " " + printable(method) + " " + ms + " ";
@@ -48,10 +45,11 @@ void CallLog::call(std::string_view method, std::chrono::steady_clock::duration 
     write(line);
 }
 
-void CallLog::note(std::string_view text) { write(timestamp() + " " + std::string(text)); }
+void CallLog::note(std::string_view text) {
+    write(timestamp() + " " + std::string(text));
+}
 
-void CallLog::write(const std::string& line)
-{
+void CallLog::write(const std::string& line) {
     std::lock_guard lock(m_mutex);
     std::fprintf(m_out, "%s\n", line.c_str());
     std::fflush(m_out);

@@ -14,15 +14,16 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-json::object errorObject(const json::value& id, int code, std::string_view message)
-{
-    return json::object{{"jsonrpc", "2.0"}, {"id", id}, {"error", json::object{{"code", code}, {"message", message}}}};
+json::object errorObject(const json::value& id, int code, std::string_view message) {
+    return json::object{
+        {"jsonrpc", "2.0"}, {"id", id}, {"error", json::object{{"code", code}, {"message", message}}}};
 }
 
-bool validId(const json::value& id) { return id.is_string() || id.is_number() || id.is_null(); }
+bool validId(const json::value& id) {
+    return id.is_string() || id.is_number() || id.is_null();
+}
 
-std::string_view bearerToken(std::string_view authorization)
-{
+std::string_view bearerToken(std::string_view authorization) {
     constexpr std::string_view scheme = "bearer ";
     if (authorization.size() <= scheme.size())
         return {};
@@ -51,18 +52,14 @@ struct Dispatcher::Caller {
 
 Dispatcher::Dispatcher(const MethodTable& methods, const LoginService& login, const TokenSigner& signer,
                        CallLog& log)
-    : m_methods(methods), m_login(login), m_signer(signer), m_log(log)
-{
-}
+    : m_methods(methods), m_login(login), m_signer(signer), m_log(log) {}
 
-std::string Dispatcher::errorBody(int code, std::string_view message)
-{
+std::string Dispatcher::errorBody(int code, std::string_view message) {
     return json::serialize(errorObject(nullptr, code, message));
 }
 
 std::optional<std::string> Dispatcher::handle(std::string_view body, std::string_view authorization,
-                                              db::Database& db) const
-{
+                                              db::Database& db) const {
     const auto started = SteadyClock::now();
     boost::system::error_code ec;
     json::value request = json::parse(body, ec);
@@ -97,8 +94,8 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, std::string
     return json::serialize(replies);
 }
 
-json::value Dispatcher::call(const json::value& request, Caller& caller, db::Database& db, bool& answer) const
-{
+json::value Dispatcher::call(const json::value& request, Caller& caller, db::Database& db,
+                             bool& answer) const {
     const auto started = SteadyClock::now();
     const auto* o = request.if_object();
     const json::value* id = o ? o->if_contains("id") : nullptr;
@@ -111,7 +108,8 @@ json::value Dispatcher::call(const json::value& request, Caller& caller, db::Dat
     if (!o || !version || !version->is_string() || version->get_string() != "2.0" || !method ||
         !method->is_string() || (id && !validId(*id))) {
         m_log.call("-", SteadyClock::now() - started, errc::invalidRequest);
-        return errorObject(replyId, errc::invalidRequest, "Requisição inválida: não é uma chamada JSON-RPC 2.0.");
+        return errorObject(replyId, errc::invalidRequest,
+                           "Requisição inválida: não é uma chamada JSON-RPC 2.0.");
     }
     answer = id != nullptr;
     const std::string_view name = method->get_string();
@@ -146,8 +144,7 @@ json::value Dispatcher::call(const json::value& request, Caller& caller, db::Dat
 }
 
 json::value Dispatcher::run(std::string_view name, const json::array& params, Caller& caller,
-                            db::Database& db) const
-{
+                            db::Database& db) const {
     if (name == "Login")
         return m_login.login(db, params);
 
@@ -161,9 +158,12 @@ json::value Dispatcher::run(std::string_view name, const json::array& params, Ca
     if (!caller.verified)
         caller.verified = m_signer.verify(token, TokenSigner::Clock::now());
     switch (caller.verified->status) {
-    case TokenSigner::Status::Valid: break;
-    case TokenSigner::Status::Expired: throw AuthError("Sessão expirada: entre no sistema de novo.");
-    default: throw AuthError("Sessão inválida: entre no sistema de novo.");
+    case TokenSigner::Status::Valid:
+        break;
+    case TokenSigner::Status::Expired:
+        throw AuthError("Sessão expirada: entre no sistema de novo.");
+    default:
+        throw AuthError("Sessão inválida: entre no sistema de novo.");
     }
 
     CallContext ctx{caller.verified->session, db};

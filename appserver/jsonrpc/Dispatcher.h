@@ -22,7 +22,8 @@ namespace evolcusto::appserver {
 
 class Dispatcher {
 public:
-    Dispatcher(const MethodTable& methods, const LoginService& login, const TokenSigner& signer, CallLog& log);
+    Dispatcher(const MethodTable& methods, const LoginService& login, const TokenSigner& signer,
+               CallLog& log);
 
     /// The answer body, or nullopt when the body held only notifications.
     std::optional<std::string> handle(std::string_view body, std::string_view authorization,

@@ -11,8 +11,7 @@ namespace evolcusto::appserver {
 
 namespace {
 
-std::string trim(std::string s)
-{
+std::string trim(std::string s) {
     const auto b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos)
         return {};
@@ -20,16 +19,14 @@ std::string trim(std::string s)
     return s.substr(b, e - b + 1);
 }
 
-std::string normalKey(std::string k)
-{
+std::string normalKey(std::string k) {
     for (char& c : k)
         if (c == '-')
             c = '_';
     return k;
 }
 
-std::uint64_t number(const std::string& key, const std::string& value, std::uint64_t min, std::uint64_t max)
-{
+std::uint64_t number(const std::string& key, const std::string& value, std::uint64_t min, std::uint64_t max) {
     std::uint64_t n = 0;
     const auto* end = value.data() + value.size();
     auto [p, ec] = std::from_chars(value.data(), end, n);
@@ -39,11 +36,11 @@ std::uint64_t number(const std::string& key, const std::string& value, std::uint
     return n;
 }
 
-void parseListen(Settings& s, const std::string& value)
-{
+void parseListen(Settings& s, const std::string& value) {
     const auto colon = value.rfind(':');
     if (colon == std::string::npos || colon == 0)
-        throw SettingsError("configuração inválida: listen = \"" + value + "\" (use ENDEREÇO:PORTA, ex. 127.0.0.1:51400)");
+        throw SettingsError("configuração inválida: listen = \"" + value +
+                            "\" (use ENDEREÇO:PORTA, ex. 127.0.0.1:51400)");
     std::string host = value.substr(0, colon);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
@@ -53,8 +50,7 @@ void parseListen(Settings& s, const std::string& value)
 
 using Setter = std::function<void(Settings&, const std::string&)>;
 
-const std::map<std::string, Setter>& setters()
-{
+const std::map<std::string, Setter>& setters() {
     static const std::map<std::string, Setter> table = {
         {"database", [](Settings& s, const std::string& v) { s.database = v; }},
         {"listen", parseListen},
@@ -77,15 +73,15 @@ const std::map<std::string, Setter>& setters()
          [](Settings& s, const std::string& v) {
              s.writeTimeout = std::chrono::seconds(number("write_timeout_seconds", v, 1, 3600));
          }},
-        {"io_threads", [](Settings& s, const std::string& v) { s.ioThreads = number("io_threads", v, 1, 256); }},
+        {"io_threads",
+         [](Settings& s, const std::string& v) { s.ioThreads = number("io_threads", v, 1, 256); }},
         {"worker_threads",
          [](Settings& s, const std::string& v) { s.workerThreads = number("worker_threads", v, 1, 256); }},
     };
     return table;
 }
 
-void apply(Settings& s, const std::string& rawKey, const std::string& value, const std::string& where)
-{
+void apply(Settings& s, const std::string& rawKey, const std::string& value, const std::string& where) {
     const std::string key = normalKey(rawKey);
     auto it = setters().find(key);
     if (it == setters().end() || key == "config")
@@ -95,8 +91,7 @@ void apply(Settings& s, const std::string& rawKey, const std::string& value, con
     it->second(s, value);
 }
 
-void readConfigFile(Settings& s, const std::string& path)
-{
+void readConfigFile(Settings& s, const std::string& path) {
     std::ifstream in(path);
     if (!in)
         throw SettingsError("não foi possível ler o arquivo de configuração " + path);
@@ -122,8 +117,7 @@ void readConfigFile(Settings& s, const std::string& path)
 
 } // namespace
 
-Settings parseSettings(const std::vector<std::string>& args)
-{
+Settings parseSettings(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> options;
     std::optional<std::string> config;
     Settings s;
@@ -161,19 +155,20 @@ Settings parseSettings(const std::vector<std::string>& args)
         throw SettingsError("falta token_key_file (arquivo com 32 bytes aleatórios, ex. 'head -c 32 "
                             "/dev/urandom > token.key'): não há chave embutida");
     if (s.tlsCertFile.empty() != s.tlsKeyFile.empty()) {
-        const char* missing = s.tlsCertFile.empty() ? "tls_cert_file (certificado PEM)" : "tls_key_file (chave PEM)";
+        const char* missing =
+            s.tlsCertFile.empty() ? "tls_cert_file (certificado PEM)" : "tls_key_file (chave PEM)";
         throw SettingsError(std::string("tls_cert_file e tls_key_file vão juntos: falta ") + missing +
                             "; informe os dois para HTTPS ou nenhum para HTTP");
     }
     return s;
 }
 
-std::string usage()
-{
+std::string usage() {
     return "uso: evolcusto-server --database BANCO [--listen 127.0.0.1:PORTA] [--config ARQUIVO]\n"
            "       [--token-key-file ARQ] [--tls-cert-file CERT.pem --tls-key-file CHAVE.pem]\n"
            "       [--session-seconds N] [--max-body-bytes N]\n"
-           "       [--read-timeout-seconds N] [--write-timeout-seconds N] [--io-threads N] [--worker-threads N]";
+           "       [--read-timeout-seconds N] [--write-timeout-seconds N] [--io-threads N] [--worker-threads "
+           "N]";
 }
 
 } // namespace evolcusto::appserver

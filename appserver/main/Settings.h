@@ -22,11 +22,11 @@ struct SettingsError : std::runtime_error {
 };
 
 struct Settings {
-    std::string database;                // SQLite file or PostgreSQL connection string
+    std::string database;                 // SQLite file or PostgreSQL connection string
     std::string listenHost = "127.0.0.1"; // loopback unless told otherwise
-    unsigned short listenPort = 51400;   // 0: any free port
-    std::string tokenKeyFile;            // required: there is no built-in key
-    std::string tlsCertFile;             // both empty: plain HTTP
+    unsigned short listenPort = 51400;    // 0: any free port
+    std::string tokenKeyFile;             // required: there is no built-in key
+    std::string tlsCertFile;              // both empty: plain HTTP
     std::string tlsKeyFile;
     std::chrono::seconds sessionLifetime{12 * 3600};
     std::size_t maxBodyBytes = 16 * 1024 * 1024;

@@ -36,17 +36,17 @@ using namespace evolcusto::appserver;
 
 namespace {
 
-void error(const std::string& text) { std::fprintf(stderr, "evolcusto-server: %s\n", text.c_str()); }
+void error(const std::string& text) {
+    std::fprintf(stderr, "evolcusto-server: %s\n", text.c_str());
+}
 
 // The schema's presence is checked at start so that a wrong file fails now, not at the first login.
-void probeSchema(const std::string& location)
-{
+void probeSchema(const std::string& location) {
     auto db = db::Database::open(location);
     db->query("SELECT CDOPERADOR FROM OPERADOR WHERE 1 = 0");
 }
 
-int serve(const Settings& settings)
-{
+int serve(const Settings& settings) {
     std::optional<TokenSigner> signer;
     try {
         signer.emplace(TokenSigner::fromKeyFile(settings.tokenKeyFile));
@@ -86,14 +86,14 @@ int serve(const Settings& settings)
     asio::io_context ioc(static_cast<int>(settings.ioThreads));
     std::unique_ptr<HttpServer> server;
     try {
-        const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(settings.listenHost), settings.listenPort);
-        server = std::make_unique<HttpServer>(ioc, endpoint,
-                                              HttpLimits{settings.maxBodyBytes, settings.readTimeout,
-                                                         settings.writeTimeout},
-                                              *pool, dispatcher, log, tls);
+        const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(settings.listenHost),
+                                               settings.listenPort);
+        server = std::make_unique<HttpServer>(
+            ioc, endpoint, HttpLimits{settings.maxBodyBytes, settings.readTimeout, settings.writeTimeout},
+            *pool, dispatcher, log, tls);
     } catch (const std::exception& e) {
-        error("não foi possível escutar em " + settings.listenHost + ":" + std::to_string(settings.listenPort) +
-              ": " + e.what());
+        error("não foi possível escutar em " + settings.listenHost + ":" +
+              std::to_string(settings.listenPort) + ": " + e.what());
         pool->stop();
         return 1;
     }
@@ -127,8 +127,7 @@ int serve(const Settings& settings)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     Settings settings;
     try {

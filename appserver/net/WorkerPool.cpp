@@ -7,18 +7,18 @@
 
 namespace evolcusto::appserver {
 
-WorkerPool::WorkerPool(std::size_t threads, const std::string& databaseSpec)
-{
+WorkerPool::WorkerPool(std::size_t threads, const std::string& databaseSpec) {
     for (std::size_t i = 0; i < threads; ++i)
         m_connections.push_back(db::Database::open(databaseSpec));
     for (auto& c : m_connections)
         m_threads.emplace_back([this, db = c.get()] { loop(*db); });
 }
 
-WorkerPool::~WorkerPool() { stop(); }
+WorkerPool::~WorkerPool() {
+    stop();
+}
 
-void WorkerPool::post(Job job)
-{
+void WorkerPool::post(Job job) {
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
@@ -26,8 +26,7 @@ void WorkerPool::post(Job job)
     m_wake.notify_one();
 }
 
-void WorkerPool::stop()
-{
+void WorkerPool::stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -39,8 +38,7 @@ void WorkerPool::stop()
     m_threads.clear();
 }
 
-void WorkerPool::loop(db::Database& db)
-{
+void WorkerPool::loop(db::Database& db) {
     for (;;) {
         Job job;
         {

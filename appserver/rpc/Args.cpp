@@ -8,8 +8,7 @@ namespace evolcusto::appserver {
 namespace {
 
 // Code points in a UTF-8 string (the JSON parser has already rejected invalid UTF-8).
-std::size_t characters(std::string_view s)
-{
+std::size_t characters(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s)
         n += (c & 0xC0) != 0x80;
@@ -17,8 +16,7 @@ std::size_t characters(std::string_view s)
 }
 
 // The value echoed in a message, cut short so a huge argument cannot blow up the answer or the log.
-std::string quoted(std::string_view s)
-{
+std::string quoted(std::string_view s) {
     constexpr std::size_t kMax = 24;
     std::string out = "\"";
     if (s.size() > kMax) {
@@ -33,34 +31,39 @@ std::string quoted(std::string_view s)
     return out + "\"";
 }
 
-std::string kindOf(const boost::json::value& v)
-{
+std::string kindOf(const boost::json::value& v) {
     switch (v.kind()) {
-    case boost::json::kind::null: return "nulo";
-    case boost::json::kind::bool_: return "booleano";
+    case boost::json::kind::null:
+        return "nulo";
+    case boost::json::kind::bool_:
+        return "booleano";
     case boost::json::kind::int64:
     case boost::json::kind::uint64:
-    case boost::json::kind::double_: return "número";
-    case boost::json::kind::string: return "texto";
-    case boost::json::kind::array: return "lista";
-    case boost::json::kind::object: return "objeto";
+    case boost::json::kind::double_:
+        return "número";
+    case boost::json::kind::string:
+        return "texto";
+    case boost::json::kind::array:
+        return "lista";
+    case boost::json::kind::object:
+        return "objeto";
     }
     return "?";
 }
 
-int idx(std::size_t i) { return static_cast<int>(i); }
+int idx(std::size_t i) {
+    return static_cast<int>(i);
+}
 
 } // namespace
 
-void Args::expectCount(std::size_t n) const
-{
+void Args::expectCount(std::size_t n) const {
     if (m_params.size() != n)
         throw ArgumentError("Número de argumentos inválido: esperados " + std::to_string(n) + ", recebidos " +
                             std::to_string(m_params.size()) + ".");
 }
 
-void Args::expectCount(std::size_t min, std::size_t max) const
-{
+void Args::expectCount(std::size_t min, std::size_t max) const {
     if (min == max)
         return expectCount(min);
     if (m_params.size() < min || m_params.size() > max)
@@ -68,15 +71,13 @@ void Args::expectCount(std::size_t min, std::size_t max) const
                             std::to_string(max) + ", recebidos " + std::to_string(m_params.size()) + ".");
 }
 
-const boost::json::value& Args::at(std::size_t i, std::string_view name) const
-{
+const boost::json::value& Args::at(std::size_t i, std::string_view name) const {
     if (!has(i))
         throw ArgumentError(idx(i), name, "não informado");
     return m_params[i - 1];
 }
 
-std::string Args::text(std::size_t i, std::string_view name, std::size_t maxWidth) const
-{
+std::string Args::text(std::size_t i, std::string_view name, std::size_t maxWidth) const {
     const auto& v = at(i, name);
     if (!v.is_string())
         throw ArgumentError(idx(i), name, "esperado texto, recebido " + kindOf(v));
@@ -86,8 +87,7 @@ std::string Args::text(std::size_t i, std::string_view name, std::size_t maxWidt
     return std::string(s);
 }
 
-std::string Args::code(std::size_t i, std::string_view name, std::size_t width) const
-{
+std::string Args::code(std::size_t i, std::string_view name, std::size_t width) const {
     std::string s = text(i, name, width);
     for (unsigned char c : s)
         if (c < 0x20 || c == 0x7F)
@@ -95,8 +95,7 @@ std::string Args::code(std::size_t i, std::string_view name, std::size_t width) 
     return s;
 }
 
-std::chrono::sys_days Args::date(std::size_t i, std::string_view name) const
-{
+std::chrono::sys_days Args::date(std::size_t i, std::string_view name) const {
     const auto& v = at(i, name);
     if (!v.is_string())
         throw ArgumentError(idx(i), name, "esperada data AAAA-MM-DD, recebido " + kindOf(v));
@@ -108,24 +107,21 @@ std::chrono::sys_days Args::date(std::size_t i, std::string_view name) const
     return *d;
 }
 
-bool Args::boolean(std::size_t i, std::string_view name) const
-{
+bool Args::boolean(std::size_t i, std::string_view name) const {
     const auto& v = at(i, name);
     if (!v.is_bool())
         throw ArgumentError(idx(i), name, "esperado booleano, recebido " + kindOf(v));
     return v.get_bool();
 }
 
-const boost::json::object& Args::packet(std::size_t i, std::string_view name) const
-{
+const boost::json::object& Args::packet(std::size_t i, std::string_view name) const {
     const auto& v = at(i, name);
     if (!v.is_object())
         throw ArgumentError(idx(i), name, "esperado pacote de dados, recebido " + kindOf(v));
     return v.get_object();
 }
 
-void Args::dateOrder(std::size_t iStart, std::size_t iEnd) const
-{
+void Args::dateOrder(std::size_t iStart, std::size_t iEnd) const {
     auto nameOf = [this](std::size_t i) {
         auto it = m_dateNames.find(i);
         return it == m_dateNames.end() ? std::string("data") : it->second;

@@ -4,8 +4,7 @@
 
 namespace evolcusto::appserver {
 
-void CallContext::requireBranch(std::string_view branch) const
-{
+void CallContext::requireBranch(std::string_view branch) const {
     if (session.boundToBranch && branch != session.homeBranch)
         throw RightsError(branch);
 }

@@ -3,9 +3,9 @@
 namespace evolcusto::appserver {
 
 namespace {
-std::string argumentMessage(int index, std::string_view name, std::string_view problem)
-{
-    std::string m = "Argumento " + std::to_string(index) + " (" + std::string(name) + "): " + std::string(problem);
+std::string argumentMessage(int index, std::string_view name, std::string_view problem) {
+    std::string m =
+        "Argumento " + std::to_string(index) + " (" + std::string(name) + "): " + std::string(problem);
     if (m.empty() || m.back() != '.')
         m += '.';
     return m;
@@ -13,15 +13,11 @@ std::string argumentMessage(int index, std::string_view name, std::string_view p
 } // namespace
 
 ArgumentError::ArgumentError(int index, std::string_view name, std::string_view problem)
-    : RpcError(errc::argument, argumentMessage(index, name, problem))
-{
-}
+    : RpcError(errc::argument, argumentMessage(index, name, problem)) {}
 
 AuthError::AuthError() : RpcError(errc::auth, "Operador ou senha inválidos. Verifique e entre de novo.") {}
 
 RightsError::RightsError(std::string_view branch)
-    : RpcError(errc::rights, "O operador não tem acesso à filial " + std::string(branch) + ".")
-{
-}
+    : RpcError(errc::rights, "O operador não tem acesso à filial " + std::string(branch) + ".") {}
 
 } // namespace evolcusto::appserver

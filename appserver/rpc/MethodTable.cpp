@@ -4,8 +4,7 @@
 
 namespace evolcusto::appserver {
 
-void MethodTable::add(std::string name, Method m)
-{
+void MethodTable::add(std::string name, Method m) {
     if (name.empty() || !m)
         throw std::logic_error("MethodTable::add: empty name or method");
     if (m_methods.contains(name))
@@ -13,14 +12,12 @@ void MethodTable::add(std::string name, Method m)
     m_methods.emplace(std::move(name), std::move(m));
 }
 
-const Method* MethodTable::find(std::string_view name) const
-{
+const Method* MethodTable::find(std::string_view name) const {
     auto it = m_methods.find(name);
     return it == m_methods.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> MethodTable::names() const
-{
+std::vector<std::string> MethodTable::names() const {
     std::vector<std::string> out;
     out.reserve(m_methods.size());
     for (const auto& [name, m] : m_methods)

@@ -15,8 +15,7 @@ namespace json = boost::json;
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b)
-{
+bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -27,8 +26,7 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
-std::size_t characters(std::string_view s)
-{
+std::size_t characters(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s)
         n += (c & 0xC0) != 0x80;
@@ -37,27 +35,28 @@ std::size_t characters(std::string_view s)
 
 } // namespace
 
-std::string_view fieldTypeName(FieldType t)
-{
+std::string_view fieldTypeName(FieldType t) {
     switch (t) {
-    case FieldType::String: return "string";
-    case FieldType::Float: return "float";
-    case FieldType::DateTime: return "datetime";
-    case FieldType::Integer: return "integer";
+    case FieldType::String:
+        return "string";
+    case FieldType::Float:
+        return "float";
+    case FieldType::DateTime:
+        return "datetime";
+    case FieldType::Integer:
+        return "integer";
     }
     return "string";
 }
 
-std::optional<FieldType> parseFieldType(std::string_view name)
-{
+std::optional<FieldType> parseFieldType(std::string_view name) {
     for (auto t : {FieldType::String, FieldType::Float, FieldType::DateTime, FieldType::Integer})
         if (name == fieldTypeName(t))
             return t;
     return std::nullopt;
 }
 
-std::optional<std::chrono::sys_days> parseIsoDate(std::string_view s)
-{
+std::optional<std::chrono::sys_days> parseIsoDate(std::string_view s) {
     if (s.size() != 10 || s[4] != '-' || s[7] != '-')
         return std::nullopt;
     auto digits = [&](std::size_t from, std::size_t n) -> int {
@@ -79,26 +78,24 @@ std::optional<std::chrono::sys_days> parseIsoDate(std::string_view s)
     return std::chrono::sys_days{ymd};
 }
 
-std::string formatIsoDate(std::chrono::sys_days d)
-{
+std::string formatIsoDate(std::chrono::sys_days d) {
     std::chrono::year_month_day ymd{d};
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()));
     return buf;
 }
 
 // ---- writer ----
 
-PacketWriter& PacketWriter::field(std::string name, FieldType type, std::size_t size)
-{
+PacketWriter& PacketWriter::field(std::string name, FieldType type, std::size_t size) {
     if (!m_rows.empty())
         throw std::logic_error("PacketWriter: field after the first row");
     m_fields.push_back({std::move(name), type, type == FieldType::String ? size : 0});
     return *this;
 }
 
-PacketWriter& PacketWriter::row()
-{
+PacketWriter& PacketWriter::row() {
     if (!m_rows.empty() && m_rows.back().size() != m_fields.size())
         throw std::logic_error("PacketWriter: row with " + std::to_string(m_rows.back().size()) + " of " +
                                std::to_string(m_fields.size()) + " cells");
@@ -106,8 +103,7 @@ PacketWriter& PacketWriter::row()
     return *this;
 }
 
-PacketWriter& PacketWriter::put(PacketValue v)
-{
+PacketWriter& PacketWriter::put(PacketValue v) {
     if (m_rows.empty())
         throw std::logic_error("PacketWriter: add before row");
     auto& r = m_rows.back();
@@ -167,14 +163,12 @@ PacketWriter& PacketWriter::put(PacketValue v)
     return *this;
 }
 
-json::value PacketWriter::toJson() const
-{
+json::value PacketWriter::toJson() const {
     json::array fields;
     fields.reserve(m_fields.size());
     for (const auto& f : m_fields)
-        fields.push_back(json::object{{"name", f.name},
-                                      {"type", fieldTypeName(f.type)},
-                                      {"size", static_cast<std::int64_t>(f.size)}});
+        fields.push_back(json::object{
+            {"name", f.name}, {"type", fieldTypeName(f.type)}, {"size", static_cast<std::int64_t>(f.size)}});
     json::array rows;
     rows.reserve(m_rows.size());
     for (const auto& r : m_rows) {
@@ -185,18 +179,18 @@ json::value PacketWriter::toJson() const
     return json::object{{"fields", std::move(fields)}, {"rows", std::move(rows)}};
 }
 
-json::value PacketWriter::empty() { return json::object{{"fields", json::array{}}, {"rows", json::array{}}}; }
+json::value PacketWriter::empty() {
+    return json::object{{"fields", json::array{}}, {"rows", json::array{}}};
+}
 
 // ---- reader ----
 
-void PacketReader::fail(const std::string& problem) const
-{
+void PacketReader::fail(const std::string& problem) const {
     throw ArgumentError(static_cast<int>(m_argIndex), m_argName, problem);
 }
 
 PacketReader::PacketReader(const json::object& packet, std::size_t argIndex, std::string_view argName)
-    : m_packet(packet), m_argIndex(argIndex), m_argName(argName)
-{
+    : m_packet(packet), m_argIndex(argIndex), m_argName(argName) {
     const auto* fields = packet.if_contains("fields");
     const auto* rows = packet.if_contains("rows");
     if (!fields || !fields->is_array() || !rows || !rows->is_array())
@@ -229,7 +223,8 @@ PacketReader::PacketReader(const json::object& packet, std::size_t argIndex, std
     for (std::size_t r = 0; r < m_rows->size(); ++r) {
         const auto* row = (*m_rows)[r].if_array();
         if (!row || row->size() != m_fields.size())
-            fail("linha " + std::to_string(r + 1) + " não tem " + std::to_string(m_fields.size()) + " valores");
+            fail("linha " + std::to_string(r + 1) + " não tem " + std::to_string(m_fields.size()) +
+                 " valores");
         for (std::size_t c = 0; c < m_fields.size(); ++c) {
             const auto& v = (*row)[c];
             const auto& f = m_fields[c];
@@ -240,13 +235,17 @@ PacketReader::PacketReader(const json::object& packet, std::size_t argIndex, std
             case FieldType::String:
                 ok = v.is_string() && (f.size == 0 || characters(v.get_string()) <= f.size);
                 break;
-            case FieldType::Float: ok = v.is_number(); break;
+            case FieldType::Float:
+                ok = v.is_number();
+                break;
             case FieldType::Integer:
                 ok = v.is_int64() || (v.is_uint64() && v.get_uint64() <= std::uint64_t(INT64_MAX)) ||
                      (v.is_double() && std::trunc(v.get_double()) == v.get_double() &&
                       std::fabs(v.get_double()) < 9.0e15);
                 break;
-            case FieldType::DateTime: ok = v.is_string() && parseIsoDate(v.get_string()).has_value(); break;
+            case FieldType::DateTime:
+                ok = v.is_string() && parseIsoDate(v.get_string()).has_value();
+                break;
             }
             if (!ok)
                 fail("valor inválido na linha " + std::to_string(r + 1) + ", campo " + f.name);
@@ -254,31 +253,27 @@ PacketReader::PacketReader(const json::object& packet, std::size_t argIndex, std
     }
 }
 
-std::optional<std::size_t> PacketReader::findField(std::string_view name) const
-{
+std::optional<std::size_t> PacketReader::findField(std::string_view name) const {
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         if (sameName(m_fields[i].name, name))
             return i;
     return std::nullopt;
 }
 
-std::size_t PacketReader::fieldIndex(std::string_view name) const
-{
+std::size_t PacketReader::fieldIndex(std::string_view name) const {
     auto i = findField(name);
     if (!i)
         fail("pacote sem o campo " + std::string(name));
     return *i;
 }
 
-const json::value& PacketReader::cell(std::size_t row, std::size_t col) const
-{
+const json::value& PacketReader::cell(std::size_t row, std::size_t col) const {
     if (row >= m_rows->size() || col >= m_fields.size())
         throw std::out_of_range("PacketReader: cell out of range");
     return (*m_rows)[row].get_array()[col];
 }
 
-void PacketReader::expectType(std::size_t col, FieldType want, bool orInteger) const
-{
+void PacketReader::expectType(std::size_t col, FieldType want, bool orInteger) const {
     if (col >= m_fields.size())
         throw std::out_of_range("PacketReader: field out of range");
     const auto t = m_fields[col].type;
@@ -286,10 +281,11 @@ void PacketReader::expectType(std::size_t col, FieldType want, bool orInteger) c
         fail("campo " + m_fields[col].name + " deveria ser do tipo " + std::string(fieldTypeName(want)));
 }
 
-bool PacketReader::isNull(std::size_t row, std::size_t col) const { return cell(row, col).is_null(); }
+bool PacketReader::isNull(std::size_t row, std::size_t col) const {
+    return cell(row, col).is_null();
+}
 
-std::optional<std::string> PacketReader::text(std::size_t row, std::size_t col) const
-{
+std::optional<std::string> PacketReader::text(std::size_t row, std::size_t col) const {
     expectType(col, FieldType::String);
     const auto& v = cell(row, col);
     if (v.is_null())
@@ -297,8 +293,7 @@ std::optional<std::string> PacketReader::text(std::size_t row, std::size_t col) 
     return std::string(v.get_string());
 }
 
-std::optional<double> PacketReader::number(std::size_t row, std::size_t col) const
-{
+std::optional<double> PacketReader::number(std::size_t row, std::size_t col) const {
     expectType(col, FieldType::Float, true);
     const auto& v = cell(row, col);
     if (v.is_null())
@@ -306,8 +301,7 @@ std::optional<double> PacketReader::number(std::size_t row, std::size_t col) con
     return v.to_number<double>();
 }
 
-std::optional<std::int64_t> PacketReader::integer(std::size_t row, std::size_t col) const
-{
+std::optional<std::int64_t> PacketReader::integer(std::size_t row, std::size_t col) const {
     expectType(col, FieldType::Integer);
     const auto& v = cell(row, col);
     if (v.is_null())
@@ -317,8 +311,7 @@ std::optional<std::int64_t> PacketReader::integer(std::size_t row, std::size_t c
     return v.to_number<std::int64_t>();
 }
 
-std::optional<std::chrono::sys_days> PacketReader::date(std::size_t row, std::size_t col) const
-{
+std::optional<std::chrono::sys_days> PacketReader::date(std::size_t row, std::size_t col) const {
     expectType(col, FieldType::DateTime);
     const auto& v = cell(row, col);
     if (v.is_null())

@@ -48,13 +48,11 @@ public:
     PacketWriter& add(int v) { return put(PacketValue{std::int64_t{v}}); }
     PacketWriter& add(std::chrono::sys_days d) { return put(PacketValue{d}); }
     /// Any variant of the above (e.g. a database cell) cell by cell.
-    template <typename... Ts> PacketWriter& add(const std::variant<Ts...>& v)
-    {
+    template <typename... Ts> PacketWriter& add(const std::variant<Ts...>& v) {
         return std::visit([this](const auto& x) -> PacketWriter& { return add(x); }, v);
     }
     /// A whole row at once.
-    template <typename... Vs> PacketWriter& row(Vs&&... cells)
-    {
+    template <typename... Vs> PacketWriter& row(Vs&&... cells) {
         row();
         (add(std::forward<Vs>(cells)), ...);
         return *this;

@@ -6,9 +6,9 @@
 namespace evolcusto::appserver {
 
 struct Session {
-    std::string sessionId;    // random, one per login
-    std::string operatorCode; // OPERADOR.CDOPERADOR
-    std::string homeBranch;   // the operator's branch (CDFILIAL)
+    std::string sessionId;      // random, one per login
+    std::string operatorCode;   // OPERADOR.CDOPERADOR
+    std::string homeBranch;     // the operator's branch (CDFILIAL)
     bool boundToBranch = false; // true: the operator may only see homeBranch
 };
 

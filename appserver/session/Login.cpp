@@ -15,8 +15,7 @@ namespace {
 constexpr std::size_t kOperatorWidth = 30;
 constexpr std::size_t kPasswordWidth = 1024;
 
-std::string dummyHash()
-{
+std::string dummyHash() {
     unsigned char raw[24];
     randombytes_buf(raw, sizeof raw);
     char hex[2 * sizeof raw + 1];
@@ -28,12 +27,9 @@ std::string dummyHash()
 } // namespace
 
 LoginService::LoginService(const TokenSigner& signer, std::chrono::seconds sessionLifetime)
-    : m_signer(signer), m_lifetime(sessionLifetime), m_dummyHash(dummyHash())
-{
-}
+    : m_signer(signer), m_lifetime(sessionLifetime), m_dummyHash(dummyHash()) {}
 
-boost::json::value LoginService::login(db::Database& db, const boost::json::array& params) const
-{
+boost::json::value LoginService::login(db::Database& db, const boost::json::array& params) const {
     Args args(params);
     args.expectCount(2);
     const std::string op = args.text(1, "operador", kOperatorWidth);

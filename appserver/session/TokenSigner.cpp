@@ -17,14 +17,12 @@ namespace json = boost::json;
 
 namespace {
 
-void ensureSodium()
-{
+void ensureSodium() {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium não pôde ser iniciada");
 }
 
-std::string toBase64(const unsigned char* data, std::size_t n)
-{
+std::string toBase64(const unsigned char* data, std::size_t n) {
     constexpr int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
     std::string out(sodium_base64_encoded_len(n, variant), '\0');
     sodium_bin2base64(out.data(), out.size(), data, n, variant);
@@ -32,8 +30,7 @@ std::string toBase64(const unsigned char* data, std::size_t n)
     return out;
 }
 
-bool fromBase64(std::string_view in, std::vector<unsigned char>& out)
-{
+bool fromBase64(std::string_view in, std::vector<unsigned char>& out) {
     out.assign(in.size(), 0);
     std::size_t len = 0;
     const char* end = nullptr;
@@ -45,16 +42,14 @@ bool fromBase64(std::string_view in, std::vector<unsigned char>& out)
     return true;
 }
 
-const json::string* stringField(const json::object& o, std::string_view key)
-{
+const json::string* stringField(const json::object& o, std::string_view key) {
     const auto* v = o.if_contains(key);
     return v ? v->if_string() : nullptr;
 }
 
 } // namespace
 
-TokenSigner TokenSigner::fromKeyFile(const std::string& path)
-{
+TokenSigner TokenSigner::fromKeyFile(const std::string& path) {
     ensureSodium();
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -62,8 +57,10 @@ TokenSigner TokenSigner::fromKeyFile(const std::string& path)
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < kKeyBytes) {
         sodium_memzero(bytes.data(), bytes.size());
-        throw std::runtime_error("a chave dos tokens em " + path + " tem menos de 32 bytes; gere uma com "
-                                 "'head -c 32 /dev/urandom > " + path + "'");
+        throw std::runtime_error("a chave dos tokens em " + path +
+                                 " tem menos de 32 bytes; gere uma com "
+                                 "'head -c 32 /dev/urandom > " +
+                                 path + "'");
     }
     std::array<unsigned char, kKeyBytes> key{};
     if (bytes.size() == kKeyBytes)
@@ -76,16 +73,16 @@ TokenSigner TokenSigner::fromKeyFile(const std::string& path)
     return signer;
 }
 
-TokenSigner::TokenSigner(const std::array<unsigned char, kKeyBytes>& key) : m_key(key)
-{
+TokenSigner::TokenSigner(const std::array<unsigned char, kKeyBytes>& key) : m_key(key) {
     ensureSodium();
     static_assert(kKeyBytes == crypto_auth_KEYBYTES);
 }
 
-TokenSigner::~TokenSigner() { sodium_memzero(m_key.data(), m_key.size()); }
+TokenSigner::~TokenSigner() {
+    sodium_memzero(m_key.data(), m_key.size());
+}
 
-std::string TokenSigner::issue(const Session& s, Clock::time_point expiresAt) const
-{
+std::string TokenSigner::issue(const Session& s, Clock::time_point expiresAt) const {
     const auto exp = std::chrono::duration_cast<std::chrono::seconds>(expiresAt.time_since_epoch()).count();
     const std::string payload = json::serialize(json::object{{"v", 1},
                                                              {"op", s.operatorCode},
@@ -99,8 +96,7 @@ std::string TokenSigner::issue(const Session& s, Clock::time_point expiresAt) co
     return toBase64(bytes, payload.size()) + "." + toBase64(mac, sizeof mac);
 }
 
-TokenSigner::Verified TokenSigner::verify(std::string_view token, Clock::time_point now) const
-{
+TokenSigner::Verified TokenSigner::verify(std::string_view token, Clock::time_point now) const {
     Verified out;
     constexpr std::size_t kMaxToken = 4096;
     const auto dot = token.find('.');
@@ -109,8 +105,8 @@ TokenSigner::Verified TokenSigner::verify(std::string_view token, Clock::time_po
     std::vector<unsigned char> payload, mac;
     if (!fromBase64(token.substr(0, dot), payload) || !fromBase64(token.substr(dot + 1), mac))
         return out;
-    if (mac.size() != crypto_auth_BYTES || crypto_auth_verify(mac.data(), payload.data(), payload.size(),
-                                                              m_key.data()) != 0) {
+    if (mac.size() != crypto_auth_BYTES ||
+        crypto_auth_verify(mac.data(), payload.data(), payload.size(), m_key.data()) != 0) {
         out.status = Status::BadSignature;
         return out;
     }
@@ -137,8 +133,7 @@ TokenSigner::Verified TokenSigner::verify(std::string_view token, Clock::time_po
     return out;
 }
 
-std::string TokenSigner::newSessionId()
-{
+std::string TokenSigner::newSessionId() {
     ensureSodium();
     unsigned char raw[16];
     randombytes_buf(raw, sizeof raw);

@@ -14,8 +14,7 @@
 namespace evolcusto::transporttest {
 namespace {
 
-TEST(Jayson, LoginMethodsAndBadCallsConform)
-{
+TEST(Jayson, LoginMethodsAndBadCallsConform) {
     const std::filesystem::path dir = EVOLCUSTO_JAYSON_DIR;
     if (!std::filesystem::exists(dir / "node_modules" / "jayson"))
         GTEST_SKIP() << "jayson is not installed: run 'npm ci' in " << dir.string();
@@ -29,10 +28,11 @@ TEST(Jayson, LoginMethodsAndBadCallsConform)
 
     testsupport::ProcessOptions options;
     options.timeout = std::chrono::seconds(60);
-    const testsupport::ProcessResult r = testsupport::runProcess(
-        node, {(dir / "conformance.js").string(), server.host(), std::to_string(server.port()), kFreeOperator,
-               passwordFile},
-        options);
+    const testsupport::ProcessResult r =
+        testsupport::runProcess(node,
+                                {(dir / "conformance.js").string(), server.host(),
+                                 std::to_string(server.port()), kFreeOperator, passwordFile},
+                                options);
     EXPECT_EQ(r.exitCode, 0) << r.err << r.out << "\nserver log:\n" << server.callLog();
 }
 

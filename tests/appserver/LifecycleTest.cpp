@@ -25,8 +25,7 @@ namespace {
 namespace json = boost::json;
 using namespace std::chrono_literals;
 
-TEST(ServerStart, BadSettingsAndDatabasesAreRefusedWithAClearMessage)
-{
+TEST(ServerStart, BadSettingsAndDatabasesAreRefusedWithAClearMessage) {
     testsupport::TempDir files;
     const std::string key = files.write("token.key", std::string(32, 'k'));
     const std::string shortKey = files.write("short.key", "only sixteen....");
@@ -42,29 +41,43 @@ TEST(ServerStart, BadSettingsAndDatabasesAreRefusedWithAClearMessage)
     } cases[] = {
         {"no database", {"--token-key-file", key}, 2, "--database"},
         {"no key", {"--database", sample}, 2, "token_key_file"},
-        {"missing key file", {"--database", sample, "--token-key-file", files.file("none.key")}, 2, "none.key"},
+        {"missing key file",
+         {"--database", sample, "--token-key-file", files.file("none.key")},
+         2,
+         "none.key"},
         {"short key", {"--database", sample, "--token-key-file", shortKey}, 2, "32 bytes"},
         {"unknown option", {"--database", sample, "--token-key-file", key, "--port", "1"}, 2, "\"port\""},
         {"unknown config key",
-         {"--database", sample, "--config", config("a.conf", "token_key_file = " + key + "\nthreads = 4\n")}, 2,
+         {"--database", sample, "--config", config("a.conf", "token_key_file = " + key + "\nthreads = 4\n")},
+         2,
          "\"threads\""},
-        {"bad number", {"--database", sample, "--token-key-file", key, "--session-seconds", "12h"}, 2,
+        {"bad number",
+         {"--database", sample, "--token-key-file", key, "--session-seconds", "12h"},
+         2,
          "session_seconds"},
         {"zero workers",
-         {"--database", sample, "--config", config("b.conf", "token_key_file = " + key + "\nworker_threads = 0\n")},
-         2, "worker_threads"},
-        {"line without value", {"--database", sample, "--config", config("c.conf", "token_key_file\n")}, 2,
+         {"--database", sample, "--config",
+          config("b.conf", "token_key_file = " + key + "\nworker_threads = 0\n")},
+         2,
+         "worker_threads"},
+        {"line without value",
+         {"--database", sample, "--config", config("c.conf", "token_key_file\n")},
+         2,
          "c.conf:1"},
         {"missing config", {"--database", sample, "--config", files.file("none.conf")}, 2, "none.conf"},
         {"bad listen", {"--database", sample, "--token-key-file", key, "--listen", "127.0.0.1"}, 2, "listen"},
-        {"missing database", {"--database", files.file("none.db"), "--token-key-file", key}, 1, "banco de dados"},
+        {"missing database",
+         {"--database", files.file("none.db"), "--token-key-file", key},
+         1,
+         "banco de dados"},
         {"not our database", {"--database", key, "--token-key-file", key}, 1, "banco de dados"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::ProcessOptions options;
         options.timeout = 30s;
-        const testsupport::ProcessResult r = testsupport::runProcess(testsupport::serverPath(), c.args, options);
+        const testsupport::ProcessResult r =
+            testsupport::runProcess(testsupport::serverPath(), c.args, options);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.out, ""); // nothing that looks like a listening line
@@ -73,8 +86,7 @@ TEST(ServerStart, BadSettingsAndDatabasesAreRefusedWithAClearMessage)
 
 class Lifecycle : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(Lifecycle, SigtermLetsTheCallInFlightFinishThenExitsZero)
-{
+TEST_P(Lifecycle, SigtermLetsTheCallInFlightFinishThenExitsZero) {
     Served served(GetParam(), {"--worker-threads", "1"});
     // Eight logins in one batch keep the single worker busy for a while (each hashes a password).
     json::array batch;
@@ -104,8 +116,7 @@ TEST_P(Lifecycle, SigtermLetsTheCallInFlightFinishThenExitsZero)
     EXPECT_TRUE(ec) << "still accepting after the stop";
 }
 
-TEST_P(Lifecycle, IdleConnectionsDoNotHoldTheStopBack)
-{
+TEST_P(Lifecycle, IdleConnectionsDoNotHoldTheStopBack) {
     Served served(GetParam());
     auto idle = served.client();
     idle->login(kFreeOperator, served.freePassword); // a kept-alive connection, now waiting
@@ -115,8 +126,7 @@ TEST_P(Lifecycle, IdleConnectionsDoNotHoldTheStopBack)
     EXPECT_EQ(waitForExit(*served.server, 10s), 0) << served.log();
 }
 
-TEST_P(Lifecycle, TheCallLogHasOneLinePerCallAndNoSecrets)
-{
+TEST_P(Lifecycle, TheCallLogHasOneLinePerCallAndNoSecrets) {
     Served served(GetParam());
     auto c = served.client();
     const std::string token = c->login(kFreeOperator, served.freePassword).token;
@@ -125,7 +135,8 @@ TEST_P(Lifecycle, TheCallLogHasOneLinePerCallAndNoSecrets)
     c->post("{broken");
     c->setToken("");
     c->call("GetVoo", {"T", "0001", "0001"});
-    const std::regex line(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (\S+) \d+\.\dms (ok|erro -?\d+)(: .*)?$)");
+    const std::regex line(
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (\S+) \d+\.\dms (ok|erro -?\d+)(: .*)?$)");
     auto callsIn = [&](const std::string& log) {
         std::vector<std::pair<std::string, std::string>> calls;
         std::istringstream in(log);
@@ -136,8 +147,11 @@ TEST_P(Lifecycle, TheCallLogHasOneLinePerCallAndNoSecrets)
         }
         return calls;
     };
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Login", "ok"}, {"GetVoo", "ok"}, {"Login", "erro 1002"}, {"-", "erro -32700"}, {"GetVoo", "erro 1002"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"Login", "ok"},
+                                                                       {"GetVoo", "ok"},
+                                                                       {"Login", "erro 1002"},
+                                                                       {"-", "erro -32700"},
+                                                                       {"GetVoo", "erro 1002"}};
     // A call's line is written after its answer has gone out, and reaches the test through the reader of
     // the server's stderr: wait for the last one rather than assume it is there.
     const auto deadline = std::chrono::steady_clock::now() + 10s;

@@ -21,20 +21,20 @@ namespace json = boost::json;
 using namespace std::chrono_literals;
 using testclient::RpcCallError;
 
-int errorCode(const json::value& v) { return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>()); }
+int errorCode(const json::value& v) {
+    return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>());
+}
 
-std::string base64url(const std::string& bytes)
-{
+std::string base64url(const std::string& bytes) {
     constexpr int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
     std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      variant);
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), variant);
     out.resize(out.size() - 1);
     return out;
 }
 
-std::string unbase64url(const std::string& text)
-{
+std::string unbase64url(const std::string& text) {
     std::string out(text.size(), '\0');
     std::size_t len = 0;
     if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
@@ -46,15 +46,13 @@ std::string unbase64url(const std::string& text)
 
 class Sessions : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_GE(sodium_init(), 0);
         served = std::make_unique<Served>(GetParam());
     }
 
     // A call that needs a token, sent with `token` ("" sends none).
-    json::value guardedCall(const std::string& token)
-    {
+    json::value guardedCall(const std::string& token) {
         auto c = served->client();
         c->setToken(token);
         return c->call("GetVoo", {"T", "0002", "0001"});
@@ -63,8 +61,7 @@ protected:
     std::unique_ptr<Served> served;
 };
 
-TEST_P(Sessions, LoginAnswersTheOperatorsBranchValues)
-{
+TEST_P(Sessions, LoginAnswersTheOperatorsBranchValues) {
     auto c = served->client();
     const testclient::LoginReply free = c->login(kFreeOperator, served->freePassword);
     EXPECT_EQ(free.operatorCode, kFreeOperator);
@@ -83,8 +80,7 @@ TEST_P(Sessions, LoginAnswersTheOperatorsBranchValues)
     EXPECT_NE(c->login(kFreeOperator, served->freePassword).token, free.token);
 }
 
-TEST_P(Sessions, EveryFailedLoginGetsTheSameMessage)
-{
+TEST_P(Sessions, EveryFailedLoginGetsTheSameMessage) {
     struct Case {
         const char* what;
         std::string op, password;
@@ -112,8 +108,7 @@ TEST_P(Sessions, EveryFailedLoginGetsTheSameMessage)
     }
 }
 
-TEST_P(Sessions, TokensAreCheckedBeforeTheMethodRuns)
-{
+TEST_P(Sessions, TokensAreCheckedBeforeTheMethodRuns) {
     // The bound operator's token: any change that widens its rights must be refused.
     auto c = served->client();
     const std::string token = c->login(kBoundOperator, served->boundPassword).token;
@@ -156,8 +151,7 @@ TEST_P(Sessions, TokensAreCheckedBeforeTheMethodRuns)
     EXPECT_TRUE(!ok.as_object().contains("error") || errorCode(ok) != 1002) << json::serialize(ok);
 }
 
-TEST_P(Sessions, TokensExpireAfterTheSessionSeconds)
-{
+TEST_P(Sessions, TokensExpireAfterTheSessionSeconds) {
     Served shortLived(GetParam(), {"--session-seconds", "1"});
     auto c = shortLived.client();
     c->login(kFreeOperator, shortLived.freePassword);
@@ -167,8 +161,7 @@ TEST_P(Sessions, TokensExpireAfterTheSessionSeconds)
     EXPECT_NE(std::string(r.at("error").at("message").as_string()).find("expirada"), std::string::npos);
 }
 
-TEST_P(Sessions, ATokenIsGoodOnEveryServerSharingTheKeyOnly)
-{
+TEST_P(Sessions, ATokenIsGoodOnEveryServerSharingTheKeyOnly) {
     auto c = served->client();
     const std::string token = c->login(kFreeOperator, served->freePassword).token;
 
@@ -185,8 +178,7 @@ TEST_P(Sessions, ATokenIsGoodOnEveryServerSharingTheKeyOnly)
     EXPECT_FALSE(r.as_object().contains("error")) << json::serialize(r);
 }
 
-TEST_P(Sessions, ABoundOperatorSeesOnlyItsBranch)
-{
+TEST_P(Sessions, ABoundOperatorSeesOnlyItsBranch) {
     auto c = served->client();
     c->login(kBoundOperator, served->boundPassword);
     const json::value own = c->call("GetVoo", {"T", "0002", "0001"});

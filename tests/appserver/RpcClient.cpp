@@ -14,8 +14,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace json = boost::json;
 
-boost::json::value HttpReply::json() const
-{
+boost::json::value HttpReply::json() const {
     boost::system::error_code ec;
     auto v = json::parse(body, ec);
     return ec ? json::value() : v;
@@ -29,16 +28,14 @@ struct RpcClient::Impl {
     std::optional<beast::tcp_stream> stream;
     beast::flat_buffer buffer;
 
-    void connect()
-    {
+    void connect() {
         stream.emplace(ioc);
         stream->expires_after(timeout);
         stream->connect(asio::ip::tcp::endpoint(asio::ip::make_address(host), port));
         buffer.clear();
     }
 
-    HttpReply exchange(http::request<http::string_body>& req)
-    {
+    HttpReply exchange(http::request<http::string_body>& req) {
         stream->expires_after(timeout);
         http::write(*stream, req);
         http::response_parser<http::string_body> parser;
@@ -59,8 +56,7 @@ struct RpcClient::Impl {
 };
 
 RpcClient::RpcClient(std::string host, unsigned short port, std::chrono::seconds timeout)
-    : m_impl(std::make_unique<Impl>())
-{
+    : m_impl(std::make_unique<Impl>()) {
     m_impl->host = std::move(host);
     m_impl->port = port;
     m_impl->timeout = timeout;
@@ -68,11 +64,12 @@ RpcClient::RpcClient(std::string host, unsigned short port, std::chrono::seconds
 
 RpcClient::~RpcClient() = default;
 
-bool RpcClient::connected() const { return m_impl->stream.has_value(); }
+bool RpcClient::connected() const {
+    return m_impl->stream.has_value();
+}
 
 HttpReply RpcClient::send(http::verb verb, std::string_view target, std::string body,
-                          const std::vector<std::pair<std::string, std::string>>& headers)
-{
+                          const std::vector<std::pair<std::string, std::string>>& headers) {
     http::request<http::string_body> req{verb, std::string(target), 11};
     req.set(http::field::host, m_impl->host);
     req.set(http::field::content_type, "application/json");
@@ -99,17 +96,16 @@ HttpReply RpcClient::send(http::verb verb, std::string_view target, std::string 
     }
 }
 
-json::value RpcClient::call(std::string_view method, json::array params)
-{
-    json::object request{{"jsonrpc", "2.0"}, {"id", m_nextId++}, {"method", method}, {"params", std::move(params)}};
+json::value RpcClient::call(std::string_view method, json::array params) {
+    json::object request{
+        {"jsonrpc", "2.0"}, {"id", m_nextId++}, {"method", method}, {"params", std::move(params)}};
     HttpReply reply = post(json::serialize(request));
     if (reply.status != 200)
         throw std::runtime_error("HTTP " + std::to_string(reply.status) + ": " + reply.body);
     return json::parse(reply.body);
 }
 
-json::value RpcClient::result(std::string_view method, json::array params)
-{
+json::value RpcClient::result(std::string_view method, json::array params) {
     json::value response = call(method, std::move(params));
     const auto& o = response.as_object();
     if (const auto* error = o.if_contains("error"))
@@ -118,8 +114,7 @@ json::value RpcClient::result(std::string_view method, json::array params)
     return o.at("result");
 }
 
-LoginReply RpcClient::login(const std::string& operatorCode, const std::string& password)
-{
+LoginReply RpcClient::login(const std::string& operatorCode, const std::string& password) {
     const json::value r = result("Login", {operatorCode, password});
     LoginReply out;
     out.token = std::string(r.at("token").as_string());
@@ -131,8 +126,7 @@ LoginReply RpcClient::login(const std::string& operatorCode, const std::string& 
     return out;
 }
 
-std::string readFirstLine(const std::string& path)
-{
+std::string readFirstLine(const std::string& path) {
     std::ifstream in(path);
     if (!in)
         throw std::runtime_error("cannot read " + path);

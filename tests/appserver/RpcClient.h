@@ -38,8 +38,7 @@ struct LoginReply {
 
 class RpcClient {
 public:
-    RpcClient(std::string host, unsigned short port,
-              std::chrono::seconds timeout = std::chrono::seconds(30));
+    RpcClient(std::string host, unsigned short port, std::chrono::seconds timeout = std::chrono::seconds(30));
     ~RpcClient();
     RpcClient(const RpcClient&) = delete;
     RpcClient& operator=(const RpcClient&) = delete;
@@ -51,7 +50,9 @@ public:
     /// One HTTP request on the kept-alive connection.
     HttpReply send(boost::beast::http::verb verb, std::string_view target, std::string body,
                    const std::vector<std::pair<std::string, std::string>>& headers = {});
-    HttpReply post(std::string body) { return send(boost::beast::http::verb::post, kEndpoint, std::move(body)); }
+    HttpReply post(std::string body) {
+        return send(boost::beast::http::verb::post, kEndpoint, std::move(body));
+    }
 
     /// The response object of one call.
     boost::json::value call(std::string_view method, boost::json::array params = {});

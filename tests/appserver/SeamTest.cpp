@@ -17,11 +17,12 @@ namespace {
 namespace json = boost::json;
 using namespace std::chrono;
 
-json::array params(std::string_view text) { return json::parse(text).as_array(); }
+json::array params(std::string_view text) {
+    return json::parse(text).as_array();
+}
 
 // Runs `f` and answers the ArgumentError message, or "" when it did not throw one.
-std::string argumentError(const std::function<void()>& f)
-{
+std::string argumentError(const std::function<void()>& f) {
     try {
         f();
     } catch (const ArgumentError& e) {
@@ -31,16 +32,23 @@ std::string argumentError(const std::function<void()>& f)
     return "";
 }
 
-TEST(Args, DatesAreRealCalendarDatesInIsoForm)
-{
+TEST(Args, DatesAreRealCalendarDatesInIsoForm) {
     struct Case {
         const char* sent;
         bool ok;
     } cases[] = {
-        {R"("2025-01-31")", true},   {R"("2024-02-29")", true},  {R"("2025-02-29")", false},
-        {R"("2025-13-01")", false},  {R"("2025-00-10")", false}, {R"("2025-1-01")", false},
-        {R"("2025-01-01T00:00")", false}, {R"("01/02/2025")", false}, {R"("")", false},
-        {"45658", false},            {"null", false},            {R"("２０２５-01-01")", false},
+        {R"("2025-01-31")", true},
+        {R"("2024-02-29")", true},
+        {R"("2025-02-29")", false},
+        {R"("2025-13-01")", false},
+        {R"("2025-00-10")", false},
+        {R"("2025-1-01")", false},
+        {R"("2025-01-01T00:00")", false},
+        {R"("01/02/2025")", false},
+        {R"("")", false},
+        {"45658", false},
+        {"null", false},
+        {R"("２０２５-01-01")", false},
     };
     for (const auto& c : cases) {
         const auto p = params(std::string("[") + c.sent + "]");
@@ -58,8 +66,7 @@ TEST(Args, DatesAreRealCalendarDatesInIsoForm)
     EXPECT_EQ(Args(good).date(1, "d"), sys_days{year{2024} / 2 / 29});
 }
 
-TEST(Args, CountCodesTextsBooleansAndPacketsNameTheArgument)
-{
+TEST(Args, CountCodesTextsBooleansAndPacketsNameTheArgument) {
     const auto p = params(R"(["0001", "Cozinhação", true, {"fields":[],"rows":[]}, 7, "a\u0001b"])");
     Args args(p);
     EXPECT_EQ(args.code(1, "filial", 4), "0001");
@@ -78,7 +85,8 @@ TEST(Args, CountCodesTextsBooleansAndPacketsNameTheArgument)
         {[&] { args.code(5, "filial", 4); }, "Argumento 5 (filial): esperado texto, recebido número."},
         {[&] { args.code(6, "produto", 10); }, "Argumento 6 (produto): código com caractere de controle."},
         {[&] { args.boolean(1, "flag"); }, "Argumento 1 (flag): esperado booleano, recebido texto."},
-        {[&] { args.packet(3, "pacote"); }, "Argumento 3 (pacote): esperado pacote de dados, recebido booleano."},
+        {[&] { args.packet(3, "pacote"); },
+         "Argumento 3 (pacote): esperado pacote de dados, recebido booleano."},
         {[&] { args.text(7, "operador", 10); }, "Argumento 7 (operador): não informado."},
     };
     for (const auto& c : cases)
@@ -87,8 +95,7 @@ TEST(Args, CountCodesTextsBooleansAndPacketsNameTheArgument)
     EXPECT_NO_THROW(args.expectCount(5, 7));
 }
 
-TEST(Args, DateOrderNamesBothArguments)
-{
+TEST(Args, DateOrderNamesBothArguments) {
     const auto p = params(R"(["2025-02-01", "2025-01-31", "2025-02-01"])");
     Args args(p);
     args.date(1, "data inicial");
@@ -99,13 +106,15 @@ TEST(Args, DateOrderNamesBothArguments)
     EXPECT_NO_THROW(args.dateOrder(1, 3)); // the same day is a valid range
 }
 
-TEST(Packet, WriterAnswersTheWireFormatAndRefusesWrongCells)
-{
+TEST(Packet, WriterAnswersTheWireFormatAndRefusesWrongCells) {
     PacketWriter w;
-    w.field("DTCUSTOMA", FieldType::DateTime).field("VALOR", FieldType::Float).field("CDFILIAL", FieldType::String, 4);
+    w.field("DTCUSTOMA", FieldType::DateTime)
+        .field("VALOR", FieldType::Float)
+        .field("CDFILIAL", FieldType::String, 4);
     w.row(sys_days{year{2025} / 1 / 2}, 12.5, "0001");
     w.row(std::string("2025-01-03"), nullptr, nullptr);
-    w.row(nullptr, std::numeric_limits<double>::quiet_NaN(), std::variant<std::monostate, std::string>{"0002"});
+    w.row(nullptr, std::numeric_limits<double>::quiet_NaN(),
+          std::variant<std::monostate, std::string>{"0002"});
     const json::value expected = json::parse(R"({"fields":[{"name":"DTCUSTOMA","type":"datetime","size":0},
         {"name":"VALOR","type":"float","size":0},{"name":"CDFILIAL","type":"string","size":4}],
         "rows":[["2025-01-02",12.5,"0001"],["2025-01-03",null,null],[null,null,"0002"]]})");
@@ -115,15 +124,14 @@ TEST(Packet, WriterAnswersTheWireFormatAndRefusesWrongCells)
     PacketWriter bad;
     bad.field("N", FieldType::Integer).field("S", FieldType::String, 2);
     bad.row();
-    EXPECT_THROW(bad.add(1.5), std::logic_error);      // a float in an integer field
+    EXPECT_THROW(bad.add(1.5), std::logic_error); // a float in an integer field
     bad.add(3);
-    EXPECT_THROW(bad.add("abc"), std::logic_error);    // wider than the field
-    EXPECT_THROW(bad.toJson(), std::logic_error);      // incomplete row
+    EXPECT_THROW(bad.add("abc"), std::logic_error); // wider than the field
+    EXPECT_THROW(bad.toJson(), std::logic_error);   // incomplete row
     EXPECT_THROW(bad.row(), std::logic_error);
 }
 
-TEST(Packet, ReaderChecksShapeAndTypesAndFindsFieldsIgnoringCase)
-{
+TEST(Packet, ReaderChecksShapeAndTypesAndFindsFieldsIgnoringCase) {
     const json::value good = json::parse(R"({"fields":[{"name":"DTCUSTOAP","type":"datetime","size":0},
         {"name":"VRCUSTO","type":"float","size":0},{"name":"NRDIAS","type":"integer","size":0},
         {"name":"CDPRODUTO","type":"string","size":10}],

@@ -16,12 +16,12 @@
 namespace testsupport {
 class SampleDatabase;
 class ServerProcess;
-}
+} // namespace testsupport
 
 namespace evolcusto::transporttest {
 
-inline constexpr const char* kFreeOperator = "OPLIVRE";   // branch 0001, not bound
-inline constexpr const char* kBoundOperator = "OPFIXO";   // branch 0002, bound to it
+inline constexpr const char* kFreeOperator = "OPLIVRE"; // branch 0001, not bound
+inline constexpr const char* kBoundOperator = "OPFIXO"; // branch 0002, bound to it
 
 struct Served {
     /// `backend` as testsupport::backends() names it; `extraArgs` go to the server's command line.
@@ -30,7 +30,8 @@ struct Served {
 
     std::string host() const;
     unsigned short port() const;
-    std::unique_ptr<testclient::RpcClient> client(std::chrono::seconds timeout = std::chrono::seconds(30)) const;
+    std::unique_ptr<testclient::RpcClient>
+    client(std::chrono::seconds timeout = std::chrono::seconds(30)) const;
     /// The server's stderr so far (the call log).
     std::string log() const;
     /// Waits until the log holds `text` (or the timeout passes); answers whether it appeared.

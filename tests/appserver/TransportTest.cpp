@@ -16,16 +16,15 @@ using namespace std::chrono_literals;
 
 class Transport : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override
-    {
-        served = std::make_unique<Served>(GetParam(), std::vector<std::string>{"--read-timeout-seconds", "2"});
+    void SetUp() override {
+        served =
+            std::make_unique<Served>(GetParam(), std::vector<std::string>{"--read-timeout-seconds", "2"});
         witness = served->client();
         witness->login(kFreeOperator, served->freePassword);
     }
 
     // Another client keeps being served whatever the test did to the server.
-    void expectStillServing()
-    {
+    void expectStillServing() {
         const json::value r = witness->call("Login", {kFreeOperator, served->freePassword});
         EXPECT_TRUE(r.as_object().contains("result")) << json::serialize(r);
     }
@@ -34,10 +33,11 @@ protected:
     std::unique_ptr<testclient::RpcClient> witness;
 };
 
-int errorCode(const json::value& v) { return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>()); }
+int errorCode(const json::value& v) {
+    return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>());
+}
 
-TEST_P(Transport, BadRequestsGetTheirErrorAndTheServerKeepsServing)
-{
+TEST_P(Transport, BadRequestsGetTheirErrorAndTheServerKeepsServing) {
     struct Case {
         const char* what;
         http::verb verb;
@@ -46,12 +46,13 @@ TEST_P(Transport, BadRequestsGetTheirErrorAndTheServerKeepsServing)
         unsigned status;
         int code;
     } cases[] = {
-        {"malformed JSON", http::verb::post, testclient::kEndpoint, R"({"jsonrpc":"2.0","id":1,)", 200, -32700},
+        {"malformed JSON", http::verb::post, testclient::kEndpoint, R"({"jsonrpc":"2.0","id":1,)", 200,
+         -32700},
         {"empty body", http::verb::post, testclient::kEndpoint, "", 200, -32700},
-        {"deep nesting", http::verb::post, testclient::kEndpoint, std::string(5000, '[') + std::string(5000, ']'),
-         200, -32700},
-        {"no jsonrpc member", http::verb::post, testclient::kEndpoint, R"({"id":1,"method":"Login","params":[]})",
-         200, -32600},
+        {"deep nesting", http::verb::post, testclient::kEndpoint,
+         std::string(5000, '[') + std::string(5000, ']'), 200, -32700},
+        {"no jsonrpc member", http::verb::post, testclient::kEndpoint,
+         R"({"id":1,"method":"Login","params":[]})", 200, -32600},
         {"jsonrpc 1.0", http::verb::post, testclient::kEndpoint,
          R"({"jsonrpc":"1.0","id":1,"method":"Login","params":[]})", 200, -32600},
         {"method not a string", http::verb::post, testclient::kEndpoint,
@@ -101,8 +102,7 @@ TEST_P(Transport, BadRequestsGetTheirErrorAndTheServerKeepsServing)
     expectStillServing();
 }
 
-TEST_P(Transport, ArgumentErrorsNameTheArgument)
-{
+TEST_P(Transport, ArgumentErrorsNameTheArgument) {
     auto c = served->client();
     const json::value r = c->call("Login", {json::array{}, "x"});
     EXPECT_EQ(errorCode(r), 1001);
@@ -110,12 +110,10 @@ TEST_P(Transport, ArgumentErrorsNameTheArgument)
     EXPECT_EQ(r.at("id"), 1);
 }
 
-TEST_P(Transport, BatchAnswersEveryCallWithItsIdAndNotificationsNothing)
-{
+TEST_P(Transport, BatchAnswersEveryCallWithItsIdAndNotificationsNothing) {
     auto c = served->client();
     const std::string login = R"("method":"Login","params":["OPLIVRE",")" + served->freePassword + R"("]})";
-    const std::string batch = R"([{"jsonrpc":"2.0","id":"a",)" + login +
-                              R"(,{"jsonrpc":"2.0",)" + login +
+    const std::string batch = R"([{"jsonrpc":"2.0","id":"a",)" + login + R"(,{"jsonrpc":"2.0",)" + login +
                               R"(,{"jsonrpc":"2.0","id":3,"method":"GetNada"},)"
                               R"(17,)"
                               R"({"jsonrpc":"2.0","id":null,"method":"Login","params":[]}])";
@@ -143,8 +141,7 @@ TEST_P(Transport, BatchAnswersEveryCallWithItsIdAndNotificationsNothing)
     EXPECT_TRUE(c->call("Login", {kFreeOperator, served->freePassword}).as_object().contains("result"));
 }
 
-TEST_P(Transport, BodyOverTheLimitIs413AndClosesTheConnection)
-{
+TEST_P(Transport, BodyOverTheLimitIs413AndClosesTheConnection) {
     const std::string body(50 * 1024 * 1024, ' ');
     {
         // Declared length over the limit: refused from the header, whatever the client still sends.
@@ -173,8 +170,7 @@ TEST_P(Transport, BodyOverTheLimitIs413AndClosesTheConnection)
     expectStillServing();
 }
 
-TEST_P(Transport, SlowClientIsDisconnectedAfterTheReadTimeoutWhileOthersAreServed)
-{
+TEST_P(Transport, SlowClientIsDisconnectedAfterTheReadTimeoutWhileOthersAreServed) {
     RawConnection slow(served->host(), served->port());
     const std::string request = httpPost(R"({"jsonrpc":"2.0","id":1,"method":"Login","params":["A","B"]})");
     ASSERT_TRUE(slow.write(request.substr(0, request.size() / 2)));
@@ -185,8 +181,7 @@ TEST_P(Transport, SlowClientIsDisconnectedAfterTheReadTimeoutWhileOthersAreServe
     expectStillServing();
 }
 
-TEST_P(Transport, ExpectContinueIsHonoured)
-{
+TEST_P(Transport, ExpectContinueIsHonoured) {
     const std::string body =
         R"({"jsonrpc":"2.0","id":9,"method":"Login","params":["OPLIVRE",")" + served->freePassword + R"("]})";
     {
@@ -213,8 +208,7 @@ TEST_P(Transport, ExpectContinueIsHonoured)
     }
 }
 
-TEST_P(Transport, KeepAliveCarriesManyCallsOnOneConnection)
-{
+TEST_P(Transport, KeepAliveCarriesManyCallsOnOneConnection) {
     RawConnection raw(served->host(), served->port());
     const std::string one = httpPost(R"({"jsonrpc":"2.0","id":1,"method":"GetNada"})");
     const std::string two = httpPost(R"({"jsonrpc":"2.0","id":2,"method":"GetNada"})");

@@ -39,7 +39,8 @@ TEST_P(ToolCreate, RefusesANonEmptyDatabaseUnlessReplacing) {
     auto r = tool({"create", "--sample", "none", sample.location()});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("--replace"), std::string::npos) << r.err;
-    EXPECT_FALSE(Database::open(sample.location())->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = '0099'").empty())
+    EXPECT_FALSE(
+        Database::open(sample.location())->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = '0099'").empty())
         << "a refused create leaves the database as it was";
 
     r = tool({"create", "--sample", "none", "--replace", sample.location()});
