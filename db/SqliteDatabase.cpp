@@ -3,12 +3,25 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <mutex>
 
 namespace evolcusto::db {
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 15000;
+// execute() and query() keep their statements prepared; the texts come from the code, so a handful of
+// them at most, but a caller that builds texts must not make the cache grow without bound.
+constexpr std::size_t kMaxCachedStatements = 128;
+
+// SQLite keeps memory statistics by default, and every allocation then takes one process-wide mutex: the
+// server's workers, each on its own connection, would queue on it. Nothing here reads the statistics.
+// It must be set before SQLite initialises; if someone else initialised it first, the call is refused
+// and the default stays, which is only slower.
+void configureSqliteOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
     throw Error(what + ": " + (db ? sqlite3_errmsg(db) : "sem memória"));
@@ -121,6 +134,7 @@ private:
 SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
     if (!create && !std::filesystem::exists(path))
         throw Error("banco de dados não encontrado: " + path);
+    configureSqliteOnce();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         std::string message = m_db ? sqlite3_errmsg(m_db) : "sem memória";
@@ -142,15 +156,26 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    m_statements.clear(); // statements go before their connection
     sqlite3_close_v2(m_db);
 }
 
+Statement& SqliteDatabase::cached(std::string_view sql) {
+    const std::string key(sql);
+    if (const auto found = m_statements.find(key); found != m_statements.end())
+        return *found->second;
+    if (m_statements.size() >= kMaxCachedStatements)
+        m_statements.clear();
+    auto statement = std::make_unique<SqliteStatement>(m_db, sql, &m_failedInTransaction);
+    return *m_statements.emplace(key, std::move(statement)).first->second;
+}
+
 std::int64_t SqliteDatabase::execute(std::string_view sql, const Params& params) {
-    return SqliteStatement(m_db, sql, &m_failedInTransaction).run(params);
+    return cached(sql).run(params);
 }
 
 Result SqliteDatabase::query(std::string_view sql, const Params& params) {
-    return SqliteStatement(m_db, sql, &m_failedInTransaction).query(params);
+    return cached(sql).query(params);
 }
 
 std::unique_ptr<Statement> SqliteDatabase::prepare(std::string_view sql) {

@@ -4,6 +4,10 @@
 
 #include "Database.h"
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 struct sqlite3;
 
 namespace evolcusto::db {
@@ -24,7 +28,11 @@ public:
     void rollback() override;
 
 private:
+    /// The prepared statement for `sql` on this connection, made on first use.
+    Statement& cached(std::string_view sql);
+
     sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
     bool m_failedInTransaction = false; // a statement failed since begin()
 };
 
