@@ -27,8 +27,7 @@ struct BenchEnvironment::Server {
 
 namespace {
 
-std::string randomHex(std::size_t bytes)
-{
+std::string randomHex(std::size_t bytes) {
     std::ifstream urandom("/dev/urandom", std::ios::binary);
     std::string raw(bytes, '\0');
     if (!urandom.read(raw.data(), static_cast<std::streamsize>(bytes)))
@@ -43,8 +42,7 @@ std::string randomHex(std::size_t bytes)
 }
 
 // Files holding a secret are made readable by their owner only before anything is written to them.
-void writeSecret(const fs::path& path, const std::string& content)
-{
+void writeSecret(const fs::path& path, const std::string& content) {
     std::ofstream(path).close();
     ::chmod(path.c_str(), 0600);
     std::ofstream out(path, std::ios::trunc | std::ios::binary);
@@ -55,8 +53,7 @@ void writeSecret(const fs::path& path, const std::string& content)
 
 } // namespace
 
-BenchEnvironment& BenchEnvironment::get()
-{
+BenchEnvironment& BenchEnvironment::get() {
     // Preparing takes minutes the first time (the database); a failure is kept and rethrown rather than
     // retried by every benchmark.
     static std::string failure;
@@ -73,8 +70,7 @@ BenchEnvironment& BenchEnvironment::get()
     return *environment;
 }
 
-BenchEnvironment::BenchEnvironment()
-{
+BenchEnvironment::BenchEnvironment() {
     m_dir = EVOLCUSTO_BENCH_DEFAULT_DIR;
     fs::create_directories(m_dir);
     const char* configured = std::getenv("EVOLCUSTO_BENCH_DB");
@@ -88,16 +84,16 @@ BenchEnvironment::BenchEnvironment()
                  "recipe %s (%lld components in its standard tree, airline %s) %s..%s\n",
                  m_databasePath.c_str(), m_cases.branch.c_str(), m_cases.item.c_str(),
                  static_cast<long long>(m_cases.itemMovements), m_cases.twoYearsFrom.c_str(),
-                 m_cases.twoYearsTo.c_str(), m_cases.recipe.c_str(), static_cast<long long>(m_cases.recipeComponents),
-                 m_cases.airline.c_str(), m_cases.oneYearFrom.c_str(), m_cases.oneYearTo.c_str());
+                 m_cases.twoYearsTo.c_str(), m_cases.recipe.c_str(),
+                 static_cast<long long>(m_cases.recipeComponents), m_cases.airline.c_str(),
+                 m_cases.oneYearFrom.c_str(), m_cases.oneYearTo.c_str());
     startServer();
     logIn();
 }
 
 BenchEnvironment::~BenchEnvironment() = default;
 
-void BenchEnvironment::prepareDatabase()
-{
+void BenchEnvironment::prepareDatabase() {
     if (db::Database::isPostgresSpec(m_databasePath) || fs::exists(m_databasePath))
         return;
     // Made under another name and renamed when complete, so that an interrupted run leaves no half
@@ -110,22 +106,21 @@ void BenchEnvironment::prepareDatabase()
     fs::rename(partial, m_databasePath);
 }
 
-void BenchEnvironment::prepareOperator()
-{
+void BenchEnvironment::prepareOperator() {
     m_password = randomHex(16);
     m_passwordFile = (fs::path(m_dir) / "operator-password").string();
     writeSecret(m_passwordFile, m_password + "\n");
     const bool exists =
         !m_db->query("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {m_operator}).empty();
-    std::vector<std::string> args{"operator", "add", m_operator, "--branch", db::sample::kBranch1,
-                                  "--password-file", m_passwordFile, m_databasePath};
+    std::vector<std::string> args{
+        "operator",        "add",          m_operator,    "--branch", db::sample::kBranch1,
+        "--password-file", m_passwordFile, m_databasePath};
     if (exists)
         args.insert(args.end() - 1, "--replace");
     runTool(EVOLCUSTO_DB_TOOL_BIN, args);
 }
 
-void BenchEnvironment::chooseCases()
-{
+void BenchEnvironment::chooseCases() {
     BenchCases& c = m_cases;
     c.branch = db::sample::kBranch1;
     c.airline = db::sample::kAirline1;
@@ -134,17 +129,19 @@ void BenchEnvironment::chooseCases()
     c.twoYearsTo = db::sample::kLastDay;
     c.oneYearFrom = "2026-01-01";
     c.oneYearTo = db::sample::kLastDay;
-    c.itemMovements = db::asInt(m_db->query("SELECT COUNT(*) FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? "
-                                            "AND DTMOVIMENTO BETWEEN ? AND ?",
-                                            {c.branch, c.item, c.twoYearsFrom, c.twoYearsTo})
-                                    .rows.at(0)
-                                    .at(0));
+    c.itemMovements =
+        db::asInt(m_db->query("SELECT COUNT(*) FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? "
+                              "AND DTMOVIMENTO BETWEEN ? AND ?",
+                              {c.branch, c.item, c.twoYearsFrom, c.twoYearsTo})
+                      .rows.at(0)
+                      .at(0));
     // The recipe whose whole standard tree (sub-recipes and their components, each product once) is
     // closest to 20 components.
     const auto recipe = m_db->query(
         "WITH RECURSIVE TREE(ROOT, PRODUCT) AS ("
         " SELECT CDPRODUTO, CDPRODCOMP FROM ITRECEITA WHERE CDCIA = ?"
-        " UNION SELECT T.ROOT, R.CDPRODCOMP FROM TREE T JOIN ITRECEITA R ON R.CDPRODUTO = T.PRODUCT AND R.CDCIA = ?)"
+        " UNION SELECT T.ROOT, R.CDPRODCOMP FROM TREE T JOIN ITRECEITA R ON R.CDPRODUTO = T.PRODUCT AND "
+        "R.CDCIA = ?)"
         " SELECT ROOT, COUNT(*) FROM TREE GROUP BY ROOT ORDER BY ABS(COUNT(*) - 20), ROOT LIMIT 1",
         {std::string(), std::string()});
     if (recipe.empty())
@@ -153,8 +150,7 @@ void BenchEnvironment::chooseCases()
     c.recipeComponents = db::asInt(recipe.rows[0][1]);
 }
 
-void BenchEnvironment::startServer()
-{
+void BenchEnvironment::startServer() {
     const fs::path key = fs::path(m_dir) / "token-key";
     writeSecret(key, randomHex(32) + "\n");
     const fs::path config = fs::path(m_dir) / "server.conf";
@@ -162,10 +158,11 @@ void BenchEnvironment::startServer()
                           << "io_threads = " << kServerIoThreads << "\n"
                           << "worker_threads = " << kServerWorkerThreads << "\n";
     m_server = std::make_unique<Server>();
-    m_server->child = std::make_unique<ServerChild>(
-        EVOLCUSTO_SERVER_BIN,
-        std::vector<std::string>{"--database", m_databasePath, "--listen", "127.0.0.1:0", "--config", config.string()},
-        (fs::path(m_dir) / "server.log").string());
+    m_server->child =
+        std::make_unique<ServerChild>(EVOLCUSTO_SERVER_BIN,
+                                      std::vector<std::string>{"--database", m_databasePath, "--listen",
+                                                               "127.0.0.1:0", "--config", config.string()},
+                                      (fs::path(m_dir) / "server.log").string());
     const std::string line = m_server->child->readLine();
     const std::string prefix = "evolcusto-server: listening on 127.0.0.1:";
     if (line.rfind(prefix, 0) != 0)
@@ -173,8 +170,7 @@ void BenchEnvironment::startServer()
     m_port = static_cast<unsigned short>(std::stoi(line.substr(prefix.size())));
 }
 
-void BenchEnvironment::logIn()
-{
+void BenchEnvironment::logIn() {
     RpcConnection connection("127.0.0.1", m_port);
     const auto answer = connection.call("Login", json::array{m_operator, m_password});
     m_token = std::string(answer.as_object().at("token").as_string());

@@ -17,9 +17,9 @@
 namespace evolcusto::bench {
 
 struct BenchCases {
-    std::string branch;                 ///< the kitchen every method is asked about
-    std::string item;                   ///< GetCusProd's purchased item
-    std::int64_t itemMovements = 0;     ///< its movements at the branch over the two years
+    std::string branch;             ///< the kitchen every method is asked about
+    std::string item;               ///< GetCusProd's purchased item
+    std::int64_t itemMovements = 0; ///< its movements at the branch over the two years
     std::string twoYearsFrom, twoYearsTo;
     std::string recipe;                 ///< SetCustoReceita's recipe, the one closest to 20 components
     std::int64_t recipeComponents = 0;  ///< distinct products in its standard tree, sub-recipes included

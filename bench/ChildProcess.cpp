@@ -16,8 +16,7 @@ extern char** environ;
 namespace evolcusto::bench {
 namespace {
 
-std::vector<char*> argv(const std::string& program, const std::vector<std::string>& args)
-{
+std::vector<char*> argv(const std::string& program, const std::vector<std::string>& args) {
     std::vector<char*> v;
     v.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args)
@@ -26,11 +25,13 @@ std::vector<char*> argv(const std::string& program, const std::vector<std::strin
     return v;
 }
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
 
 // Spawns with stdout to `outFd` and stderr to `errFd`; the child keeps none of our other pipe ends.
-pid_t spawn(const std::string& program, const std::vector<std::string>& args, int outFd, int errFd, int closeFd)
-{
+pid_t spawn(const std::string& program, const std::vector<std::string>& args, int outFd, int errFd,
+            int closeFd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
@@ -48,8 +49,7 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
     return pid;
 }
 
-std::string readAll(int fd)
-{
+std::string readAll(int fd) {
     std::string out;
     char buf[4096];
     for (;;) {
@@ -64,8 +64,7 @@ std::string readAll(int fd)
 
 } // namespace
 
-std::string runTool(const std::string& program, const std::vector<std::string>& args)
-{
+std::string runTool(const std::string& program, const std::vector<std::string>& args) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         fail("pipe");
@@ -82,8 +81,7 @@ std::string runTool(const std::string& program, const std::vector<std::string>& 
 }
 
 ServerChild::ServerChild(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& stderrPath)
-{
+                         const std::string& stderrPath) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         fail("pipe");
@@ -96,8 +94,7 @@ ServerChild::ServerChild(const std::string& program, const std::vector<std::stri
     m_stdout = fds[0];
 }
 
-ServerChild::~ServerChild()
-{
+ServerChild::~ServerChild() {
     if (m_stdout >= 0)
         ::close(m_stdout);
     if (m_pid <= 0)
@@ -115,8 +112,7 @@ ServerChild::~ServerChild()
     }
 }
 
-std::string ServerChild::readLine()
-{
+std::string ServerChild::readLine() {
     for (;;) {
         if (const auto nl = m_pending.find('\n'); nl != std::string::npos) {
             std::string line = m_pending.substr(0, nl);

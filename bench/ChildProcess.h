@@ -19,7 +19,8 @@ std::string runTool(const std::string& program, const std::vector<std::string>& 
 /// A long-running child whose stdout is read line by line and whose stderr goes to `stderrPath`.
 class ServerChild {
 public:
-    ServerChild(const std::string& program, const std::vector<std::string>& args, const std::string& stderrPath);
+    ServerChild(const std::string& program, const std::vector<std::string>& args,
+                const std::string& stderrPath);
     ~ServerChild();
     ServerChild(const ServerChild&) = delete;
     ServerChild& operator=(const ServerChild&) = delete;

@@ -9,17 +9,16 @@
 namespace evolcusto::bench {
 namespace {
 
-EchoServer& echoServer()
-{
+EchoServer& echoServer() {
     static EchoServer server(kServerIoThreads);
     return server;
 }
 
 /// A JSON document of about `bytes` bytes shaped like a packet (a fields array and rows of values), so
 /// that the bytes moved are those of a real answer.
-std::string packetLikeBody(std::size_t bytes)
-{
-    std::string body = R"({"jsonrpc":"2.0","id":1,"result":{"fields":[{"name":"DTCUSTOAP","type":"datetime","size":0}],"rows":[)";
+std::string packetLikeBody(std::size_t bytes) {
+    std::string body =
+        R"({"jsonrpc":"2.0","id":1,"result":{"fields":[{"name":"DTCUSTOAP","type":"datetime","size":0}],"rows":[)";
     const std::string row = R"(["2025-01-01",12.3456789,12.3456789,12.3456789,12.3456789],)";
     while (body.size() + row.size() + 3 < bytes)
         body += row;
@@ -29,8 +28,7 @@ std::string packetLikeBody(std::size_t bytes)
     return body;
 }
 
-void BM_EchoCalls(benchmark::State& state)
-{
+void BM_EchoCalls(benchmark::State& state) {
     LoadSpec spec;
     spec.port = echoServer().port();
     spec.target = "/rpc/Vtr51400.rdmEvolCusto";

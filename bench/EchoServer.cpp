@@ -26,16 +26,17 @@ constexpr std::chrono::seconds kTimeout{30};
 
 class EchoSession : public std::enable_shared_from_this<EchoSession> {
 public:
-    explicit EchoSession(tcp::socket&& socket) : m_stream(std::move(socket)) { m_buffer.reserve(kReadBuffer); }
+    explicit EchoSession(tcp::socket&& socket) : m_stream(std::move(socket)) {
+        m_buffer.reserve(kReadBuffer);
+    }
 
-    void run()
-    {
-        asio::dispatch(m_stream.get_executor(), beast::bind_front_handler(&EchoSession::doRead, shared_from_this()));
+    void run() {
+        asio::dispatch(m_stream.get_executor(),
+                       beast::bind_front_handler(&EchoSession::doRead, shared_from_this()));
     }
 
 private:
-    void doRead()
-    {
+    void doRead() {
         m_parser.emplace();
         m_parser->body_limit(kBodyLimit);
         m_stream.expires_after(kTimeout);
@@ -43,8 +44,7 @@ private:
                          beast::bind_front_handler(&EchoSession::onRead, shared_from_this()));
     }
 
-    void onRead(beast::error_code ec, std::size_t)
-    {
+    void onRead(beast::error_code ec, std::size_t) {
         if (ec)
             return close();
         auto request = m_parser->release();
@@ -56,18 +56,17 @@ private:
         m_response.body() = std::move(request.body());
         m_response.prepare_payload();
         m_stream.expires_after(kTimeout);
-        http::async_write(m_stream, m_response, beast::bind_front_handler(&EchoSession::onWrite, shared_from_this()));
+        http::async_write(m_stream, m_response,
+                          beast::bind_front_handler(&EchoSession::onWrite, shared_from_this()));
     }
 
-    void onWrite(beast::error_code ec, std::size_t)
-    {
+    void onWrite(beast::error_code ec, std::size_t) {
         if (ec || !m_response.keep_alive())
             return close();
         doRead();
     }
 
-    void close()
-    {
+    void close() {
         beast::error_code ignored;
         m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
     }
@@ -81,8 +80,7 @@ private:
 } // namespace
 
 struct EchoServer::Impl {
-    explicit Impl(int threads) : ioc(threads), acceptor(asio::make_strand(ioc))
-    {
+    explicit Impl(int threads) : ioc(threads), acceptor(asio::make_strand(ioc)) {
         const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
         acceptor.open(endpoint.protocol());
         acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -93,15 +91,13 @@ struct EchoServer::Impl {
             workers.emplace_back([this] { ioc.run(); });
     }
 
-    ~Impl()
-    {
+    ~Impl() {
         ioc.stop();
         for (auto& t : workers)
             t.join();
     }
 
-    void doAccept()
-    {
+    void doAccept() {
         acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
             if (ec)
                 return;
@@ -119,6 +115,8 @@ EchoServer::EchoServer(int threads) : m_impl(std::make_unique<Impl>(threads)) {}
 
 EchoServer::~EchoServer() = default;
 
-unsigned short EchoServer::port() const { return m_impl->acceptor.local_endpoint().port(); }
+unsigned short EchoServer::port() const {
+    return m_impl->acceptor.local_endpoint().port();
+}
 
 } // namespace evolcusto::bench

@@ -7,15 +7,13 @@
 
 namespace evolcusto::bench {
 
-std::chrono::milliseconds loadWindow()
-{
+std::chrono::milliseconds loadWindow() {
     if (const char* v = std::getenv("EVOLCUSTO_BENCH_WINDOW_MS"); v && *v)
         return std::chrono::milliseconds(std::max(100L, std::strtol(v, nullptr, 10)));
     return std::chrono::milliseconds(2000);
 }
 
-void measureLoad(benchmark::State& state, LoadSpec spec)
-{
+void measureLoad(benchmark::State& state, LoadSpec spec) {
     spec.duration = loadWindow();
     spec.threads = kClientThreads;
     double seconds = 0;

@@ -23,18 +23,15 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-std::uint64_t LoadResult::total() const
-{
+std::uint64_t LoadResult::total() const {
     return std::accumulate(perConnection.begin(), perConnection.end(), std::uint64_t{0});
 }
 
-std::uint64_t LoadResult::minPerConnection() const
-{
+std::uint64_t LoadResult::minPerConnection() const {
     return perConnection.empty() ? 0 : *std::min_element(perConnection.begin(), perConnection.end());
 }
 
-std::uint64_t LoadResult::maxPerConnection() const
-{
+std::uint64_t LoadResult::maxPerConnection() const {
     return perConnection.empty() ? 0 : *std::max_element(perConnection.begin(), perConnection.end());
 }
 
@@ -50,8 +47,7 @@ struct Run {
     std::string firstFailure;
     std::atomic<std::int64_t> lastAnswerNs{0};
 
-    void fail(std::string what)
-    {
+    void fail(std::string what) {
         failures.fetch_add(1, std::memory_order_relaxed);
         std::lock_guard lock(failureMutex);
         if (firstFailure.empty())
@@ -61,46 +57,44 @@ struct Run {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(asio::io_context& ioc, Run& run, std::uint64_t& count) : m_stream(ioc), m_run(run), m_count(count)
-    {
+    Connection(asio::io_context& ioc, Run& run, std::uint64_t& count)
+        : m_stream(ioc), m_run(run), m_count(count) {
         m_buffer.reserve(64 * 1024);
     }
 
-    void connect(const tcp::resolver::results_type& endpoints)
-    {
+    void connect(const tcp::resolver::results_type& endpoints) {
         m_stream.connect(endpoints);
         m_stream.socket().set_option(tcp::no_delay(true));
     }
 
-    void start()
-    {
+    void start() {
         asio::post(m_stream.get_executor(), [self = shared_from_this()] { self->doWrite(); });
     }
 
 private:
-    void doWrite()
-    {
-        http::async_write(m_stream, m_run.request,
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWrite(ec); });
+    void doWrite() {
+        http::async_write(
+            m_stream, m_run.request,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onWrite(ec); });
     }
 
-    void onWrite(beast::error_code ec)
-    {
+    void onWrite(beast::error_code ec) {
         if (ec)
             return stop("write: " + ec.message());
         m_parser.emplace();
         m_parser->body_limit(256 * 1024 * 1024);
-        http::async_read(m_stream, m_buffer, *m_parser,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+        http::async_read(
+            m_stream, m_buffer, *m_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
-    void onRead(beast::error_code ec)
-    {
+    void onRead(beast::error_code ec) {
         if (ec)
             return stop("read: " + ec.message());
         const auto& response = m_parser->get();
         if (response.result() != http::status::ok)
-            m_run.fail("HTTP " + std::to_string(response.result_int()) + ": " + response.body().substr(0, 300));
+            m_run.fail("HTTP " + std::to_string(response.result_int()) + ": " +
+                       response.body().substr(0, 300));
         else if (m_run.spec.accept && !m_run.spec.accept(response.body()))
             m_run.fail("answer refused: " + response.body().substr(0, 300));
         else
@@ -111,11 +105,11 @@ private:
         doWrite();
     }
 
-    void stop(std::string failure)
-    {
+    void stop(std::string failure) {
         if (!failure.empty())
             m_run.fail(std::move(failure));
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
         auto last = m_run.lastAnswerNs.load();
         while (ns > last && !m_run.lastAnswerNs.compare_exchange_weak(last, ns)) {
         }
@@ -132,8 +126,7 @@ private:
 
 } // namespace
 
-LoadResult runLoad(const LoadSpec& spec)
-{
+LoadResult runLoad(const LoadSpec& spec) {
     Run run{spec, {}, {}, {}, {}, {}, {}};
     run.request.method(http::verb::post);
     run.request.target(spec.target);
@@ -172,7 +165,8 @@ LoadResult runLoad(const LoadSpec& spec)
     for (auto& t : threads)
         t.join();
 
-    const auto startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+    const auto startNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
     result.seconds = static_cast<double>(run.lastAnswerNs.load() - startNs) / 1e9;
     result.failures = run.failures.load();
     result.firstFailure = run.firstFailure;

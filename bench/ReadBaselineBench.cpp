@@ -20,8 +20,7 @@
 namespace evolcusto::bench {
 namespace {
 
-engine::Day parseDay(const std::string& iso)
-{
+engine::Day parseDay(const std::string& iso) {
     int y = 0;
     unsigned m = 0, d = 0;
     if (std::sscanf(iso.c_str(), "%d-%u-%u", &y, &m, &d) != 3)
@@ -30,8 +29,7 @@ engine::Day parseDay(const std::string& iso)
 }
 
 // What GetCusProd reads: the item and its movements at the branch up to the range's end.
-std::size_t readGetCusProd(db::Database& db, const BenchCases& c)
-{
+std::size_t readGetCusProd(db::Database& db, const BenchCases& c) {
     data::CostInputsReader reader(db, c.branch, {parseDay(c.twoYearsFrom), parseDay(c.twoYearsTo)});
     reader.addProduct(c.item);
     return reader.inputs().movements.at(c.item).size();
@@ -39,8 +37,7 @@ std::size_t readGetCusProd(db::Database& db, const BenchCases& c)
 
 // What SetCustoReceita reads: the recipe's row, its airline's manual, then the recipe tree in the standard
 // and the airline compositions with every item's movements (its CUSTOREC write is not a read: left out).
-std::size_t readSetCustoReceita(db::Database& db, const BenchCases& c)
-{
+std::size_t readSetCustoReceita(db::Database& db, const BenchCases& c) {
     const auto row = data::readProductRow(db, c.recipe);
     benchmark::DoNotOptimize(row);
     if (!data::manualExists(db, c.branch, c.airline, db::sample::kManual2026))
@@ -56,8 +53,7 @@ std::size_t readSetCustoReceita(db::Database& db, const BenchCases& c)
 
 // What GetEmpresa reads: the kitchen's loads under its valid manuals, then each manual with the services
 // loaded under it and everything those are made of.
-std::size_t readGetEmpresa(db::Database& db, const BenchCases& c)
-{
+std::size_t readGetEmpresa(db::Database& db, const BenchCases& c) {
     const engine::DayRange range{parseDay(c.oneYearFrom), parseDay(c.oneYearTo)};
     const auto loads = data::readKitchenLoads(db, c.branch, range);
     std::map<engine::ManualKey, std::set<std::string>> byManual;
@@ -75,8 +71,7 @@ std::size_t readGetEmpresa(db::Database& db, const BenchCases& c)
 // What SetCustoReceita writes after it has computed: its answer's rows (one a day of the year, eight
 // figures each) replacing the session's earlier rows of the branch and recipe in CUSTOREC, in one
 // transaction. Not part of any read baseline: shown beside them because it is part of the method's time.
-std::size_t writeSetCustoReceita(db::Database& db, const BenchCases& c)
-{
+std::size_t writeSetCustoReceita(db::Database& db, const BenchCases& c) {
     static const std::string session = "bench-write-baseline";
     std::vector<data::RecipeCostRecord> rows;
     for (engine::Day d = parseDay(c.oneYearFrom); d <= parseDay(c.oneYearTo); d += std::chrono::days(1))
@@ -86,13 +81,11 @@ std::size_t writeSetCustoReceita(db::Database& db, const BenchCases& c)
 }
 
 // What GetVoo reads: the airline's legs at the branch with their airports' names.
-std::size_t readGetVoo(db::Database& db, const BenchCases& c)
-{
+std::size_t readGetVoo(db::Database& db, const BenchCases& c) {
     return data::readLegs(db, c.branch, c.airline, std::nullopt).size();
 }
 
-void measureReads(benchmark::State& state, std::size_t (*read)(db::Database&, const BenchCases&))
-{
+void measureReads(benchmark::State& state, std::size_t (*read)(db::Database&, const BenchCases&)) {
     try {
         auto& env = BenchEnvironment::get();
         std::size_t rows = 0;
@@ -106,12 +99,19 @@ void measureReads(benchmark::State& state, std::size_t (*read)(db::Database&, co
     }
 }
 
-void BM_Reads_GetCusProd(benchmark::State& state) { measureReads(state, readGetCusProd); }
-void BM_Reads_SetCustoReceita(benchmark::State& state) { measureReads(state, readSetCustoReceita); }
-void BM_Reads_GetEmpresa(benchmark::State& state) { measureReads(state, readGetEmpresa); }
-void BM_Reads_GetVoo(benchmark::State& state) { measureReads(state, readGetVoo); }
-void BM_Writes_SetCustoReceita(benchmark::State& state)
-{
+void BM_Reads_GetCusProd(benchmark::State& state) {
+    measureReads(state, readGetCusProd);
+}
+void BM_Reads_SetCustoReceita(benchmark::State& state) {
+    measureReads(state, readSetCustoReceita);
+}
+void BM_Reads_GetEmpresa(benchmark::State& state) {
+    measureReads(state, readGetEmpresa);
+}
+void BM_Reads_GetVoo(benchmark::State& state) {
+    measureReads(state, readGetVoo);
+}
+void BM_Writes_SetCustoReceita(benchmark::State& state) {
     measureReads(state, writeSetCustoReceita);
     try {
         auto& env = BenchEnvironment::get();

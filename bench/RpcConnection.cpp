@@ -19,9 +19,9 @@ namespace http = beast::http;
 namespace json = boost::json;
 using tcp = asio::ip::tcp;
 
-std::string rpcRequest(std::string_view method, const json::array& params, int id)
-{
-    return json::serialize(json::object{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+std::string rpcRequest(std::string_view method, const json::array& params, int id) {
+    return json::serialize(
+        json::object{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
 }
 
 struct RpcConnection::Impl {
@@ -31,8 +31,8 @@ struct RpcConnection::Impl {
     std::string host;
 };
 
-RpcConnection::RpcConnection(const std::string& host, unsigned short port) : m_impl(std::make_unique<Impl>())
-{
+RpcConnection::RpcConnection(const std::string& host, unsigned short port)
+    : m_impl(std::make_unique<Impl>()) {
     tcp::resolver resolver(m_impl->ioc);
     m_impl->stream.connect(resolver.resolve(host, std::to_string(port)));
     m_impl->stream.socket().set_option(tcp::no_delay(true));
@@ -40,14 +40,12 @@ RpcConnection::RpcConnection(const std::string& host, unsigned short port) : m_i
     m_impl->host = host + ":" + std::to_string(port);
 }
 
-RpcConnection::~RpcConnection()
-{
+RpcConnection::~RpcConnection() {
     beast::error_code ignored;
     m_impl->stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
 }
 
-std::string RpcConnection::post(const std::string& body)
-{
+std::string RpcConnection::post(const std::string& body) {
     http::request<http::string_body> request(http::verb::post, kEndpoint, 11);
     request.set(http::field::host, m_impl->host);
     request.set(http::field::content_type, "application/json");
@@ -67,8 +65,7 @@ std::string RpcConnection::post(const std::string& body)
     return std::move(response.body());
 }
 
-json::value RpcConnection::call(std::string_view method, const json::array& params)
-{
+json::value RpcConnection::call(std::string_view method, const json::array& params) {
     json::value answer = json::parse(post(rpcRequest(method, params)));
     const auto& object = answer.as_object();
     if (const auto* error = object.if_contains("error"))

@@ -18,8 +18,7 @@ namespace json = boost::json;
 
 using CallMaker = std::function<ServerCall(BenchEnvironment&, RpcConnection&)>;
 
-void measureCall(benchmark::State& state, const CallMaker& make)
-{
+void measureCall(benchmark::State& state, const CallMaker& make) {
     try {
         auto& env = BenchEnvironment::get();
         RpcConnection connection("127.0.0.1", env.port());
@@ -52,25 +51,21 @@ void measureCall(benchmark::State& state, const CallMaker& make)
     }
 }
 
-void BM_Call_GetCusProd(benchmark::State& state)
-{
+void BM_Call_GetCusProd(benchmark::State& state) {
     measureCall(state, [](BenchEnvironment& env, RpcConnection&) { return getCusProdCall(env.cases()); });
 }
 
-void BM_Call_SetCustoReceita(benchmark::State& state)
-{
+void BM_Call_SetCustoReceita(benchmark::State& state) {
     measureCall(state, [](BenchEnvironment& env, RpcConnection& connection) {
         return setCustoReceitaCall(env.cases(), env.operatorCode(), connection);
     });
 }
 
-void BM_Call_GetEmpresa(benchmark::State& state)
-{
+void BM_Call_GetEmpresa(benchmark::State& state) {
     measureCall(state, [](BenchEnvironment& env, RpcConnection&) { return getEmpresaCall(env.cases()); });
 }
 
-void BM_Call_GetVoo(benchmark::State& state)
-{
+void BM_Call_GetVoo(benchmark::State& state) {
     measureCall(state, [](BenchEnvironment& env, RpcConnection&) { return getVooCall(env.cases()); });
 }
 

@@ -23,7 +23,8 @@ ServerCall getEmpresaCall(const BenchCases& c);
 ServerCall getVooCall(const BenchCases& c);
 /// SetCustoReceita of the bench recipe over one year, the packet being GetCustoReceita's answer for that
 /// year (fetched through `connection`), with the airline compositions of the airline's 2026 manual.
-ServerCall setCustoReceitaCall(const BenchCases& c, const std::string& operatorCode, class RpcConnection& connection);
+ServerCall setCustoReceitaCall(const BenchCases& c, const std::string& operatorCode,
+                               class RpcConnection& connection);
 
 /// True when a JSON-RPC answer's body carries a result (not an error); cheap enough to run per call.
 bool isResult(const std::string& body);

@@ -10,8 +10,7 @@
 namespace evolcusto::bench {
 namespace {
 
-void measureServerLoad(benchmark::State& state, ServerCall (*make)(const BenchCases&))
-{
+void measureServerLoad(benchmark::State& state, ServerCall (*make)(const BenchCases&)) {
     try {
         auto& env = BenchEnvironment::get();
         const ServerCall call = make(env.cases());
@@ -28,8 +27,12 @@ void measureServerLoad(benchmark::State& state, ServerCall (*make)(const BenchCa
     }
 }
 
-void BM_ServerCalls_GetVoo(benchmark::State& state) { measureServerLoad(state, getVooCall); }
-void BM_ServerCalls_GetCusProd(benchmark::State& state) { measureServerLoad(state, getCusProdCall); }
+void BM_ServerCalls_GetVoo(benchmark::State& state) {
+    measureServerLoad(state, getVooCall);
+}
+void BM_ServerCalls_GetCusProd(benchmark::State& state) {
+    measureServerLoad(state, getCusProdCall);
+}
 
 } // namespace
 
