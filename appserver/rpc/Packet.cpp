@@ -5,7 +5,6 @@
 #include <boost/json/array.hpp>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -79,11 +78,22 @@ std::optional<std::chrono::sys_days> parseIsoDate(std::string_view s) {
 }
 
 std::string formatIsoDate(std::chrono::sys_days d) {
-    std::chrono::year_month_day ymd{d};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()),
-                  unsigned(ymd.day()));
-    return buf;
+    // Every cost row carries a date: plain digit writes, not a formatted print per cell.
+    const std::chrono::year_month_day ymd{d};
+    const int year = int(ymd.year());
+    const unsigned month = unsigned(ymd.month()), day = unsigned(ymd.day());
+    if (year < 0 || year > 9999)
+        throw std::logic_error("PacketWriter: date outside years 0000-9999");
+    std::string out(10, '-');
+    out[0] = char('0' + year / 1000);
+    out[1] = char('0' + year / 100 % 10);
+    out[2] = char('0' + year / 10 % 10);
+    out[3] = char('0' + year % 10);
+    out[5] = char('0' + month / 10);
+    out[6] = char('0' + month % 10);
+    out[8] = char('0' + day / 10);
+    out[9] = char('0' + day % 10);
+    return out;
 }
 
 // ---- writer ----
@@ -96,17 +106,17 @@ PacketWriter& PacketWriter::field(std::string name, FieldType type, std::size_t 
 }
 
 PacketWriter& PacketWriter::row() {
-    if (!m_rows.empty() && m_rows.back().size() != m_fields.size())
-        throw std::logic_error("PacketWriter: row with " + std::to_string(m_rows.back().size()) + " of " +
-                               std::to_string(m_fields.size()) + " cells");
-    m_rows.emplace_back().reserve(m_fields.size());
+    if (!m_rows.empty() && m_rows.back().get_array().size() != m_fields.size())
+        throw std::logic_error("PacketWriter: row with " + std::to_string(m_rows.back().get_array().size()) +
+                               " of " + std::to_string(m_fields.size()) + " cells");
+    m_rows.emplace_back(json::array{}).get_array().reserve(m_fields.size());
     return *this;
 }
 
 PacketWriter& PacketWriter::put(PacketValue v) {
     if (m_rows.empty())
         throw std::logic_error("PacketWriter: add before row");
-    auto& r = m_rows.back();
+    auto& r = m_rows.back().get_array();
     if (r.size() >= m_fields.size())
         throw std::logic_error("PacketWriter: more cells than fields");
     const PacketField& f = m_fields[r.size()];
@@ -163,20 +173,16 @@ PacketWriter& PacketWriter::put(PacketValue v) {
     return *this;
 }
 
-json::value PacketWriter::toJson() const {
+json::value PacketWriter::toJson() {
     json::array fields;
     fields.reserve(m_fields.size());
     for (const auto& f : m_fields)
         fields.push_back(json::object{
             {"name", f.name}, {"type", fieldTypeName(f.type)}, {"size", static_cast<std::int64_t>(f.size)}});
-    json::array rows;
-    rows.reserve(m_rows.size());
-    for (const auto& r : m_rows) {
-        if (r.size() != m_fields.size())
-            throw std::logic_error("PacketWriter: incomplete row");
-        rows.push_back(r);
-    }
-    return json::object{{"fields", std::move(fields)}, {"rows", std::move(rows)}};
+    // Rows are checked as they are added; only the last one can still be short.
+    if (!m_rows.empty() && m_rows.back().get_array().size() != m_fields.size())
+        throw std::logic_error("PacketWriter: incomplete row");
+    return json::object{{"fields", std::move(fields)}, {"rows", std::move(m_rows)}};
 }
 
 json::value PacketWriter::empty() {

@@ -6,6 +6,7 @@
 // (fields, rows, widths, every cell against its field's type) and reports any fault as an ArgumentError
 // naming the argument; after that, typed cell access cannot fail on shape.
 
+#include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
@@ -59,7 +60,8 @@ public:
     }
 
     std::size_t rowCount() const { return m_rows.size(); }
-    boost::json::value toJson() const;
+    /// The packet. Its rows are handed over, not copied: the writer is left without rows.
+    boost::json::value toJson();
 
     /// The empty packet `{"fields":[],"rows":[]}`.
     static boost::json::value empty();
@@ -68,7 +70,7 @@ private:
     PacketWriter& put(PacketValue v);
 
     std::vector<PacketField> m_fields;
-    std::vector<boost::json::array> m_rows;
+    boost::json::array m_rows; // each element an array of cells, built in place
 };
 
 class PacketReader {

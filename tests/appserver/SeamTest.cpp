@@ -131,6 +131,14 @@ TEST(Packet, WriterAnswersTheWireFormatAndRefusesWrongCells) {
     EXPECT_THROW(bad.row(), std::logic_error);
 }
 
+TEST(Packet, IsoDatesRoundTripWithTheirLeadingZeros) {
+    for (const char* text : {"2025-01-01", "2024-02-29", "0999-12-31", "2026-10-09", "9999-12-31"}) {
+        const auto day = parseIsoDate(text);
+        ASSERT_TRUE(day) << text;
+        EXPECT_EQ(formatIsoDate(*day), text);
+    }
+}
+
 TEST(Packet, ReaderChecksShapeAndTypesAndFindsFieldsIgnoringCase) {
     const json::value good = json::parse(R"({"fields":[{"name":"DTCUSTOAP","type":"datetime","size":0},
         {"name":"VRCUSTO","type":"float","size":0},{"name":"NRDIAS","type":"integer","size":0},
