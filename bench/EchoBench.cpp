@@ -29,14 +29,14 @@ std::string packetLikeBody(std::size_t bytes) {
 }
 
 void BM_EchoCalls(benchmark::State& state) {
-    LoadSpec spec;
-    spec.port = echoServer().port();
-    spec.target = "/rpc/Vtr51400.rdmEvolCusto";
-    spec.connections = static_cast<int>(state.range(0));
-    spec.body = packetLikeBody(static_cast<std::size_t>(state.range(1)));
-    const std::size_t expected = spec.body.size();
-    spec.accept = [expected](const std::string& body) { return body.size() == expected; };
-    measureLoad(state, std::move(spec));
+    LoadSpec plan;
+    plan.port = echoServer().port();
+    plan.target = "/rpc/Vtr51400.rdmEvolCusto";
+    plan.connections = static_cast<int>(state.range(0));
+    plan.body = packetLikeBody(static_cast<std::size_t>(state.range(1)));
+    const std::size_t expected = plan.body.size();
+    plan.accept = [expected](const std::string& body) { return body.size() == expected; };
+    measureLoad(state, std::move(plan));
 }
 
 } // namespace

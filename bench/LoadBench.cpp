@@ -13,9 +13,9 @@ std::chrono::milliseconds loadWindow() {
     return std::chrono::milliseconds(2000);
 }
 
-void measureLoad(benchmark::State& state, LoadSpec spec) {
-    spec.duration = loadWindow();
-    spec.threads = kClientThreads;
+void measureLoad(benchmark::State& state, LoadSpec plan) {
+    plan.duration = loadWindow();
+    plan.threads = kClientThreads;
     double seconds = 0;
     double calls = 0;
     double minRate = std::numeric_limits<double>::max();
@@ -23,7 +23,7 @@ void measureLoad(benchmark::State& state, LoadSpec spec) {
     std::uint64_t failures = 0;
     std::string firstFailure;
     for (auto _ : state) {
-        const LoadResult r = runLoad(spec);
+        const LoadResult r = runLoad(plan);
         state.SetIterationTime(r.seconds);
         seconds += r.seconds;
         calls += static_cast<double>(r.total());

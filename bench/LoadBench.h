@@ -1,6 +1,6 @@
 #pragma once
 // Turns load-client runs into Google Benchmark results: each iteration is one measured window of
-// `spec.duration` on fresh keep-alive connections; the reported time is the window, and the counters are
+// `plan.duration` on fresh keep-alive connections; the reported time is the window, and the counters are
 // what a reader compares across servers:
 //   calls_per_s   answered calls per second over all windows,
 //   conn_min/max  the fewest and most calls one connection got in one window (starvation shows as a min
@@ -26,6 +26,6 @@ constexpr int kClientThreads = 2;
 constexpr int kServerIoThreads = 4;
 constexpr int kServerWorkerThreads = 8;
 
-void measureLoad(benchmark::State& state, LoadSpec spec);
+void measureLoad(benchmark::State& state, LoadSpec plan);
 
 } // namespace evolcusto::bench

@@ -39,7 +39,7 @@ namespace {
 
 // What all connections of one run share: the request, the deadline and the failure record.
 struct Run {
-    const LoadSpec& spec;
+    const LoadSpec& plan;
     http::request<http::string_body> request;
     Clock::time_point deadline;
     std::atomic<std::uint64_t> failures{0};
@@ -95,7 +95,7 @@ private:
         if (response.result() != http::status::ok)
             m_run.fail("HTTP " + std::to_string(response.result_int()) + ": " +
                        response.body().substr(0, 300));
-        else if (m_run.spec.accept && !m_run.spec.accept(response.body()))
+        else if (m_run.plan.accept && !m_run.plan.accept(response.body()))
             m_run.fail("answer refused: " + response.body().substr(0, 300));
         else
             ++m_count;
@@ -126,40 +126,40 @@ private:
 
 } // namespace
 
-LoadResult runLoad(const LoadSpec& spec) {
-    Run run{spec, {}, {}, {}, {}, {}, {}};
+LoadResult runLoad(const LoadSpec& plan) {
+    Run run{plan, {}, {}, {}, {}, {}, {}};
     run.request.method(http::verb::post);
-    run.request.target(spec.target);
+    run.request.target(plan.target);
     run.request.version(11);
-    run.request.set(http::field::host, spec.host + ":" + std::to_string(spec.port));
+    run.request.set(http::field::host, plan.host + ":" + std::to_string(plan.port));
     run.request.set(http::field::content_type, "application/json");
-    if (!spec.authorization.empty())
-        run.request.set(http::field::authorization, spec.authorization);
+    if (!plan.authorization.empty())
+        run.request.set(http::field::authorization, plan.authorization);
     run.request.keep_alive(true);
-    run.request.body() = spec.body;
+    run.request.body() = plan.body;
     run.request.prepare_payload();
 
     LoadResult result;
-    result.perConnection.assign(static_cast<std::size_t>(spec.connections), 0);
+    result.perConnection.assign(static_cast<std::size_t>(plan.connections), 0);
 
-    asio::io_context ioc(spec.threads);
+    asio::io_context ioc(plan.threads);
     tcp::resolver resolver(ioc);
-    const auto endpoints = resolver.resolve(spec.host, std::to_string(spec.port));
+    const auto endpoints = resolver.resolve(plan.host, std::to_string(plan.port));
     std::vector<std::shared_ptr<Connection>> connections;
-    for (int i = 0; i < spec.connections; ++i) {
+    for (int i = 0; i < plan.connections; ++i) {
         auto c = std::make_shared<Connection>(ioc, run, result.perConnection[static_cast<std::size_t>(i)]);
         c->connect(endpoints);
         connections.push_back(std::move(c));
     }
 
     const auto start = Clock::now();
-    run.deadline = start + spec.duration;
+    run.deadline = start + plan.duration;
     for (auto& c : connections)
         c->start();
     connections.clear();
 
     std::vector<std::thread> threads;
-    for (int i = 1; i < spec.threads; ++i)
+    for (int i = 1; i < plan.threads; ++i)
         threads.emplace_back([&ioc] { ioc.run(); });
     ioc.run();
     for (auto& t : threads)

@@ -40,8 +40,8 @@ struct LoadResult {
     double callsPerSecond() const { return seconds > 0 ? static_cast<double>(total()) / seconds : 0; }
 };
 
-/// Opens the connections, runs the load for `spec.duration`, closes them. Throws when a connection
+/// Opens the connections, runs the load for `plan.duration`, closes them. Throws when a connection
 /// cannot be opened.
-LoadResult runLoad(const LoadSpec& spec);
+LoadResult runLoad(const LoadSpec& plan);
 
 } // namespace evolcusto::bench

@@ -14,14 +14,14 @@ void measureServerLoad(benchmark::State& state, ServerCall (*make)(const BenchCa
     try {
         auto& env = BenchEnvironment::get();
         const ServerCall call = make(env.cases());
-        LoadSpec spec;
-        spec.port = env.port();
-        spec.target = kEndpoint;
-        spec.authorization = "Bearer " + env.token();
-        spec.connections = static_cast<int>(state.range(0));
-        spec.body = rpcRequest(call.method, call.params);
-        spec.accept = isResult;
-        measureLoad(state, std::move(spec));
+        LoadSpec plan;
+        plan.port = env.port();
+        plan.target = kEndpoint;
+        plan.authorization = "Bearer " + env.token();
+        plan.connections = static_cast<int>(state.range(0));
+        plan.body = rpcRequest(call.method, call.params);
+        plan.accept = isResult;
+        measureLoad(state, std::move(plan));
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }

@@ -1,6 +1,6 @@
 #include "BatchSteps.h"
 
-#include "host/Introspection.h"
+#include "host/ControlAccess.h"
 #include "host/TApplication.h"
 #include "host/TComboBox.h"
 #include "host/TForm.h"

@@ -3,7 +3,7 @@
 
 #include "module/ModuleSession.h"
 
-#include "host/Introspection.h"
+#include "host/ControlAccess.h"
 
 namespace moduletest {
 namespace {

@@ -4,7 +4,7 @@
 #include "module/ModuleSession.h"
 
 #include "host/Colors.h"
-#include "host/Introspection.h"
+#include "host/ControlAccess.h"
 
 #include <QSet>
 #include <QStringList>

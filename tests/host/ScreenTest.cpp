@@ -6,7 +6,7 @@
 #include "host/Colors.h"
 #include "host/Exceptions.h"
 #include "host/HelpDialog.h"
-#include "host/Introspection.h"
+#include "host/ControlAccess.h"
 #include "host/TApplication.h"
 #include "host/TComboBox.h"
 #include "host/TEdit.h"
@@ -169,7 +169,7 @@ TEST(TfrmPadrGraf, ModalMaximizedNormalPointerWhileOpenHourglassAfter) {
     EXPECT_TRUE(alive.isNull()); // released once the close was handled
 }
 
-TEST(Introspection, DescribesAndDrivesControlsByName) {
+TEST(ControlAccess, DescribesAndDrivesControlsByName) {
     QWidget root;
     auto* edit = new TEdit(&root);
     edit->setObjectName("edtSgCia");

@@ -5,7 +5,7 @@
 
 #include "module/EntryPoints.h"
 
-#include "host/Introspection.h"
+#include "host/ControlAccess.h"
 #include "host/LoginValues.h"
 #include "host/Routines.h"
 #include "host/ShowAvi.h"

@@ -1,4 +1,4 @@
-#include "Introspection.h"
+#include "ControlAccess.h"
 #include "Colors.h"
 #include "Exceptions.h"
 #include "TBtnPesquisa.h"
