@@ -122,6 +122,13 @@ TEST_F(HostErrors, UnreadablePasswordFileAndBadCommandLine) {
     run = runHost({"--server", session.server().address(), "--database", session.database().location(),
                    "--script", session.database().dir().write("s.json", "[]")});
     EXPECT_EQ(run.exitCode, 2) << "a script needs the operator and the password file";
+
+    // A CA file only means something for HTTPS: silently ignoring it would send the password in the clear.
+    run =
+        runHost({"--server", session.server().address(), "--server-ca",
+                 session.database().dir().write("ca.pem", ""), "--database", session.database().location()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_THAT(run.err, HasSubstr("https://"));
 }
 
 } // namespace
