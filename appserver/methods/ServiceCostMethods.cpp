@@ -16,21 +16,24 @@ namespace evolcusto::appserver::methods {
 
 namespace {
 
-// Reads every manual the loads name, with the services loaded under it, and sums the loads.
-struct LoadCosting {
-    data::CostInputsReader reader;
+// Reads every manual the loads name, with the services loaded under it.
+void addLoadedManuals(data::CostInputsReader& reader, const std::vector<engine::ServiceLoad>& loads) {
+    std::map<engine::ManualKey, std::set<std::string>> byManual;
+    for (const auto& l : loads)
+        byManual[{l.airline, l.manual}].insert(l.service);
+    for (const auto& [key, services] : byManual)
+        reader.addManual(std::get<0>(key), std::get<1>(key), services);
+}
 
-    LoadCosting(CallContext& ctx, const std::string& branch, engine::DayRange range)
-        : reader(ctx.db, branch, range) {}
-
-    void addLoads(const std::vector<engine::ServiceLoad>& loads) {
-        std::map<engine::ManualKey, std::set<std::string>> byManual;
-        for (const auto& l : loads)
-            byManual[{l.airline, l.manual}].insert(l.service);
-        for (const auto& [key, services] : byManual)
-            reader.addManual(std::get<0>(key), std::get<1>(key), services);
-    }
-};
+// An airline's or a leg's cost: the sum over its loads of quantity times the service's unit cost.
+boost::json::value loadCostPacket(CallContext& ctx, const std::string& branch, engine::DayRange range,
+                                  const std::vector<engine::ServiceLoad>& loads) {
+    data::CostInputsReader reader(ctx.db, branch, range);
+    addLoadedManuals(reader, loads);
+    engine::ProductCoster products(reader.inputs());
+    engine::ServiceCoster services(reader.inputs(), products);
+    return seriesPacket(engine::loadCost(services, loads, range), "DTCUSTOMA", "VALOR", true);
+}
 
 } // namespace
 
@@ -42,12 +45,12 @@ boost::json::value getEmpresa(CallContext& ctx, const Params& p) {
     ctx.requireBranch(branch);
 
     const auto loads = data::readKitchenLoads(ctx.db, branch, range);
-    LoadCosting costing(ctx, branch, range);
-    costing.addLoads(loads);
-    engine::ProductCoster products(costing.reader.inputs());
-    engine::ServiceCoster services(costing.reader.inputs(), products);
-    return seriesPacket(engine::kitchenUnitCost(services, costing.reader.inputs(), loads), "DTCUSTOMA",
-                        "VRCUSUNITMA", false);
+    data::CostInputsReader reader(ctx.db, branch, range);
+    addLoadedManuals(reader, loads);
+    engine::ProductCoster products(reader.inputs());
+    engine::ServiceCoster services(reader.inputs(), products);
+    return seriesPacket(engine::kitchenUnitCost(services, reader.inputs(), loads), "DTCUSTOMA", "VRCUSUNITMA",
+                        false);
 }
 
 boost::json::value getCustoCiaMa(CallContext& ctx, const Params& p) {
@@ -59,12 +62,7 @@ boost::json::value getCustoCiaMa(CallContext& ctx, const Params& p) {
     const std::string branch = exactCode(a, 5, "filial", 4);
     ctx.requireBranch(branch);
 
-    const auto loads = data::readAirlineLoads(ctx.db, branch, airline, manual);
-    LoadCosting costing(ctx, branch, range);
-    costing.addLoads(loads);
-    engine::ProductCoster products(costing.reader.inputs());
-    engine::ServiceCoster services(costing.reader.inputs(), products);
-    return seriesPacket(engine::loadCost(services, loads, range), "DTCUSTOMA", "VALOR", true);
+    return loadCostPacket(ctx, branch, range, data::readAirlineLoads(ctx.db, branch, airline, manual));
 }
 
 boost::json::value getServicoVooMa(CallContext& ctx, const Params& p) {
@@ -78,12 +76,8 @@ boost::json::value getServicoVooMa(CallContext& ctx, const Params& p) {
     const std::string branch = exactCode(a, 7, "filial", 4);
     ctx.requireBranch(branch);
 
-    const auto loads = data::readLegLoads(ctx.db, branch, airline, manual, flight, leg);
-    LoadCosting costing(ctx, branch, range);
-    costing.addLoads(loads);
-    engine::ProductCoster products(costing.reader.inputs());
-    engine::ServiceCoster services(costing.reader.inputs(), products);
-    return seriesPacket(engine::loadCost(services, loads, range), "DTCUSTOMA", "VALOR", true);
+    return loadCostPacket(ctx, branch, range,
+                          data::readLegLoads(ctx.db, branch, airline, manual, flight, leg));
 }
 
 boost::json::value getCustoSeMa(CallContext& ctx, const Params& p) {
