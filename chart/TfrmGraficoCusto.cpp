@@ -7,7 +7,7 @@ namespace Cli_vtr51401 {
 TfrmGraficoCusto* frmGraficoCusto = nullptr;
 bool boIDCriado = false;
 
-TfrmGraficoCusto::TfrmGraficoCusto(QWidget* parent) : host::TfrmPadrGraf(parent) {
+TfrmGraficoCusto::TfrmGraficoCusto(QWidget* parent) : evolcusto::host::TfrmPadrGraf(parent) {
     setObjectName(QStringLiteral("frmGraficoCusto"));
     SetCaption(QStringLiteral("Gráfico de Evolução de Custo"));
     SetHelpContext(10051401);
@@ -17,13 +17,13 @@ TfrmGraficoCusto::TfrmGraficoCusto(QWidget* parent) : host::TfrmPadrGraf(parent)
 TfrmGraficoCusto::~TfrmGraficoCusto() = default;
 
 void TfrmGraficoCusto::FormCreate(QObject* Sender) {
-    host::TfrmPadrGraf::FormCreate(Sender);
+    evolcusto::host::TfrmPadrGraf::FormCreate(Sender);
 }
 
-void TfrmGraficoCusto::FormClose(QObject* Sender, host::TCloseAction& Action) {
-    host::TfrmPadrGraf::FormClose(Sender, Action);
+void TfrmGraficoCusto::FormClose(QObject* Sender, evolcusto::host::TCloseAction& Action) {
+    evolcusto::host::TfrmPadrGraf::FormClose(Sender, Action);
     // Released, not kept: the next request builds a new screen from the filter screen's datasets.
-    Action = host::caFree;
+    Action = evolcusto::host::caFree;
     boIDCriado = false;
 }
 

@@ -8,18 +8,18 @@
 
 #include "Cli_vtr51401.h"
 
-#include "host/TfrmPadrGraf.h"
+#include "host/screens/TfrmPadrGraf.h"
 
 namespace Cli_vtr51401 {
 
-class TfrmGraficoCusto : public host::TfrmPadrGraf {
+class TfrmGraficoCusto : public evolcusto::host::TfrmPadrGraf {
     Q_OBJECT
 public:
     explicit TfrmGraficoCusto(QWidget* parent = nullptr);
     ~TfrmGraficoCusto() override;
 
     void FormCreate(QObject* Sender) override;
-    void FormClose(QObject* Sender, host::TCloseAction& Action) override;
+    void FormClose(QObject* Sender, evolcusto::host::TCloseAction& Action) override;
 };
 
 } // namespace Cli_vtr51401

@@ -1,15 +1,15 @@
 #include "ResolutionRule.h"
 
-#include "host/TApplication.h"
+#include "host/services/TApplication.h"
 
 namespace Cli_vtr51400 {
 
-host::TWindowState WindowStateForDisplay(int width, int height) {
-    return (width == 640 && height == 480) ? host::wsMaximized : host::wsNormal;
+evolcusto::host::TWindowState WindowStateForDisplay(int width, int height) {
+    return (width == 640 && height == 480) ? evolcusto::host::wsMaximized : evolcusto::host::wsNormal;
 }
 
-void AplicaResolucao(host::TForm& form) {
-    const host::TApplication& app = host::Application();
+void AplicaResolucao(evolcusto::host::TForm& form) {
+    const evolcusto::host::TApplication& app = evolcusto::host::Application();
     form.SetWindowState(WindowStateForDisplay(app.ScreenWidth(), app.ScreenHeight()));
 }
 

@@ -3,12 +3,12 @@
 // other size (640 x 400 and 800 x 480 included). The display size is the application object's, which tests
 // and the batch mode may override.
 
-#include "host/TForm.h"
+#include "host/screens/TForm.h"
 
 namespace Cli_vtr51400 {
 
-host::TWindowState WindowStateForDisplay(int width, int height);
+evolcusto::host::TWindowState WindowStateForDisplay(int width, int height);
 // Sets the form's window state for the application's current display size.
-void AplicaResolucao(host::TForm& form);
+void AplicaResolucao(evolcusto::host::TForm& form);
 
 } // namespace Cli_vtr51400

@@ -6,11 +6,11 @@
 #include "ResolutionRule.h"
 #include "ui_TfrmEvolucaoCusto.h"
 
-#include "host/Colors.h"
-#include "host/LoginValues.h"
-#include "host/Routines.h"
-#include "host/ShowAvi.h"
-#include "host/TApplication.h"
+#include "host/controls/Colors.h"
+#include "host/services/LoginValues.h"
+#include "host/services/Routines.h"
+#include "host/services/ShowAvi.h"
+#include "host/services/TApplication.h"
 
 #include <QLabel>
 
@@ -30,7 +30,7 @@ constexpr int kAviConectando = 0;
 } // namespace
 
 TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent)
-    : host::TfrmDadosGraf(parent), ui(std::make_unique<Ui::TfrmEvolucaoCusto>()) {
+    : evolcusto::host::TfrmDadosGraf(parent), ui(std::make_unique<Ui::TfrmEvolucaoCusto>()) {
     setObjectName(QStringLiteral("frmEvolucaoCusto"));
     SetCaption(QStringLiteral("Evolução de Custo"));
     SetClientSize(595, 352);
@@ -40,7 +40,7 @@ TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent)
 
     ui->setupUi(grbDadosRel);
     takeControls();
-    host::ApplyDesignColors(grbDadosRel);
+    evolcusto::host::ApplyDesignColors(grbDadosRel);
 
     createConnection();
     createLookupQueries();
@@ -58,25 +58,25 @@ TfrmEvolucaoCusto::~TfrmEvolucaoCusto() = default;
 
 void TfrmEvolucaoCusto::Show() {
     const bool firstShow = Frame() == this;
-    host::TfrmDadosGraf::Show();
+    evolcusto::host::TfrmDadosGraf::Show();
     if (firstShow && Frame() != this)
         Frame()->move(388, 198);
 }
 
 void TfrmEvolucaoCusto::FormCreate(QObject* Sender) {
-    host::TfrmDadosGraf::FormCreate(Sender);
+    evolcusto::host::TfrmDadosGraf::FormCreate(Sender);
 
     // Reach the cost server first: without it the screen has nothing to show.
-    host::ActiveShowAvi(host::Application().MainForm(), kAviConectando);
+    evolcusto::host::ActiveShowAvi(evolcusto::host::Application().MainForm(), kAviConectando);
     try {
         netEvolCusto->Open();
     } catch (...) {
-        host::DeactiveShowAvi();
+        evolcusto::host::DeactiveShowAvi();
         throw;
     }
-    host::DeactiveShowAvi();
+    evolcusto::host::DeactiveShowAvi();
 
-    const QString pictProduto = host::DBPict(kPictProduto);
+    const QString pictProduto = evolcusto::host::DBPict(kPictProduto);
     medCdServico->SetEditMask(pictProduto);
     medCdReceita->SetEditMask(pictProduto);
     medCdProduto->SetEditMask(pictProduto);
@@ -84,7 +84,7 @@ void TfrmEvolucaoCusto::FormCreate(QObject* Sender) {
     cdsServicoCDPRODUTO->SetEditMask(pictProduto);
     qryProdutoCDARVPROD->SetEditMask(pictProduto);
     qryProduto2CDARVPROD->SetEditMask(pictProduto);
-    cdsReceitaCDARVPROD->SetEditMask(host::DBPict(kPictListaReceita));
+    cdsReceitaCDARVPROD->SetEditMask(evolcusto::host::DBPict(kPictListaReceita));
 
     // From code, so no change handler runs.
     cbbTipoGrafico->SetItemIndex(0);
@@ -95,7 +95,7 @@ void TfrmEvolucaoCusto::FormCreate(QObject* Sender) {
     EnableControls();
 
     // Code first: its change empties the name, which is written after it.
-    const host::LoginValues& login = host::Login();
+    const evolcusto::host::LoginValues& login = evolcusto::host::Login();
     edtCdFilial->SetText(login.FiliProc);
     edtNmFilial->SetText(login.NomeFiliProc);
 
@@ -106,21 +106,21 @@ void TfrmEvolucaoCusto::FormCreate(QObject* Sender) {
 }
 
 void TfrmEvolucaoCusto::FormActivate(QObject* Sender) {
-    host::TfrmDadosGraf::FormActivate(Sender);
+    evolcusto::host::TfrmDadosGraf::FormActivate(Sender);
     repaint();
     // This is the screen frmEvolucaoCusto refers to; using this spares a dangling reference after a close.
     AplicaResolucao(*this);
 }
 
-void TfrmEvolucaoCusto::FormClose(QObject* Sender, host::TCloseAction& Action) {
+void TfrmEvolucaoCusto::FormClose(QObject* Sender, evolcusto::host::TCloseAction& Action) {
     boIDCriado = false;
     netEvolCusto->Close();
-    host::TfrmDadosGraf::FormClose(Sender, Action);
+    evolcusto::host::TfrmDadosGraf::FormClose(Sender, Action);
 }
 
 void TfrmEvolucaoCusto::netEvolCustoBeforeConnect() {
-    netEvolCusto->SetPort(host::Login().WebPort);
-    netEvolCusto->SetHost(host::Login().WebURL);
+    netEvolCusto->SetPort(evolcusto::host::Login().WebPort);
+    netEvolCusto->SetHost(evolcusto::host::Login().WebURL);
 }
 
 void TfrmEvolucaoCusto::EnableControls() {
@@ -168,7 +168,8 @@ void TfrmEvolucaoCusto::EnableControls() {
 }
 
 void TfrmEvolucaoCusto::MudaCor(QWidget* control) {
-    host::SetColor(control, control->isEnabled() ? host::clInfoBk : host::clBtnFace);
+    evolcusto::host::SetColor(control,
+                              control->isEnabled() ? evolcusto::host::clInfoBk : evolcusto::host::clBtnFace);
     control->repaint();
 }
 

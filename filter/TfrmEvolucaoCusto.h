@@ -2,7 +2,8 @@
 // The filter screen "Evolução de Custo" (VTR51400), an MDI child on the host's TfrmDadosGraf. Its design
 // lives in TfrmEvolucaoCusto.ui (controls, geometry, tab order, colours, texts) and, for the parts Qt
 // Designer does not hold, in TfrmEvolucaoCustoDesign.cpp (connection, queries, datasets, data sources,
-// message table). Handlers are bound in one table, TfrmEvolucaoCustoBindings.cpp, through host::bindEvent.
+// message table). Handlers are bound in one table, TfrmEvolucaoCustoBindings.cpp, through
+// evolcusto::host::bindEvent.
 //
 // Callers may rely on: every control and data component is a public member named as the design names it;
 // the application object runs FormCreate after construction (a failure there leaves no screen behind);
@@ -10,20 +11,20 @@
 
 #include "Cli_vtr51400.h"
 
-#include "host/TADOIBQuery.h"
-#include "host/TBevel.h"
-#include "host/TBtnPesquisa.h"
-#include "host/TClientDataSet.h"
-#include "host/TComboBox.h"
-#include "host/TDataSource.h"
-#include "host/TDateEditPlus.h"
-#include "host/TEdit.h"
-#include "host/TGroupBox.h"
-#include "host/TLabel.h"
-#include "host/TMaskEdit.h"
-#include "host/TNetConnection.h"
-#include "host/TRadioButton.h"
-#include "host/TfrmDadosGraf.h"
+#include "host/controls/TBevel.h"
+#include "host/controls/TBtnPesquisa.h"
+#include "host/controls/TComboBox.h"
+#include "host/controls/TDateEditPlus.h"
+#include "host/controls/TEdit.h"
+#include "host/controls/TGroupBox.h"
+#include "host/controls/TLabel.h"
+#include "host/controls/TMaskEdit.h"
+#include "host/controls/TRadioButton.h"
+#include "host/data/TADOIBQuery.h"
+#include "host/data/TClientDataSet.h"
+#include "host/data/TDataSource.h"
+#include "host/screens/TfrmDadosGraf.h"
+#include "host/services/TNetConnection.h"
 
 #include <memory>
 
@@ -33,7 +34,7 @@ class TfrmEvolucaoCusto;
 
 namespace Cli_vtr51400 {
 
-class TfrmEvolucaoCusto : public host::TfrmDadosGraf {
+class TfrmEvolucaoCusto : public evolcusto::host::TfrmDadosGraf {
     Q_OBJECT
 public:
     explicit TfrmEvolucaoCusto(QWidget* parent = nullptr);
@@ -45,7 +46,7 @@ public:
     // Screen lifecycle.
     void FormCreate(QObject* Sender) override;
     void FormActivate(QObject* Sender) override;
-    void FormClose(QObject* Sender, host::TCloseAction& Action) override;
+    void FormClose(QObject* Sender, evolcusto::host::TCloseAction& Action) override;
     void netEvolCustoBeforeConnect();
 
     // Control states and colours.
@@ -66,146 +67,146 @@ public:
     void medCdProduto2Change();
 
     // Controls (from the .ui).
-    host::TLabel* lblGraf;
-    host::TComboBox* cbbTipoGrafico;
-    host::TComboBox* cbbTipoReceita;
-    host::TComboBox* cbbTipoProduto;
-    host::TLabel* lblDtInicial;
-    host::TDateEditPlus* depInicial;
-    host::TLabel* lblDtFinal;
-    host::TDateEditPlus* depFinal;
-    host::TLabel* lblIntervalo;
-    host::TComboBox* cbbIntervalo;
-    host::TBevel* bvlSuperior;
-    host::TLabel* lblFilial;
-    host::TMaskEdit* edtCdFilial;
-    host::TBtnPesquisa* btpFilial;
-    host::TEdit* edtNmFilial;
-    host::TLabel* lblSgCia;
-    host::TEdit* edtSgCia;
-    host::TBtnPesquisa* sbtCompanhia;
-    host::TEdit* edtNmCia;
-    host::TLabel* lblManual;
-    host::TEdit* edtManual;
-    host::TBtnPesquisa* btnManual;
-    host::TEdit* edtDsManual;
-    host::TLabel* lblNrVoo;
-    host::TEdit* edtNrVoo;
-    host::TBtnPesquisa* sbtVoo;
-    host::TEdit* edtTrecho;
-    host::TLabel* lblCdServico;
-    host::TMaskEdit* medCdServico;
-    host::TBtnPesquisa* sbtServico;
-    host::TEdit* edtDsServico;
-    host::TLabel* lblCdReceita;
-    host::TMaskEdit* medCdReceita;
-    host::TBtnPesquisa* sbtReceita;
-    host::TEdit* edtDsReceita;
-    host::TBevel* bvlMeio;
-    host::TLabel* lblCdProduto;
-    host::TMaskEdit* medCdProduto;
-    host::TBtnPesquisa* sbtProduto;
-    host::TEdit* edtNmProduto;
-    host::TLabel* lblProdutoFin;
-    host::TMaskEdit* medCdProduto2;
-    host::TBtnPesquisa* sbtProduto2;
-    host::TEdit* edtNmProduto2;
-    host::TBevel* bvlProduto;
-    host::TGroupBox* grbPreco;
-    host::TRadioButton* rbtCom;
-    host::TRadioButton* rbtSem;
+    evolcusto::host::TLabel* lblGraf;
+    evolcusto::host::TComboBox* cbbTipoGrafico;
+    evolcusto::host::TComboBox* cbbTipoReceita;
+    evolcusto::host::TComboBox* cbbTipoProduto;
+    evolcusto::host::TLabel* lblDtInicial;
+    evolcusto::host::TDateEditPlus* depInicial;
+    evolcusto::host::TLabel* lblDtFinal;
+    evolcusto::host::TDateEditPlus* depFinal;
+    evolcusto::host::TLabel* lblIntervalo;
+    evolcusto::host::TComboBox* cbbIntervalo;
+    evolcusto::host::TBevel* bvlSuperior;
+    evolcusto::host::TLabel* lblFilial;
+    evolcusto::host::TMaskEdit* edtCdFilial;
+    evolcusto::host::TBtnPesquisa* btpFilial;
+    evolcusto::host::TEdit* edtNmFilial;
+    evolcusto::host::TLabel* lblSgCia;
+    evolcusto::host::TEdit* edtSgCia;
+    evolcusto::host::TBtnPesquisa* sbtCompanhia;
+    evolcusto::host::TEdit* edtNmCia;
+    evolcusto::host::TLabel* lblManual;
+    evolcusto::host::TEdit* edtManual;
+    evolcusto::host::TBtnPesquisa* btnManual;
+    evolcusto::host::TEdit* edtDsManual;
+    evolcusto::host::TLabel* lblNrVoo;
+    evolcusto::host::TEdit* edtNrVoo;
+    evolcusto::host::TBtnPesquisa* sbtVoo;
+    evolcusto::host::TEdit* edtTrecho;
+    evolcusto::host::TLabel* lblCdServico;
+    evolcusto::host::TMaskEdit* medCdServico;
+    evolcusto::host::TBtnPesquisa* sbtServico;
+    evolcusto::host::TEdit* edtDsServico;
+    evolcusto::host::TLabel* lblCdReceita;
+    evolcusto::host::TMaskEdit* medCdReceita;
+    evolcusto::host::TBtnPesquisa* sbtReceita;
+    evolcusto::host::TEdit* edtDsReceita;
+    evolcusto::host::TBevel* bvlMeio;
+    evolcusto::host::TLabel* lblCdProduto;
+    evolcusto::host::TMaskEdit* medCdProduto;
+    evolcusto::host::TBtnPesquisa* sbtProduto;
+    evolcusto::host::TEdit* edtNmProduto;
+    evolcusto::host::TLabel* lblProdutoFin;
+    evolcusto::host::TMaskEdit* medCdProduto2;
+    evolcusto::host::TBtnPesquisa* sbtProduto2;
+    evolcusto::host::TEdit* edtNmProduto2;
+    evolcusto::host::TBevel* bvlProduto;
+    evolcusto::host::TGroupBox* grbPreco;
+    evolcusto::host::TRadioButton* rbtCom;
+    evolcusto::host::TRadioButton* rbtSem;
 
     // The connection to the cost application server.
-    host::TNetConnection* netEvolCusto;
+    evolcusto::host::TNetConnection* netEvolCusto;
 
     // Lookup queries on the shared database and their persistent fields.
-    host::TADOIBQuery* qryFilial;
-    host::TField* qryFilialCDFILIAL;
-    host::TField* qryFilialNMFILIAL;
-    host::TADOIBQuery* qryCompanhia;
-    host::TField* qryCompanhiaSGCIA;
-    host::TField* qryCompanhiaNMCIA;
-    host::TField* qryCompanhiaCDCIA;
-    host::TADOIBQuery* qryManualCia;
-    host::TField* qryManualCiaCDMANCIA;
-    host::TField* qryManualCiaDSMANUAL;
-    host::TField* qryManualCiaDTINIVGMA;
-    host::TField* qryManualCiaDTFIMVGMA;
-    host::TADOIBQuery* qryProduto;
-    host::TField* qryProdutoCDARVPROD;
-    host::TField* qryProdutoCDPRODUTO;
-    host::TField* qryProdutoNMPRODUTO;
-    host::TField* qryProdutoCDNVPRODUTO;
-    host::TField* qryProdutoSGUNIDADE;
-    host::TADOIBQuery* qryProduto2;
-    host::TField* qryProduto2CDARVPROD;
-    host::TField* qryProduto2CDPRODUTO;
-    host::TField* qryProduto2NMPRODUTO;
-    host::TField* qryProduto2CDNVPRODUTO;
-    host::TField* qryProduto2SGUNIDADE;
+    evolcusto::host::TADOIBQuery* qryFilial;
+    evolcusto::host::TField* qryFilialCDFILIAL;
+    evolcusto::host::TField* qryFilialNMFILIAL;
+    evolcusto::host::TADOIBQuery* qryCompanhia;
+    evolcusto::host::TField* qryCompanhiaSGCIA;
+    evolcusto::host::TField* qryCompanhiaNMCIA;
+    evolcusto::host::TField* qryCompanhiaCDCIA;
+    evolcusto::host::TADOIBQuery* qryManualCia;
+    evolcusto::host::TField* qryManualCiaCDMANCIA;
+    evolcusto::host::TField* qryManualCiaDSMANUAL;
+    evolcusto::host::TField* qryManualCiaDTINIVGMA;
+    evolcusto::host::TField* qryManualCiaDTFIMVGMA;
+    evolcusto::host::TADOIBQuery* qryProduto;
+    evolcusto::host::TField* qryProdutoCDARVPROD;
+    evolcusto::host::TField* qryProdutoCDPRODUTO;
+    evolcusto::host::TField* qryProdutoNMPRODUTO;
+    evolcusto::host::TField* qryProdutoCDNVPRODUTO;
+    evolcusto::host::TField* qryProdutoSGUNIDADE;
+    evolcusto::host::TADOIBQuery* qryProduto2;
+    evolcusto::host::TField* qryProduto2CDARVPROD;
+    evolcusto::host::TField* qryProduto2CDPRODUTO;
+    evolcusto::host::TField* qryProduto2NMPRODUTO;
+    evolcusto::host::TField* qryProduto2CDNVPRODUTO;
+    evolcusto::host::TField* qryProduto2SGUNIDADE;
 
     // Lookup lists filled by the cost application server.
-    host::TClientDataSet* cdsVoo;
-    host::TField* cdsVooPCDVOOTRECHO;
-    host::TField* cdsVooNRVOO;
-    host::TField* cdsVooCDTRECHO;
-    host::TField* cdsVooTRECHO;
-    host::TField* cdsVooSGORG;
-    host::TField* cdsVooSGDES;
-    host::TClientDataSet* cdsServico;
-    host::TField* cdsServicoCDPRODUTO;
-    host::TField* cdsServicoNMPRODUTO;
-    host::TClientDataSet* cdsReceita;
-    host::TField* cdsReceitaCDPRODUTO;
-    host::TField* cdsReceitaCDARVPROD;
-    host::TField* cdsReceitaNMPRODUTO;
-    host::TField* cdsReceitaCDNVPRODUTO;
+    evolcusto::host::TClientDataSet* cdsVoo;
+    evolcusto::host::TField* cdsVooPCDVOOTRECHO;
+    evolcusto::host::TField* cdsVooNRVOO;
+    evolcusto::host::TField* cdsVooCDTRECHO;
+    evolcusto::host::TField* cdsVooTRECHO;
+    evolcusto::host::TField* cdsVooSGORG;
+    evolcusto::host::TField* cdsVooSGDES;
+    evolcusto::host::TClientDataSet* cdsServico;
+    evolcusto::host::TField* cdsServicoCDPRODUTO;
+    evolcusto::host::TField* cdsServicoNMPRODUTO;
+    evolcusto::host::TClientDataSet* cdsReceita;
+    evolcusto::host::TField* cdsReceitaCDPRODUTO;
+    evolcusto::host::TField* cdsReceitaCDARVPROD;
+    evolcusto::host::TField* cdsReceitaNMPRODUTO;
+    evolcusto::host::TField* cdsReceitaCDNVPRODUTO;
 
     // Data sources of the lookup buttons.
-    host::TDataSource* dtsFilial;
-    host::TDataSource* dtsCompanhia;
-    host::TDataSource* dtsManualCia;
-    host::TDataSource* dtsVoo;
-    host::TDataSource* dtsServico;
-    host::TDataSource* dtsReceita;
-    host::TDataSource* dtsProduto;
-    host::TDataSource* dtsProduto2;
+    evolcusto::host::TDataSource* dtsFilial;
+    evolcusto::host::TDataSource* dtsCompanhia;
+    evolcusto::host::TDataSource* dtsManualCia;
+    evolcusto::host::TDataSource* dtsVoo;
+    evolcusto::host::TDataSource* dtsServico;
+    evolcusto::host::TDataSource* dtsReceita;
+    evolcusto::host::TDataSource* dtsProduto;
+    evolcusto::host::TDataSource* dtsProduto2;
 
     // Cost datasets: one point of a cost series per record (filled by the chart request).
-    host::TClientDataSet* cdsEmpresa;
-    host::TField* cdsEmpresaVRCUSUNITMA;
-    host::TField* cdsEmpresaDTCUSTOMA;
-    host::TClientDataSet* cdsCustoCiaMa;
-    host::TField* cdsCustoCiaMaDTCUSTOMA;
-    host::TField* cdsCustoCiaMaVALOR;
-    host::TClientDataSet* cdsServicoVooMa;
-    host::TField* cdsServicoVooMaDTCUSTOMA;
-    host::TField* cdsServicoVooMaVALOR;
-    host::TClientDataSet* cdsCustoSeMa;
-    host::TField* cdsCustoSeMaDTCUSTOMA;
-    host::TField* cdsCustoSeMaVRCUSUNITMA;
-    host::TClientDataSet* cdsCustoReceita;
-    host::TField* cdsCustoReceitaDTCUSTOAP;
-    host::TField* cdsCustoReceitaVRCUSULCRLIQ;
-    host::TField* cdsCustoReceitaVRCUSULCRBRU;
-    host::TField* cdsCustoReceitaVRCUSMEDRLIQ;
-    host::TField* cdsCustoReceitaVRCUSMEDRBRU;
-    host::TField* cdsCustoReceitaVRCUSULCRCLIQ;
-    host::TField* cdsCustoReceitaVRCUSULCRCBRU;
-    host::TField* cdsCustoReceitaVRCUSMEDRCLIQ;
-    host::TField* cdsCustoReceitaVRCUSMEDRCBRU;
-    host::TClientDataSet* cdsCusProd;
-    host::TField* cdsCusProdDTCUSTOAP;
-    host::TField* cdsCusProdVRCUSTOCOMLIQ;
-    host::TField* cdsCusProdVRCUSTOCOMBRU;
-    host::TField* cdsCusProdVRCUSTOMEDLIQ;
-    host::TField* cdsCusProdVRCUSTOMEDBRU;
-    host::TClientDataSet* cdsCompCusProd;
-    host::TField* cdsCompCusProdDTCUSTOAP;
-    host::TField* cdsCompCusProdVRCUSTOCOMLIQ;
-    host::TField* cdsCompCusProdVRCUSTOCOMBRU;
-    host::TField* cdsCompCusProdVRCUSTOMEDLIQ;
-    host::TField* cdsCompCusProdVRCUSTOMEDBRU;
+    evolcusto::host::TClientDataSet* cdsEmpresa;
+    evolcusto::host::TField* cdsEmpresaVRCUSUNITMA;
+    evolcusto::host::TField* cdsEmpresaDTCUSTOMA;
+    evolcusto::host::TClientDataSet* cdsCustoCiaMa;
+    evolcusto::host::TField* cdsCustoCiaMaDTCUSTOMA;
+    evolcusto::host::TField* cdsCustoCiaMaVALOR;
+    evolcusto::host::TClientDataSet* cdsServicoVooMa;
+    evolcusto::host::TField* cdsServicoVooMaDTCUSTOMA;
+    evolcusto::host::TField* cdsServicoVooMaVALOR;
+    evolcusto::host::TClientDataSet* cdsCustoSeMa;
+    evolcusto::host::TField* cdsCustoSeMaDTCUSTOMA;
+    evolcusto::host::TField* cdsCustoSeMaVRCUSUNITMA;
+    evolcusto::host::TClientDataSet* cdsCustoReceita;
+    evolcusto::host::TField* cdsCustoReceitaDTCUSTOAP;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRLIQ;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRBRU;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRLIQ;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRBRU;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRCLIQ;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRCBRU;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRCLIQ;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRCBRU;
+    evolcusto::host::TClientDataSet* cdsCusProd;
+    evolcusto::host::TField* cdsCusProdDTCUSTOAP;
+    evolcusto::host::TField* cdsCusProdVRCUSTOCOMLIQ;
+    evolcusto::host::TField* cdsCusProdVRCUSTOCOMBRU;
+    evolcusto::host::TField* cdsCusProdVRCUSTOMEDLIQ;
+    evolcusto::host::TField* cdsCusProdVRCUSTOMEDBRU;
+    evolcusto::host::TClientDataSet* cdsCompCusProd;
+    evolcusto::host::TField* cdsCompCusProdDTCUSTOAP;
+    evolcusto::host::TField* cdsCompCusProdVRCUSTOCOMLIQ;
+    evolcusto::host::TField* cdsCompCusProdVRCUSTOCOMBRU;
+    evolcusto::host::TField* cdsCompCusProdVRCUSTOMEDLIQ;
+    evolcusto::host::TField* cdsCompCusProdVRCUSTOMEDBRU;
 
 private:
     // Design parts kept out of the handlers (TfrmEvolucaoCustoDesign.cpp, TfrmEvolucaoCustoBindings.cpp).

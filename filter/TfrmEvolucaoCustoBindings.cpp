@@ -1,20 +1,21 @@
 // The filter screen's event bindings, all in one place: each event of a component to the handler named
-// after it. Every binding goes through host::bindEvent, so a handler's failure stops at the host's handler
-// boundary. The creation, activation and close events come through the base screen (TForm).
+// after it. Every binding goes through evolcusto::host::bindEvent, so a handler's failure stops at the host's
+// handler boundary. The creation, activation and close events come through the base screen (TForm).
 
 #include "TfrmEvolucaoCusto.h"
 
-#include "host/Guard.h"
+#include "host/services/Guard.h"
 
 namespace Cli_vtr51400 {
 
 void TfrmEvolucaoCusto::bindEvents() {
     using F = TfrmEvolucaoCusto;
-    using host::bindEvent;
-    using host::TComboBox;
-    using host::TEdit;
+    using evolcusto::host::bindEvent;
+    using evolcusto::host::TComboBox;
+    using evolcusto::host::TEdit;
 
-    bindEvent(netEvolCusto, &host::TNetConnection::BeforeConnect, this, &F::netEvolCustoBeforeConnect);
+    bindEvent(netEvolCusto, &evolcusto::host::TNetConnection::BeforeConnect, this,
+              &F::netEvolCustoBeforeConnect);
 
     bindEvent(cbbTipoGrafico, &TComboBox::OnChange, this, &F::cbbTipoGraficoChange);
     bindEvent(cbbTipoReceita, &TComboBox::OnChange, this, &F::cbbTipoReceitaChange);

@@ -11,7 +11,7 @@ namespace Cli_vtr51400 {
 
 namespace {
 
-using host::FieldType;
+using evolcusto::host::FieldType;
 constexpr FieldType ftString = FieldType::String;
 constexpr FieldType ftFloat = FieldType::Float;
 constexpr FieldType ftDateTime = FieldType::DateTime;
@@ -77,12 +77,12 @@ void TfrmEvolucaoCusto::takeControls() {
     rbtSem = ui->rbtSem;
 
     // The date edits' valid colour is no Designer property.
-    depInicial->SetValidDateColor(host::clBlue);
-    depFinal->SetValidDateColor(host::clBlue);
+    depInicial->SetValidDateColor(evolcusto::host::clBlue);
+    depFinal->SetValidDateColor(evolcusto::host::clBlue);
 }
 
 void TfrmEvolucaoCusto::createConnection() {
-    netEvolCusto = new host::TNetConnection(this);
+    netEvolCusto = new evolcusto::host::TNetConnection(this);
     netEvolCusto->setObjectName(QStringLiteral("netEvolCusto"));
     netEvolCusto->SetServerName(QStringLiteral("Vtr51400.rdmEvolCusto"));
     netEvolCusto->SetThrowException(false);
@@ -90,7 +90,7 @@ void TfrmEvolucaoCusto::createConnection() {
 
 void TfrmEvolucaoCusto::createLookupQueries() {
     auto makeQuery = [this](const char* name, const QString& sql) {
-        auto* query = new host::TADOIBQuery(this);
+        auto* query = new evolcusto::host::TADOIBQuery(this);
         query->setObjectName(QLatin1String(name));
         query->SetSQL(sql);
         return query;
@@ -168,13 +168,13 @@ void TfrmEvolucaoCusto::createLookupQueries() {
         "   CDARVPROD",
     });
     struct ProductFields {
-        host::TField** cdArvProd;
-        host::TField** cdProduto;
-        host::TField** nmProduto;
-        host::TField** cdNvProduto;
-        host::TField** sgUnidade;
+        evolcusto::host::TField** cdArvProd;
+        evolcusto::host::TField** cdProduto;
+        evolcusto::host::TField** nmProduto;
+        evolcusto::host::TField** cdNvProduto;
+        evolcusto::host::TField** sgUnidade;
     };
-    auto declareProduct = [](host::TADOIBQuery* query, const ProductFields& f) {
+    auto declareProduct = [](evolcusto::host::TADOIBQuery* query, const ProductFields& f) {
         *f.cdArvProd = query->AddField(QStringLiteral("CDARVPROD"), ftString, 20, QStringLiteral("Código"));
         *f.cdProduto = query->AddField(QStringLiteral("CDPRODUTO"), ftString, 10, {}, false);
         *f.nmProduto = query->AddField(QStringLiteral("NMPRODUTO"), ftString, 50, QStringLiteral("Nome"));
@@ -191,7 +191,7 @@ void TfrmEvolucaoCusto::createLookupQueries() {
 
 void TfrmEvolucaoCusto::createLookupLists() {
     auto makeDataSet = [this](const char* name) {
-        auto* dataSet = new host::TClientDataSet(this);
+        auto* dataSet = new evolcusto::host::TClientDataSet(this);
         dataSet->setObjectName(QLatin1String(name));
         return dataSet;
     };
@@ -224,14 +224,14 @@ void TfrmEvolucaoCusto::createLookupLists() {
 
 void TfrmEvolucaoCusto::createCostDataSets() {
     auto makeDataSet = [this](const char* name) {
-        auto* dataSet = new host::TClientDataSet(this);
+        auto* dataSet = new evolcusto::host::TClientDataSet(this);
         dataSet->setObjectName(QLatin1String(name));
         return dataSet;
     };
-    auto money = [](host::TClientDataSet* dataSet, const char* name) {
+    auto money = [](evolcusto::host::TClientDataSet* dataSet, const char* name) {
         return dataSet->AddField(QLatin1String(name), ftFloat);
     };
-    auto date = [](host::TClientDataSet* dataSet, const char* name) {
+    auto date = [](evolcusto::host::TClientDataSet* dataSet, const char* name) {
         return dataSet->AddField(QLatin1String(name), ftDateTime);
     };
 
@@ -279,10 +279,10 @@ void TfrmEvolucaoCusto::createCostDataSets() {
 
 void TfrmEvolucaoCusto::createDataSources() {
     struct Link {
-        host::TDataSource** source;
+        evolcusto::host::TDataSource** source;
         const char* name;
-        host::TDataSet* dataSet;
-        host::TBtnPesquisa* button;
+        evolcusto::host::TDataSet* dataSet;
+        evolcusto::host::TBtnPesquisa* button;
         QWidget* associate;
     };
     // The query lookups show the query's inner dataset.
@@ -297,7 +297,7 @@ void TfrmEvolucaoCusto::createDataSources() {
         {&dtsProduto2, "dtsProduto2", qryProduto2->Query(), sbtProduto2, medCdProduto2},
     };
     for (const Link& link : links) {
-        *link.source = new host::TDataSource(this, link.dataSet);
+        *link.source = new evolcusto::host::TDataSource(this, link.dataSet);
         (*link.source)->setObjectName(QLatin1String(link.name));
         link.button->SetDataSource(*link.source);
         link.button->SetAssociate(link.associate);

@@ -1,7 +1,7 @@
 #include "BatchRunner.h"
 
-#include "host/Exceptions.h"
-#include "host/MessageSink.h"
+#include "host/services/Exceptions.h"
+#include "host/services/MessageSink.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,11 +18,11 @@ BatchRunner::BatchRunner(std::vector<BatchStep> steps, ModuleLoader& module, QOb
     : QObject(parent), m_steps(std::move(steps)), m_out(stdout), m_context{module, m_sink, m_out} {}
 
 BatchRunner::~BatchRunner() {
-    host::setMessageSink(nullptr);
+    evolcusto::host::setMessageSink(nullptr);
 }
 
 void BatchRunner::start() {
-    host::setMessageSink(&m_sink);
+    evolcusto::host::setMessageSink(&m_sink);
     QTimer::singleShot(0, this, &BatchRunner::runNext);
 }
 
@@ -48,10 +48,10 @@ void BatchRunner::runNext() {
         runStep(m_context, step);
     } catch (const BatchError& e) {
         fail(e.message()); // names the step itself
-    } catch (const host::EAbort&) {
+    } catch (const evolcusto::host::EAbort&) {
         // The message was shown (recorded); the step ended as a user's action would.
-    } catch (const host::Exception& e) {
-        m_sink.showMessage(host::MessageKind::Error, e.Message(), nullptr);
+    } catch (const evolcusto::host::Exception& e) {
+        m_sink.showMessage(evolcusto::host::MessageKind::Error, e.Message(), nullptr);
     } catch (const std::exception& e) {
         fail(QStringLiteral("passo %1 (%2): %3")
                  .arg(step.number)

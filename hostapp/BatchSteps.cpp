@@ -1,9 +1,9 @@
 #include "BatchSteps.h"
 
-#include "host/ControlAccess.h"
-#include "host/TApplication.h"
-#include "host/TComboBox.h"
-#include "host/TForm.h"
+#include "host/controls/ControlAccess.h"
+#include "host/controls/TComboBox.h"
+#include "host/screens/TForm.h"
+#include "host/services/TApplication.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -12,7 +12,7 @@
 
 namespace evolcusto::hostapp {
 
-void RecordingSink::showMessage(host::MessageKind, const QString& text, QWidget*) {
+void RecordingSink::showMessage(evolcusto::host::MessageKind, const QString& text, QWidget*) {
     m_messages.append(text);
 }
 
@@ -24,22 +24,22 @@ QJsonArray RecordingSink::takeMessages() {
 
 namespace {
 
-QString windowStateName(host::TWindowState state) {
+QString windowStateName(evolcusto::host::TWindowState state) {
     switch (state) {
-    case host::wsMaximized:
+    case evolcusto::host::wsMaximized:
         return QStringLiteral("maximized");
-    case host::wsMinimized:
+    case evolcusto::host::wsMinimized:
         return QStringLiteral("minimized");
-    case host::wsNormal:
+    case evolcusto::host::wsNormal:
         break;
     }
     return QStringLiteral("normal");
 }
 
 // The screens still alive, in creation order.
-QList<host::TForm*> liveScreens() {
-    QList<host::TForm*> screens;
-    for (host::TForm* form : host::Application().Forms())
+QList<evolcusto::host::TForm*> liveScreens() {
+    QList<evolcusto::host::TForm*> screens;
+    for (evolcusto::host::TForm* form : evolcusto::host::Application().Forms())
         if (form)
             screens << form;
     return screens;
@@ -48,18 +48,18 @@ QList<host::TForm*> liveScreens() {
 // The named control on any live screen, the topmost (last created) first: a modal screen is on top.
 QWidget* findControl(const BatchStep& step) {
     const QString name = stepString(step, "control");
-    const QList<host::TForm*> screens = liveScreens();
+    const QList<evolcusto::host::TForm*> screens = liveScreens();
     for (auto it = screens.rbegin(); it != screens.rend(); ++it)
-        if (QWidget* control = host::FindControl(*it, name))
+        if (QWidget* control = evolcusto::host::FindControl(*it, name))
             return control;
     throw BatchError(QStringLiteral("passo %1 (%2): controle \"%3\" não existe em nenhuma tela aberta.")
                          .arg(step.number)
                          .arg(step.name, name));
 }
 
-host::TForm* findScreen(const BatchStep& step) {
+evolcusto::host::TForm* findScreen(const BatchStep& step) {
     const QString name = stepString(step, "screen");
-    if (host::TForm* form = host::Application().FindForm(name))
+    if (evolcusto::host::TForm* form = evolcusto::host::Application().FindForm(name))
         return form;
     throw BatchError(QStringLiteral("passo %1 (%2): a tela \"%3\" não está aberta.")
                          .arg(step.number)
@@ -76,16 +76,16 @@ void stepDisplay(BatchContext&, const BatchStep& step) {
     if (width <= 0 || height <= 0)
         throw BatchError(
             QStringLiteral("passo %1 (display): largura e altura devem ser positivas.").arg(step.number));
-    host::Application().SetDisplaySize(width, height);
+    evolcusto::host::Application().SetDisplaySize(width, height);
 }
 
 void stepSet(BatchContext&, const BatchStep& step) {
     QWidget* control = findControl(step);
-    host::SetControlText(control, stepString(step, "text"));
+    evolcusto::host::SetControlText(control, stepString(step, "text"));
 }
 
 void stepExit(BatchContext&, const BatchStep& step) {
-    host::ExitControl(findControl(step));
+    evolcusto::host::ExitControl(findControl(step));
 }
 
 void stepFocus(BatchContext&, const BatchStep& step) {
@@ -113,23 +113,23 @@ void stepSelect(BatchContext&, const BatchStep& step) {
                              .arg(control->objectName())
                              .arg(index)
                              .arg(combo->count()));
-    host::PickIndex(control, index);
+    evolcusto::host::PickIndex(control, index);
 }
 
 void stepCheck(BatchContext&, const BatchStep& step) {
-    host::CheckControl(findControl(step));
+    evolcusto::host::CheckControl(findControl(step));
 }
 
 void stepClick(BatchContext&, const BatchStep& step) {
-    host::ClickControl(findControl(step));
+    evolcusto::host::ClickControl(findControl(step));
 }
 
 // The screen becomes the active window again, as when the user comes back to it: its FormActivate runs.
 void stepActivate(BatchContext&, const BatchStep& step) {
-    host::TForm* form = nullptr;
+    evolcusto::host::TForm* form = nullptr;
     if (step.args.contains(QLatin1String("screen")))
         form = findScreen(step);
-    else if (const QList<host::TForm*> screens = liveScreens(); !screens.isEmpty())
+    else if (const QList<evolcusto::host::TForm*> screens = liveScreens(); !screens.isEmpty())
         form = screens.last();
     if (!form)
         throw BatchError(QStringLiteral("passo %1 (activate): nenhuma tela aberta.").arg(step.number));
@@ -182,20 +182,21 @@ void runStep(BatchContext& context, const BatchStep& step) {
 QJsonObject dumpState(RecordingSink& sink) {
     QJsonObject screens;
     QWidget* focus = QApplication::focusWidget();
-    for (host::TForm* form : liveScreens()) {
+    for (evolcusto::host::TForm* form : liveScreens()) {
         QJsonObject screen;
         screen.insert(QStringLiteral("windowState"), windowStateName(form->WindowState()));
         screen.insert(QStringLiteral("focus"),
                       focus && form->isAncestorOf(focus) ? focus->objectName() : QString());
-        screen.insert(QStringLiteral("controls"), host::DescribeControls(form));
+        screen.insert(QStringLiteral("controls"), evolcusto::host::DescribeControls(form));
         screens.insert(form->objectName(), screen);
     }
     QJsonObject state;
     state.insert(QStringLiteral("screens"), screens);
     state.insert(QStringLiteral("messages"), sink.takeMessages());
-    state.insert(QStringLiteral("cursor"), host::Application().Cursor() == host::crHourGlass
-                                               ? QStringLiteral("hourglass")
-                                               : QStringLiteral("default"));
+    state.insert(QStringLiteral("cursor"),
+                 evolcusto::host::Application().Cursor() == evolcusto::host::crHourGlass
+                     ? QStringLiteral("hourglass")
+                     : QStringLiteral("default"));
     return state;
 }
 

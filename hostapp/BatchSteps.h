@@ -6,7 +6,7 @@
 #include "BatchScript.h"
 #include "ModuleLoader.h"
 
-#include "host/MessageSink.h"
+#include "host/services/MessageSink.h"
 
 #include <QJsonArray>
 #include <QTextStream>
@@ -15,9 +15,9 @@
 namespace evolcusto::hostapp {
 
 // Records every message instead of showing a box, and returns as if the user had closed it.
-class RecordingSink : public host::MessageSink {
+class RecordingSink : public evolcusto::host::MessageSink {
 public:
-    void showMessage(host::MessageKind kind, const QString& text, QWidget* parent) override;
+    void showMessage(evolcusto::host::MessageKind kind, const QString& text, QWidget* parent) override;
     // The messages since the last call, in the order shown.
     QJsonArray takeMessages();
 

@@ -1,8 +1,8 @@
 #include "MainWindow.h"
 
-#include "host/Exceptions.h"
-#include "host/Guard.h"
-#include "host/LoginValues.h"
+#include "host/services/Exceptions.h"
+#include "host/services/Guard.h"
+#include "host/services/LoginValues.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -13,7 +13,7 @@ namespace evolcusto::hostapp {
 MainWindow::MainWindow(ModuleLoader& module, QWidget* parent)
     : QMainWindow(parent), m_module(module), m_mdiArea(new QMdiArea(this)) {
     setObjectName(QStringLiteral("frmPrincipal"));
-    const host::LoginValues& login = host::Login();
+    const evolcusto::host::LoginValues& login = evolcusto::host::Login();
     setWindowTitle(QStringLiteral("Controle de Custos - %1 %2 - %3")
                        .arg(login.FiliProc, login.NomeFiliProc, login.Operador));
     m_mdiArea->setObjectName(QStringLiteral("mdiPrincipal"));
@@ -24,7 +24,7 @@ MainWindow::MainWindow(ModuleLoader& module, QWidget* parent)
     modules->setObjectName(QStringLiteral("mnuModulos"));
     QAction* evolucao = modules->addAction(QStringLiteral("Evolução de Custo"));
     evolucao->setObjectName(QStringLiteral("mnuEvolucaoCusto"));
-    host::bindEvent(evolucao, &QAction::triggered, this, &MainWindow::mnuEvolucaoCustoClick);
+    evolcusto::host::bindEvent(evolucao, &QAction::triggered, this, &MainWindow::mnuEvolucaoCustoClick);
 
     QMenu* session = menuBar()->addMenu(QStringLiteral("&Sistema"));
     QAction* quit = session->addAction(QStringLiteral("Sair"));
@@ -36,7 +36,7 @@ void MainWindow::mnuEvolucaoCustoClick() {
     try {
         m_module.iniProc();
     } catch (const std::runtime_error& e) {
-        throw host::Exception(QString::fromStdString(e.what()));
+        throw evolcusto::host::Exception(QString::fromStdString(e.what()));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "Session.h"
 
-#include "host/Exceptions.h"
-#include "host/LoginValues.h"
-#include "host/TApplication.h"
+#include "host/services/Exceptions.h"
+#include "host/services/LoginValues.h"
+#include "host/services/TApplication.h"
 #include "server/RdmEvolCusto.h"
 #include "server/ServerError.h"
 
@@ -32,8 +32,8 @@ void openSharedDatabase(const QString& database) {
                     .arg(database));
     }
     try {
-        host::dtmDBGeral().Open(database);
-    } catch (const host::Exception& e) {
+        evolcusto::host::dtmDBGeral().Open(database);
+    } catch (const evolcusto::host::Exception& e) {
         throw SessionError(QStringLiteral("Não foi possível abrir o banco de dados: %1").arg(e.Message()));
     }
 }
@@ -54,7 +54,7 @@ void logIn(const HostOptions& options, const QString& operatorName, const QStrin
         throw SessionError(QStringLiteral("Falha no acesso ao servidor de custos: %1").arg(e.message()));
     }
 
-    host::LoginValues& login = host::Login();
+    evolcusto::host::LoginValues& login = evolcusto::host::Login();
     login.FiliProc = result.FiliProc;
     login.NomeFiliProc = result.NomeFiliProc;
     login.ModuFili = result.ModuFili;

@@ -21,11 +21,11 @@ private:
 // True when the text names a PostgreSQL database rather than an SQLite file.
 bool isPostgresConnection(const QString& database);
 
-// Opens host::dtmDBGeral() on options.database; an SQLite file that does not exist is an error, never
-// created empty.
+// Opens evolcusto::host::dtmDBGeral() on options.database; an SQLite file that does not exist is an error,
+// never created empty.
 void openSharedDatabase(const QString& database);
 
-// Logs in on the cost server of the options and fills host::Login().
+// Logs in on the cost server of the options and fills evolcusto::host::Login().
 void logIn(const HostOptions& options, const QString& operatorName, const QString& password);
 
 } // namespace evolcusto::hostapp

@@ -15,8 +15,8 @@
 #include "PasswordFile.h"
 #include "Session.h"
 
-#include "host/MessageSink.h"
-#include "host/TApplication.h"
+#include "host/services/MessageSink.h"
+#include "host/services/TApplication.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,7 +48,7 @@ std::vector<BatchStep> readScript(const QString& path) {
 int sessionFailed(const HostOptions& options, const QString& text) {
     printError(text);
     if (!options.batch())
-        host::messageSink().showMessage(host::MessageKind::Error, text, nullptr);
+        evolcusto::host::messageSink().showMessage(evolcusto::host::MessageKind::Error, text, nullptr);
     return kExitSession;
 }
 
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
 
     ModuleLoader module;
     auto mainWindow = std::make_unique<MainWindow>(module);
-    host::Application().SetMainForm(mainWindow.get(), mainWindow->mdiArea());
+    evolcusto::host::Application().SetMainForm(mainWindow.get(), mainWindow->mdiArea());
     mainWindow->show();
     mainWindow->activateWindow();
 
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
 
     runner.reset();
     // The screens go before the main window they live in.
-    host::Application().DestroyForms();
+    evolcusto::host::Application().DestroyForms();
     mainWindow.reset();
     return code;
 }

@@ -2,7 +2,7 @@
 
 #include "ScreenLifecycle.h"
 
-#include "host/Guard.h"
+#include "host/services/Guard.h"
 
 // The host calls these through a C function pointer: nothing may leave them as an exception.
 
@@ -11,9 +11,9 @@ extern "C" void IniProc() {
 }
 
 extern "C" void CriaEvolCusto() {
-    host::guard(nullptr, [] { evolcusto::module::abreEvolCusto(); });
+    evolcusto::host::guard(nullptr, [] { evolcusto::module::abreEvolCusto(); });
 }
 
 extern "C" void CriaGraficoCusto() {
-    host::guard(nullptr, [] { evolcusto::module::abreGraficoCusto(); });
+    evolcusto::host::guard(nullptr, [] { evolcusto::module::abreGraficoCusto(); });
 }

@@ -4,8 +4,8 @@
 #include "filter/ResolutionRule.h"
 #include "filter/TfrmEvolucaoCusto.h"
 
-#include "host/Exceptions.h"
-#include "host/TApplication.h"
+#include "host/services/Exceptions.h"
+#include "host/services/TApplication.h"
 
 namespace evolcusto::module {
 
@@ -18,7 +18,7 @@ public:
     DefaultCursorOnExit() = default;
     DefaultCursorOnExit(const DefaultCursorOnExit&) = delete;
     DefaultCursorOnExit& operator=(const DefaultCursorOnExit&) = delete;
-    ~DefaultCursorOnExit() { host::Application().SetCursor(host::crDefault); }
+    ~DefaultCursorOnExit() { evolcusto::host::Application().SetCursor(evolcusto::host::crDefault); }
 };
 
 } // namespace
@@ -26,7 +26,7 @@ public:
 void abreEvolCusto() {
     using namespace Cli_vtr51400;
     DefaultCursorOnExit cursor;
-    host::TApplication& app = host::Application();
+    evolcusto::host::TApplication& app = evolcusto::host::Application();
 
     if (!boIDCriado) {
         // A failing FormCreate (the cost server out of reach) leaves no screen: CreateForm disposes of it
@@ -35,7 +35,7 @@ void abreEvolCusto() {
         frmEvolucaoCusto->Show();
         boIDCriado = true;
     }
-    app.SetCursor(host::crDefault);
+    app.SetCursor(evolcusto::host::crDefault);
     AplicaResolucao(*frmEvolucaoCusto);
     frmEvolucaoCusto->Show();
 }
@@ -43,15 +43,15 @@ void abreEvolCusto() {
 void abreGraficoCusto() {
     using namespace Cli_vtr51401;
     DefaultCursorOnExit cursor;
-    host::TApplication& app = host::Application();
+    evolcusto::host::TApplication& app = evolcusto::host::Application();
 
-    app.SetCursor(host::crHourGlass);
+    app.SetCursor(evolcusto::host::crHourGlass);
     if (!boIDCriado) {
         app.CreateForm(frmGraficoCusto);
         boIDCriado = true;
     }
     frmGraficoCusto->ShowModal();
-    app.SetCursor(host::crDefault);
+    app.SetCursor(evolcusto::host::crDefault);
 }
 
 } // namespace evolcusto::module

@@ -3,7 +3,7 @@
 
 #include "module/ModuleSession.h"
 
-#include "host/ControlAccess.h"
+#include "host/controls/ControlAccess.h"
 
 namespace moduletest {
 namespace {
@@ -63,17 +63,21 @@ TEST_P(ClearingRule, EmptiesExactlyTheDependentFields) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     for (const auto& [name, text] : kFilled) {
-        host::SetControlText(host::FindControl(form, name), text);
-        ASSERT_FALSE(host::DescribeControl(host::FindControl(form, name))["text"].toString().isEmpty())
+        evolcusto::host::SetControlText(evolcusto::host::FindControl(form, name), text);
+        ASSERT_FALSE(evolcusto::host::DescribeControl(evolcusto::host::FindControl(form, name))["text"]
+                         .toString()
+                         .isEmpty())
             << name.toStdString();
     }
 
-    host::SetControlText(host::FindControl(form, QLatin1String(c.changed)), QLatin1String(c.newText));
+    evolcusto::host::SetControlText(evolcusto::host::FindControl(form, QLatin1String(c.changed)),
+                                    QLatin1String(c.newText));
 
     for (const auto& [name, text] : kFilled) {
         if (name == QLatin1String(c.changed))
             continue;
-        const QString now = qobject_cast<host::TEdit*>(host::FindControl(form, name))->Text();
+        const QString now =
+            qobject_cast<evolcusto::host::TEdit*>(evolcusto::host::FindControl(form, name))->Text();
         if (c.emptied.contains(name))
             EXPECT_TRUE(now.isEmpty())
                 << name.toStdString() << " should be emptied, holds " << now.toStdString();
@@ -92,9 +96,9 @@ class FieldContent : public ScreenTest {};
 TEST_F(FieldContent, ADisabledFieldKeepsItsText) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
-    host::PickIndex(form->cbbTipoGrafico, 2);
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, 2);
     form->edtNrVoo->SetText(QStringLiteral("1234"));
-    host::PickIndex(form->cbbTipoGrafico, 0);
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, 0);
     EXPECT_FALSE(form->edtNrVoo->isEnabled());
     EXPECT_EQ(form->edtNrVoo->Text(), QStringLiteral("1234"));
 }

@@ -3,8 +3,8 @@
 
 #include "module/ModuleSession.h"
 
-#include "host/Colors.h"
-#include "host/ControlAccess.h"
+#include "host/controls/Colors.h"
+#include "host/controls/ControlAccess.h"
 
 #include <QSet>
 #include <QStringList>
@@ -79,12 +79,12 @@ TEST_P(ControlStates, FollowTheChartKindAndCostMeasureWithTheirColours) {
     ASSERT_NE(form, nullptr);
 
     // Start from another state, so the rule has to change every control, not just leave it.
-    host::PickIndex(form->cbbTipoGrafico, c.kind == 5 ? 4 : 5);
-    host::PickIndex(form->cbbTipoGrafico, c.kind);
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, c.kind == 5 ? 4 : 5);
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, c.kind);
     if (c.kind == 4)
-        host::PickIndex(form->cbbTipoReceita, c.measure);
+        evolcusto::host::PickIndex(form->cbbTipoReceita, c.measure);
     if (c.kind == 5)
-        host::PickIndex(form->cbbTipoProduto, c.measure);
+        evolcusto::host::PickIndex(form->cbbTipoProduto, c.measure);
 
     QSet<QString> enabled(kAlwaysEnabled.begin(), kAlwaysEnabled.end());
     for (const QString& group : QString::fromLatin1(c.enabled).split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -95,19 +95,20 @@ TEST_P(ControlStates, FollowTheChartKindAndCostMeasureWithTheirColours) {
     for (const auto& [group, names] : kGroups)
         checked += names;
     for (const QString& name : checked) {
-        QWidget* control = host::FindControl(form, name);
+        QWidget* control = evolcusto::host::FindControl(form, name);
         ASSERT_NE(control, nullptr) << name.toStdString();
         EXPECT_EQ(control->isEnabled(), enabled.contains(name)) << name.toStdString();
         EXPECT_TRUE(control->isVisible()) << name.toStdString() << " is never hidden";
     }
     for (const QString& name : kRecoloured) {
-        QWidget* control = host::FindControl(form, name);
-        EXPECT_EQ(host::ColorName(control),
+        QWidget* control = evolcusto::host::FindControl(form, name);
+        EXPECT_EQ(evolcusto::host::ColorName(control),
                   enabled.contains(name) ? QStringLiteral("clInfoBk") : QStringLiteral("clBtnFace"))
             << name.toStdString();
     }
     for (const QString& name : kDescriptions)
-        EXPECT_EQ(host::ColorName(host::FindControl(form, name)), QStringLiteral("clBtnFace"))
+        EXPECT_EQ(evolcusto::host::ColorName(evolcusto::host::FindControl(form, name)),
+                  QStringLiteral("clBtnFace"))
             << name.toStdString();
     EXPECT_TRUE(form->rbtCom->isChecked()) << "the rule never changes a value";
 }
@@ -124,16 +125,16 @@ class ControlStateChanges : public ScreenTest {};
 TEST_F(ControlStateChanges, MeasureChangesReapplyTheRuleForTheCurrentKindOnly) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
-    host::PickIndex(form->cbbTipoGrafico, 4);
-    host::PickIndex(form->cbbTipoReceita, 6);
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, 4);
+    evolcusto::host::PickIndex(form->cbbTipoReceita, 6);
     ASSERT_TRUE(form->edtSgCia->isEnabled());
-    host::PickIndex(form->cbbTipoReceita, 3);
+    evolcusto::host::PickIndex(form->cbbTipoReceita, 3);
     EXPECT_FALSE(form->edtSgCia->isEnabled()) << "back to a standard cost disables the airline again";
 
-    host::PickIndex(form->cbbTipoGrafico, 5);
-    host::PickIndex(form->cbbTipoProduto, 4);
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, 5);
+    evolcusto::host::PickIndex(form->cbbTipoProduto, 4);
     ASSERT_TRUE(form->medCdProduto2->isEnabled());
-    host::PickIndex(form->cbbTipoGrafico, 0);
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, 0);
     EXPECT_FALSE(form->medCdProduto2->isEnabled()) << "the second product needs the product chart";
     EXPECT_FALSE(form->cbbIntervalo->isEnabled());
     EXPECT_EQ(form->cbbTipoProduto->ItemIndex(), 4) << "a disabled measure keeps its selection";
@@ -145,7 +146,7 @@ TEST_F(ControlStateChanges, SelectingFromCodeLeavesTheStatesAlone) {
     ASSERT_NE(form, nullptr);
     form->cbbTipoGrafico->SetItemIndex(3);
     EXPECT_FALSE(form->medCdServico->isEnabled());
-    EXPECT_EQ(host::ColorName(form->medCdServico), QStringLiteral("clBtnFace"));
+    EXPECT_EQ(evolcusto::host::ColorName(form->medCdServico), QStringLiteral("clBtnFace"));
 }
 
 } // namespace

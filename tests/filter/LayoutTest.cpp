@@ -3,7 +3,7 @@
 
 #include "module/ModuleSession.h"
 
-#include "host/ControlAccess.h"
+#include "host/controls/ControlAccess.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -34,9 +34,9 @@ TEST_F(Layout, ControlsSitWhereTheDesignPutsThem) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     for (const Placement& p : kPlacements) {
-        QWidget* control = host::FindControl(form, QLatin1String(p.name));
+        QWidget* control = evolcusto::host::FindControl(form, QLatin1String(p.name));
         ASSERT_NE(control, nullptr) << p.name;
-        const QJsonObject d = host::DescribeControl(control);
+        const QJsonObject d = evolcusto::host::DescribeControl(control);
         EXPECT_EQ(QRect(d["left"].toInt(), d["top"].toInt(), d["width"].toInt(), d["height"].toInt()),
                   QRect(p.left, p.top, p.width, p.height))
             << p.name;
@@ -61,12 +61,12 @@ TEST_F(Layout, TextsHintsAndLookupSettingsAreTheDesigns) {
     EXPECT_EQ(form->depInicial->NomeSemana(),
               QStringList({"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"}));
     EXPECT_EQ(form->edtSgCia->MaxLength(), 5);
-    EXPECT_EQ(form->edtSgCia->CharCase(), host::ecUpperCase);
+    EXPECT_EQ(form->edtSgCia->CharCase(), evolcusto::host::ecUpperCase);
 
     struct Lookup {
-        host::TBtnPesquisa* button;
+        evolcusto::host::TBtnPesquisa* button;
         QWidget* associate;
-        host::TDataSet* dataSet;
+        evolcusto::host::TDataSet* dataSet;
         const char* title;
     };
     const Lookup lookups[] = {
@@ -96,8 +96,8 @@ TEST_F(Layout, TextsHintsAndLookupSettingsAreTheDesigns) {
 TEST_F(Layout, TabGoesFromTheSecondProductToThePriceBasisThenTheBranch) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
-    host::PickIndex(form->cbbTipoGrafico, 5);
-    host::PickIndex(form->cbbTipoProduto, 4);
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, 5);
+    evolcusto::host::PickIndex(form->cbbTipoProduto, 4);
     QWidget* window = form->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -119,7 +119,7 @@ TEST_F(Layout, TabGoesFromTheSecondProductToThePriceBasisThenTheBranch) {
 TEST_F(Layout, TabSkipsDisabledAndDescriptionFields) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
-    host::PickIndex(form->cbbTipoGrafico, 1);
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, 1);
     QWidget* window = form->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));

@@ -1,14 +1,14 @@
 // The in-memory dataset: persistent fields against the packets that arrive, names in any case,
 // navigation, typed access, and the packet given back for the Set methods.
-#include "host/Exceptions.h"
-#include "host/Routines.h"
-#include "host/TClientDataSet.h"
+#include "host/data/TClientDataSet.h"
+#include "host/services/Exceptions.h"
+#include "host/services/Routines.h"
 
 #include <gtest/gtest.h>
 
 #include "server/DataPacket.h"
 
-using namespace host;
+using namespace evolcusto::host;
 using evolcusto::server::DataPacket;
 using evolcusto::server::FieldType;
 

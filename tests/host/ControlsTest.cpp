@@ -1,16 +1,16 @@
 // The events the host's controls add to Qt's: change on every text change, exit on focus loss, a combo's
 // change only on the user's pick; upper-case edits; colours by name.
-#include "host/Colors.h"
-#include "host/TComboBox.h"
-#include "host/TEdit.h"
-#include "host/TMessages.h"
-#include "host/TRadioButton.h"
+#include "host/controls/Colors.h"
+#include "host/controls/TComboBox.h"
+#include "host/controls/TEdit.h"
+#include "host/controls/TMessages.h"
+#include "host/controls/TRadioButton.h"
 
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-using namespace host;
+using namespace evolcusto::host;
 
 TEST(TEdit, ChangeFiresForCodeAndTypingExitOnFocusLoss) {
     QWidget window;

@@ -1,12 +1,12 @@
 // The date edit: dd/mm/yyyy, an empty field counted valid, the weekday name beside a valid date, and the
 // valid-date colour.
-#include "host/Colors.h"
-#include "host/TDateEditPlus.h"
+#include "host/controls/Colors.h"
+#include "host/controls/TDateEditPlus.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
-using host::TDateEditPlus;
+using evolcusto::host::TDateEditPlus;
 
 TEST(TDateEditPlus, ValidInvalidAndEmpty) {
     struct Case {
@@ -40,9 +40,9 @@ TEST(TDateEditPlus, ValidInvalidAndEmpty) {
         EXPECT_EQ(edit.WeekdayText(), QString::fromUtf8(c.weekday));
         const QColor text = edit.palette().color(QPalette::Text);
         if (c.date.isValid())
-            EXPECT_EQ(text, host::ToQColor(host::clBlue));
+            EXPECT_EQ(text, evolcusto::host::ToQColor(evolcusto::host::clBlue));
         else
-            EXPECT_NE(text, host::ToQColor(host::clBlue));
+            EXPECT_NE(text, evolcusto::host::ToQColor(evolcusto::host::clBlue));
     }
 }
 
@@ -54,8 +54,8 @@ TEST(TDateEditPlus, SetDateShowsTheBrazilianFormatAndCanBeCleared) {
     EXPECT_EQ(edit.WeekdayText(), "Quarta");
     edit.SetNomeSemana({"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"});
     EXPECT_EQ(edit.WeekdayText(), "Qua");
-    edit.SetValidDateColor(host::clRed);
-    EXPECT_EQ(edit.palette().color(QPalette::Text), host::ToQColor(host::clRed));
+    edit.SetValidDateColor(evolcusto::host::clRed);
+    EXPECT_EQ(edit.palette().color(QPalette::Text), evolcusto::host::ToQColor(evolcusto::host::clRed));
     edit.SetDate(QDate());
     EXPECT_TRUE(edit.IsEmpty());
     EXPECT_TRUE(edit.IsDateValid());

@@ -2,12 +2,12 @@
 // nothing leaves a handler into Qt's event loop.
 #include "qtsupport/RecordingMessageSink.h"
 
-#include "host/Exceptions.h"
-#include "host/Guard.h"
-#include "host/MessageSink.h"
-#include "host/TBtnPesquisa.h"
-#include "host/TClientDataSet.h"
-#include "host/TDataSource.h"
+#include "host/controls/TBtnPesquisa.h"
+#include "host/data/TClientDataSet.h"
+#include "host/data/TDataSource.h"
+#include "host/services/Exceptions.h"
+#include "host/services/Guard.h"
+#include "host/services/MessageSink.h"
 
 #include <QTest>
 #include <QTimer>
@@ -15,7 +15,7 @@
 
 #include "server/DataPacket.h"
 
-using namespace host;
+using namespace evolcusto::host;
 using qtsupport::RecordingMessageSink;
 
 namespace {

@@ -1,12 +1,12 @@
 // Delphi edit masks on the masked edit: how a mask converts, what typing and code writes are accepted,
 // and what Text() stores (without literals and blanks when the mask says so).
-#include "host/TMaskEdit.h"
+#include "host/controls/TMaskEdit.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
-using host::ConvertDelphiMask;
-using host::TMaskEdit;
+using evolcusto::host::ConvertDelphiMask;
+using evolcusto::host::TMaskEdit;
 
 TEST(DelphiMask, ConvertsToQtInputMasks) {
     struct Case {
@@ -83,7 +83,7 @@ TEST(TMaskEdit, WhatIsAcceptedAndWhatTextGives) {
 TEST(TMaskEdit, WritingFromCodeFiresOnChangeAndKeepsTheValueAcrossANewMask) {
     TMaskEdit edit;
     int changes = 0;
-    QObject::connect(&edit, &host::TEdit::OnChange, [&] { ++changes; });
+    QObject::connect(&edit, &evolcusto::host::TEdit::OnChange, [&] { ++changes; });
     edit.SetText("1010010001");
     EXPECT_GE(changes, 1);
     // The form sets the mask at creation, possibly after a value was written.

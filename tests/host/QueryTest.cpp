@@ -3,16 +3,16 @@
 // fields against the columns, and the code pictures.
 #include "qtsupport/RecordingMessageSink.h"
 
-#include "host/Exceptions.h"
-#include "host/Routines.h"
-#include "host/TADOIBQuery.h"
-#include "host/TApplication.h"
+#include "host/data/TADOIBQuery.h"
+#include "host/services/Exceptions.h"
+#include "host/services/Routines.h"
+#include "host/services/TApplication.h"
 
 #include "support/SampleDatabase.h"
 
 #include <gtest/gtest.h>
 
-using namespace host;
+using namespace evolcusto::host;
 using evolcusto::server::FieldType;
 
 namespace {

@@ -3,17 +3,17 @@
 // window state, the modal chart base, and what tests read of a control.
 #include "qtsupport/RecordingMessageSink.h"
 
-#include "host/Colors.h"
-#include "host/Exceptions.h"
-#include "host/HelpDialog.h"
-#include "host/ControlAccess.h"
-#include "host/TApplication.h"
-#include "host/TComboBox.h"
-#include "host/TEdit.h"
-#include "host/TMaskEdit.h"
-#include "host/TRadioButton.h"
-#include "host/TfrmDadosGraf.h"
-#include "host/TfrmPadrGraf.h"
+#include "host/controls/Colors.h"
+#include "host/controls/ControlAccess.h"
+#include "host/controls/TComboBox.h"
+#include "host/controls/TEdit.h"
+#include "host/controls/TMaskEdit.h"
+#include "host/controls/TRadioButton.h"
+#include "host/screens/HelpDialog.h"
+#include "host/screens/TfrmDadosGraf.h"
+#include "host/screens/TfrmPadrGraf.h"
+#include "host/services/Exceptions.h"
+#include "host/services/TApplication.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using namespace host;
+using namespace evolcusto::host;
 using qtsupport::RecordingMessageSink;
 
 namespace {

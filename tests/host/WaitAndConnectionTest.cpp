@@ -2,11 +2,11 @@
 // reaches the server, says which address it could not reach, and refuses calls while closed.
 #include "../server/RawListener.h"
 
-#include "host/Exceptions.h"
-#include "host/LoginValues.h"
-#include "host/ShowAvi.h"
-#include "host/TApplication.h"
-#include "host/TNetConnection.h"
+#include "host/services/Exceptions.h"
+#include "host/services/LoginValues.h"
+#include "host/services/ShowAvi.h"
+#include "host/services/TApplication.h"
+#include "host/services/TNetConnection.h"
 
 #include "server/JsonRpcClient.h"
 #include "server/ServerError.h"
@@ -16,7 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace host;
+using namespace evolcusto::host;
 
 TEST(WaitOverlay, AnimatesWhileACallWaits) {
     QMainWindow* main = Application().MainForm();

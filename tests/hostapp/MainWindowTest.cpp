@@ -7,7 +7,7 @@
 #include "hostapp/MainWindow.h"
 #include "hostapp/ModuleLoader.h"
 
-#include "host/TApplication.h"
+#include "host/services/TApplication.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -30,7 +30,7 @@ TEST_F(HostMainWindow, MenuItemLoadsTheModuleAndOpensOneFilterScreen) {
     ASSERT_TRUE(QFileInfo::exists(ModuleLoader::modulePath())) << ModuleLoader::modulePath().toStdString();
     ModuleLoader loader;
     MainWindow window(loader);
-    host::Application().SetMainForm(&window, window.mdiArea());
+    evolcusto::host::Application().SetMainForm(&window, window.mdiArea());
     window.show();
 
     auto* item = window.findChild<QAction*>(QStringLiteral("mnuEvolucaoCusto"));

@@ -3,9 +3,9 @@
 
 #include "ModuleSession.h"
 
-#include "host/Colors.h"
-#include "host/LoginValues.h"
-#include "host/Routines.h"
+#include "host/controls/Colors.h"
+#include "host/services/LoginValues.h"
+#include "host/services/Routines.h"
 
 namespace moduletest {
 namespace {
@@ -31,7 +31,7 @@ protected:
 TEST_P(Creation, FillsTheLoginBranchAndLocksItOnlyForABoundLogin) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
-    const host::LoginValues& login = host::Login();
+    const evolcusto::host::LoginValues& login = evolcusto::host::Login();
     ASSERT_EQ(login.ModuFili, GetParam().bound) << "the server's answer for this operator";
     ASSERT_FALSE(login.NomeFiliProc.isEmpty());
 
@@ -41,7 +41,7 @@ TEST_P(Creation, FillsTheLoginBranchAndLocksItOnlyForABoundLogin) {
     EXPECT_EQ(form->lblFilial->isEnabled(), free);
     EXPECT_EQ(form->edtCdFilial->isEnabled(), free);
     EXPECT_EQ(form->btpFilial->isEnabled(), free);
-    EXPECT_EQ(host::ColorName(form->edtCdFilial), QStringLiteral("clInfoBk"))
+    EXPECT_EQ(evolcusto::host::ColorName(form->edtCdFilial), QStringLiteral("clInfoBk"))
         << "never recoloured, even locked";
     EXPECT_TRUE(messages.texts().isEmpty());
 }
@@ -51,8 +51,8 @@ TEST_P(Creation, StartsConnectedWithDefaultsMasksAndTheCompanyChart) {
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->netEvolCusto->Connected());
     EXPECT_EQ(form->netEvolCusto->ServerName(), QStringLiteral("Vtr51400.rdmEvolCusto"));
-    EXPECT_EQ(form->netEvolCusto->Host(), host::Login().WebURL);
-    EXPECT_EQ(form->netEvolCusto->Port(), host::Login().WebPort);
+    EXPECT_EQ(form->netEvolCusto->Host(), evolcusto::host::Login().WebURL);
+    EXPECT_EQ(form->netEvolCusto->Port(), evolcusto::host::Login().WebPort);
 
     EXPECT_EQ(form->cbbTipoGrafico->currentText(), QStringLiteral("Empresa"));
     EXPECT_EQ(form->cbbTipoReceita->currentText(), QStringLiteral("Custo Médio Líquido (Padrão)"));
@@ -64,14 +64,14 @@ TEST_P(Creation, StartsConnectedWithDefaultsMasksAndTheCompanyChart) {
     EXPECT_TRUE(form->depInicial->IsEmpty());
     EXPECT_TRUE(form->depFinal->IsEmpty());
 
-    const QString pict = host::DBPict(0);
-    for (host::TMaskEdit* field :
+    const QString pict = evolcusto::host::DBPict(0);
+    for (evolcusto::host::TMaskEdit* field :
          {form->medCdServico, form->medCdReceita, form->medCdProduto, form->medCdProduto2})
         EXPECT_EQ(field->EditMask(), pict) << field->objectName().toStdString();
     EXPECT_EQ(form->cdsServicoCDPRODUTO->EditMask(), pict);
     EXPECT_EQ(form->qryProdutoCDARVPROD->EditMask(), pict);
     EXPECT_EQ(form->qryProduto2CDARVPROD->EditMask(), pict);
-    EXPECT_EQ(form->cdsReceitaCDARVPROD->EditMask(), host::DBPict(6));
+    EXPECT_EQ(form->cdsReceitaCDARVPROD->EditMask(), evolcusto::host::DBPict(6));
     EXPECT_EQ(form->edtCdFilial->EditMask(), QStringLiteral(">aaaa;0; "));
 
     EXPECT_EQ(form->Caption(), QStringLiteral("Evolução de Custo"));

@@ -2,8 +2,8 @@
 
 #include "module/EntryPoints.h"
 
-#include "host/LoginValues.h"
-#include "host/TApplication.h"
+#include "host/services/LoginValues.h"
+#include "host/services/TApplication.h"
 #include "server/RdmEvolCusto.h"
 #include "support/TempDir.h"
 
@@ -24,7 +24,7 @@ ModuleSession::ModuleSession() {
     m_freePassword = testsupport::readFirstLine(m_database->addOperator("LIVRE", "0001", false));
     m_boundPassword = testsupport::readFirstLine(m_database->addOperator("PRESO", "0001", true));
     m_server = std::make_unique<testsupport::ServerProcess>(m_database->location());
-    host::dtmDBGeral().Open(QString::fromStdString(m_database->location()));
+    evolcusto::host::dtmDBGeral().Open(QString::fromStdString(m_database->location()));
 }
 
 void ModuleSession::logIn(bool boundToBranch) {
@@ -36,7 +36,7 @@ void ModuleSession::logIn(bool boundToBranch) {
     const LoginResult result =
         boundToBranch ? server.Login(QStringLiteral("PRESO"), QString::fromStdString(m_boundPassword))
                       : server.Login(QStringLiteral("LIVRE"), QString::fromStdString(m_freePassword));
-    host::LoginValues& login = host::Login();
+    evolcusto::host::LoginValues& login = evolcusto::host::Login();
     login.FiliProc = result.FiliProc;
     login.NomeFiliProc = result.NomeFiliProc;
     login.ModuFili = result.ModuFili;
@@ -51,7 +51,7 @@ void processDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void activateScreen(host::TForm& form) {
+void activateScreen(evolcusto::host::TForm& form) {
     auto* sub = qobject_cast<QMdiSubWindow*>(form.Frame());
     ASSERT_NE(sub, nullptr) << "the filter screen is an MDI child";
     sub->mdiArea()->setActiveSubWindow(nullptr);
@@ -59,7 +59,7 @@ void activateScreen(host::TForm& form) {
 }
 
 void closeAllScreens() {
-    for (host::TForm* form : host::Application().Forms())
+    for (evolcusto::host::TForm* form : evolcusto::host::Application().Forms())
         if (form)
             form->Close();
     processDeferredDeletes();
@@ -75,13 +75,13 @@ int closedPort() {
 
 void ScreenTest::SetUp() {
     ModuleSession::get().logIn(false);
-    host::Application().SetDisplaySize(800, 600);
-    host::Application().SetCursor(host::crDefault);
+    evolcusto::host::Application().SetDisplaySize(800, 600);
+    evolcusto::host::Application().SetCursor(evolcusto::host::crDefault);
 }
 
 void ScreenTest::TearDown() {
     closeAllScreens();
-    host::Application().SetDisplaySize(0, 0);
+    evolcusto::host::Application().SetDisplaySize(0, 0);
 }
 
 Cli_vtr51400::TfrmEvolucaoCusto* ScreenTest::openFilterScreen() {

@@ -19,7 +19,7 @@ class ModuleSession {
 public:
     static ModuleSession& get();
 
-    // Logs in on the real server and fills host::Login() as the host application does.
+    // Logs in on the real server and fills evolcusto::host::Login() as the host application does.
     void logIn(bool boundToBranch);
     testsupport::ServerProcess& server() { return *m_server; }
 
@@ -34,7 +34,7 @@ private:
 // Lets deferred deletions (a closed screen's disposal) happen now.
 void processDeferredDeletes();
 // Activates a screen as the user coming back to it does (its MDI area leaves it and returns).
-void activateScreen(host::TForm& form);
+void activateScreen(evolcusto::host::TForm& form);
 // Closes every screen still open, as the user would, and lets them go.
 void closeAllScreens();
 // A port on 127.0.0.1 where nothing listens.

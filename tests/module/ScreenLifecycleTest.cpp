@@ -5,11 +5,11 @@
 
 #include "module/EntryPoints.h"
 
-#include "host/ControlAccess.h"
-#include "host/LoginValues.h"
-#include "host/Routines.h"
-#include "host/ShowAvi.h"
-#include "host/TApplication.h"
+#include "host/controls/ControlAccess.h"
+#include "host/services/LoginValues.h"
+#include "host/services/Routines.h"
+#include "host/services/ShowAvi.h"
+#include "host/services/TApplication.h"
 
 #include <QMdiArea>
 #include <QPointer>
@@ -22,7 +22,7 @@ using Cli_vtr51400::TfrmEvolucaoCusto;
 
 int liveFilterScreens() {
     int count = 0;
-    for (host::TForm* form : host::Application().Forms())
+    for (evolcusto::host::TForm* form : evolcusto::host::Application().Forms())
         count += qobject_cast<TfrmEvolucaoCusto*>(form) != nullptr;
     return count;
 }
@@ -37,7 +37,7 @@ TEST_F(ModuleLifecycle, FlagsAreFalseBeforeAnyScreenExists) {
 TEST_F(ModuleLifecycle, SecondIniProcBringsTheSameScreenBackWithItsValues) {
     TfrmEvolucaoCusto* first = openFilterScreen();
     ASSERT_NE(first, nullptr);
-    host::PickIndex(first->cbbTipoGrafico, 1);
+    evolcusto::host::PickIndex(first->cbbTipoGrafico, 1);
     first->edtSgCia->SetText(QStringLiteral("TAM"));
 
     IniProc();
@@ -53,9 +53,9 @@ TEST_F(ModuleLifecycle, SecondIniProcBringsTheSameScreenBackWithItsValues) {
 TEST_F(ModuleLifecycle, ClosedScreenIsDisposedAndTheNextIniProcBuildsAFreshOne) {
     QPointer<TfrmEvolucaoCusto> first = openFilterScreen();
     ASSERT_TRUE(first);
-    host::PickIndex(first->cbbTipoGrafico, 2);
+    evolcusto::host::PickIndex(first->cbbTipoGrafico, 2);
     first->edtNrVoo->SetText(QStringLiteral("1234"));
-    QPointer<host::TNetConnection> firstConnection = first->netEvolCusto;
+    QPointer<evolcusto::host::TNetConnection> firstConnection = first->netEvolCusto;
 
     ASSERT_TRUE(first->Close());
     EXPECT_FALSE(Cli_vtr51400::boIDCriado);
@@ -74,7 +74,7 @@ TEST_F(ModuleLifecycle, ClosedScreenIsDisposedAndTheNextIniProcBuildsAFreshOne) 
 struct ResolutionCase {
     int width;
     int height;
-    host::TWindowState expected;
+    evolcusto::host::TWindowState expected;
 };
 void PrintTo(const ResolutionCase& c, std::ostream* os) {
     *os << c.width << "x" << c.height;
@@ -85,12 +85,13 @@ class ResolutionRule : public ScreenTest, public ::testing::WithParamInterface<R
 // Both dimensions must match 640 x 480; the user's own maximize is undone on activation elsewhere.
 TEST_P(ResolutionRule, AppliesOnOpenOnActivationAndOnTheSecondIniProc) {
     const ResolutionCase c = GetParam();
-    host::Application().SetDisplaySize(c.width, c.height);
+    evolcusto::host::Application().SetDisplaySize(c.width, c.height);
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->WindowState(), c.expected) << "when it opens";
 
-    const host::TWindowState other = c.expected == host::wsMaximized ? host::wsNormal : host::wsMaximized;
+    const evolcusto::host::TWindowState other =
+        c.expected == evolcusto::host::wsMaximized ? evolcusto::host::wsNormal : evolcusto::host::wsMaximized;
     form->SetWindowState(other);
     activateScreen(*form);
     EXPECT_EQ(form->WindowState(), c.expected) << "when it is activated";
@@ -100,28 +101,31 @@ TEST_P(ResolutionRule, AppliesOnOpenOnActivationAndOnTheSecondIniProc) {
     EXPECT_EQ(form->WindowState(), c.expected) << "when IniProc brings it back";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Displays, ResolutionRule,
-    ::testing::Values(ResolutionCase{640, 480, host::wsMaximized}, ResolutionCase{640, 400, host::wsNormal},
-                      ResolutionCase{800, 600, host::wsNormal}, ResolutionCase{800, 480, host::wsNormal}),
-    [](const auto& info) {
-        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-    });
+INSTANTIATE_TEST_SUITE_P(Displays, ResolutionRule,
+                         ::testing::Values(ResolutionCase{640, 480, evolcusto::host::wsMaximized},
+                                           ResolutionCase{640, 400, evolcusto::host::wsNormal},
+                                           ResolutionCase{800, 600, evolcusto::host::wsNormal},
+                                           ResolutionCase{800, 480, evolcusto::host::wsNormal}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST_F(ModuleLifecycle, IniProcPutsTheDefaultCursorBack) {
-    host::Application().SetCursor(host::crHourGlass);
+    evolcusto::host::Application().SetCursor(evolcusto::host::crHourGlass);
     ASSERT_NE(openFilterScreen(), nullptr);
-    EXPECT_EQ(host::Application().Cursor(), host::crDefault);
+    EXPECT_EQ(evolcusto::host::Application().Cursor(), evolcusto::host::crDefault);
 
-    host::Application().SetCursor(host::crHourGlass);
+    evolcusto::host::Application().SetCursor(evolcusto::host::crHourGlass);
     IniProc();
-    EXPECT_EQ(host::Application().Cursor(), host::crDefault) << "also when the screen was open already";
+    EXPECT_EQ(evolcusto::host::Application().Cursor(), evolcusto::host::crDefault)
+        << "also when the screen was open already";
 }
 
 TEST_F(ModuleLifecycle, ServerOutOfReachAtCreationLeavesNothingAndTheNextIniProcTriesAgain) {
     const int port = closedPort();
-    host::Login().WebPort = port;
-    host::Application().SetCursor(host::crHourGlass);
+    evolcusto::host::Login().WebPort = port;
+    evolcusto::host::Application().SetCursor(evolcusto::host::crHourGlass);
 
     IniProc();
 
@@ -133,17 +137,18 @@ TEST_F(ModuleLifecycle, ServerOutOfReachAtCreationLeavesNothingAndTheNextIniProc
     EXPECT_EQ(Cli_vtr51400::frmEvolucaoCusto, nullptr);
     EXPECT_EQ(liveFilterScreens(), 0);
     processDeferredDeletes();
-    EXPECT_TRUE(host::Application().MdiArea()->subWindowList().isEmpty()) << "no half-made window on screen";
-    EXPECT_EQ(host::CurrentWaitOverlay(), nullptr) << "the wait animation is stopped";
-    EXPECT_EQ(host::Application().Cursor(), host::crDefault);
+    EXPECT_TRUE(evolcusto::host::Application().MdiArea()->subWindowList().isEmpty())
+        << "no half-made window on screen";
+    EXPECT_EQ(evolcusto::host::CurrentWaitOverlay(), nullptr) << "the wait animation is stopped";
+    EXPECT_EQ(evolcusto::host::Application().Cursor(), evolcusto::host::crDefault);
 
-    host::Login().WebPort = ModuleSession::get().server().port();
+    evolcusto::host::Login().WebPort = ModuleSession::get().server().port();
     messages.clear();
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(messages.count(), 0);
     EXPECT_TRUE(form->netEvolCusto->Connected());
-    EXPECT_EQ(form->edtCdFilial->Text(), host::Login().FiliProc) << "creation ran to its end";
+    EXPECT_EQ(form->edtCdFilial->Text(), evolcusto::host::Login().FiliProc) << "creation ran to its end";
 }
 
 // What the chart request's last step does: a new modal chart screen under the hourglass, the default
@@ -158,7 +163,7 @@ TEST_F(ModuleLifecycle, EachChartRequestShowsANewModalScreenAndRestoresTheCursor
             ASSERT_NE(chart, nullptr);
             seen << chart;
             wasModal = chart->IsModal() && Cli_vtr51401::boIDCriado;
-            EXPECT_EQ(chart->WindowState(), host::wsMaximized);
+            EXPECT_EQ(chart->WindowState(), evolcusto::host::wsMaximized);
             chart->Close();
         });
     };
@@ -169,7 +174,7 @@ TEST_F(ModuleLifecycle, EachChartRequestShowsANewModalScreenAndRestoresTheCursor
         CriaGraficoCusto();
         EXPECT_TRUE(wasModal) << "request " << request;
         EXPECT_FALSE(Cli_vtr51401::boIDCriado);
-        EXPECT_EQ(host::Application().Cursor(), host::crDefault);
+        EXPECT_EQ(evolcusto::host::Application().Cursor(), evolcusto::host::crDefault);
         processDeferredDeletes();
     }
     ASSERT_EQ(seen.size(), 2);

@@ -2,15 +2,15 @@
 
 namespace qtsupport {
 
-RecordingMessageSink::RecordingMessageSink() : m_previous(&host::messageSink()) {
-    host::setMessageSink(this);
+RecordingMessageSink::RecordingMessageSink() : m_previous(&evolcusto::host::messageSink()) {
+    evolcusto::host::setMessageSink(this);
 }
 
 RecordingMessageSink::~RecordingMessageSink() {
-    host::setMessageSink(m_previous);
+    evolcusto::host::setMessageSink(m_previous);
 }
 
-void RecordingMessageSink::showMessage(host::MessageKind kind, const QString& text, QWidget*) {
+void RecordingMessageSink::showMessage(evolcusto::host::MessageKind kind, const QString& text, QWidget*) {
     m_messages.push_back({kind, text});
 }
 

@@ -2,7 +2,7 @@
 // A message sink for tests: records every message and returns as if the user had closed the box.
 // Installed for its lifetime (the previous sink comes back when it goes).
 
-#include "host/MessageSink.h"
+#include "host/services/MessageSink.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,16 +11,16 @@
 namespace qtsupport {
 
 struct RecordedMessage {
-    host::MessageKind kind;
+    evolcusto::host::MessageKind kind;
     QString text;
 };
 
-class RecordingMessageSink : public host::MessageSink {
+class RecordingMessageSink : public evolcusto::host::MessageSink {
 public:
     RecordingMessageSink();
     ~RecordingMessageSink() override;
 
-    void showMessage(host::MessageKind kind, const QString& text, QWidget* parent) override;
+    void showMessage(evolcusto::host::MessageKind kind, const QString& text, QWidget* parent) override;
 
     const std::vector<RecordedMessage>& messages() const { return m_messages; }
     QStringList texts() const;
@@ -31,7 +31,7 @@ public:
 
 private:
     std::vector<RecordedMessage> m_messages;
-    host::MessageSink* m_previous;
+    evolcusto::host::MessageSink* m_previous;
 };
 
 } // namespace qtsupport

@@ -5,9 +5,9 @@
 #include "server/RdmEvolCusto.h"
 #include "server/ServerError.h"
 
-#include "host/Exceptions.h"
-#include "host/LoginValues.h"
-#include "host/TNetConnection.h"
+#include "host/services/Exceptions.h"
+#include "host/services/LoginValues.h"
+#include "host/services/TNetConnection.h"
 
 #include "support/SampleDatabase.h"
 #include "support/ServerProcess.h"
@@ -138,8 +138,8 @@ TEST_P(RealServer, APacketGoesBackThroughASetMethod) {
 }
 
 TEST_P(RealServer, TheHostConnectionCarriesTheSessionToken) {
-    host::Login().SetSessionToken(rdm->Login(kOperator, password).token);
-    host::TNetConnection net;
+    evolcusto::host::Login().SetSessionToken(rdm->Login(kOperator, password).token);
+    evolcusto::host::TNetConnection net;
     net.SetServerName(kRdmEvolCustoName);
     net.SetHost(QString::fromStdString(server->host()));
     net.SetPort(server->port());
@@ -147,7 +147,7 @@ TEST_P(RealServer, TheHostConnectionCarriesTheSessionToken) {
     const DataPacket flights = packetOf(net.AppServer().GetVoo("T", "0001", "0001"));
     EXPECT_FALSE(flights.rows.isEmpty());
     net.Close();
-    host::Login().SetSessionToken({});
+    evolcusto::host::Login().SetSessionToken({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RealServer, ::testing::ValuesIn(testsupport::backends()),

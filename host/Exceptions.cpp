@@ -1,8 +1,0 @@
-#include "Exceptions.h"
-
-namespace host {
-
-Exception::Exception(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message) {}
-
-} // namespace host

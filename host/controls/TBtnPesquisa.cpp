@@ -1,0 +1,55 @@
+#include "host/controls/TBtnPesquisa.h"
+#include "host/data/TDataSet.h"
+#include "host/services/Exceptions.h"
+#include "host/services/Guard.h"
+#include "host/services/MessageSink.h"
+
+namespace evolcusto::host {
+
+namespace {
+
+LookupChooser g_chooser;
+
+int defaultChooser(TBtnPesquisa&) {
+    // Until the list dialog comes, a lookup cannot pick: say so instead of picking silently.
+    throw Exception(
+        QStringLiteral("A lista de pesquisa ainda não está disponível nesta versão. Digite o código."));
+}
+
+} // namespace
+
+void setLookupChooser(LookupChooser chooser) {
+    g_chooser = std::move(chooser);
+}
+
+TBtnPesquisa::TBtnPesquisa(QWidget* parent) : QToolButton(parent) {
+    setToolTip(QStringLiteral("Pesquisar"));
+    setFixedSize(21, 21);
+    setFocusPolicy(Qt::NoFocus);
+    setText(QStringLiteral("..."));
+    connect(this, &QToolButton::clicked, this, [this] { guard(this, [this] { Pesquisar(); }); });
+}
+
+void TBtnPesquisa::Pesquisar() {
+    bool canSearch = true;
+    const int failures = guardFailureCount();
+    emit OnBeforePesq(canSearch);
+    // A failed handler has shown its message; the list it was loading must not be offered.
+    if (guardFailureCount() != failures)
+        throw EAbort();
+    if (!canSearch)
+        return;
+    TDataSet* dataSet = m_dataSource ? m_dataSource->DataSet() : nullptr;
+    if (!dataSet)
+        throw Exception(QStringLiteral("A pesquisa %1 não tem lista associada.").arg(objectName()));
+    if (dataSet->IsEmpty())
+        MensErro(m_emptyError.isEmpty() ? QStringLiteral("Não há registros para pesquisar.") : m_emptyError,
+                 true);
+    const int recNo = g_chooser ? g_chooser(*this) : defaultChooser(*this);
+    if (recNo <= 0)
+        return;
+    dataSet->SetRecNo(recNo);
+    emit OnAfterPesq();
+}
+
+} // namespace evolcusto::host

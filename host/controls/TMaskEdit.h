@@ -1,0 +1,42 @@
+#pragma once
+// A TEdit with a Delphi edit mask "picture;save literals;blank", e.g. ">aaaa;0; " or "9.99.999.9999;0;_".
+// Picture characters: L/l letter (required/optional), A/a letter or digit, C/c any character, 0/9 digit,
+// # digit or sign, > upper case, < lower case, <> no case change, \ next character literal; anything else is
+// a literal. Text() gives what was entered, without the literals when "save literals" is 0 and without the
+// blanks of unfilled positions. SetText accepts the text with or without literals.
+
+#include "host/controls/TEdit.h"
+
+#include <QList>
+
+namespace evolcusto::host {
+
+// A Delphi mask converted for QLineEdit::setInputMask, with the literal positions of the displayed text.
+struct ConvertedMask {
+    QString inputMask;     // for QLineEdit (empty when the Delphi mask is empty)
+    QList<bool> isLiteral; // one per displayed position
+    bool saveLiterals = true;
+    QChar blank = QLatin1Char('_');
+};
+ConvertedMask ConvertDelphiMask(const QString& delphiMask);
+
+class TMaskEdit : public TEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask)
+public:
+    explicit TMaskEdit(QWidget* parent = nullptr);
+
+    QString EditMask() const { return m_editMask; }
+    void SetEditMask(const QString& delphiMask);
+
+    QString Text() const override;
+    void SetText(const QString& value) override;
+    // The text as shown, literals and blanks included.
+    QString EditText() const { return displayText(); }
+
+private:
+    QString m_editMask;
+    ConvertedMask m_mask;
+};
+
+} // namespace evolcusto::host

@@ -1,0 +1,25 @@
+#pragma once
+// The two exceptions of the host. EAbort ends a handler silently: its message was already shown
+// (MensErro with abort). evolcusto::host::Exception carries a message that the handler boundary shows once.
+
+#include <QString>
+#include <exception>
+#include <stdexcept>
+
+namespace evolcusto::host {
+
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operação cancelada."; }
+};
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const QString& message);
+    QString Message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+} // namespace evolcusto::host

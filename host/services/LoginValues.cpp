@@ -1,0 +1,10 @@
+#include "host/services/LoginValues.h"
+
+namespace evolcusto::host {
+
+LoginValues& Login() {
+    static LoginValues values;
+    return values;
+}
+
+} // namespace evolcusto::host

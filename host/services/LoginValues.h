@@ -1,0 +1,28 @@
+#pragma once
+// The values of the user's login, shared by the host application and the module. The session token is
+// only for the server connection: never shown, logged or written.
+
+#include <QString>
+
+namespace evolcusto::host {
+
+struct LoginValues {
+    QString FiliProc;      // branch code
+    QString NomeFiliProc;  // branch name
+    bool ModuFili = false; // true when the login is bound to its branch
+    QString Operador;      // operator code
+    QString WebURL;        // cost server host
+    int WebPort = 0;       // cost server port
+    bool WebTls = false;   // the cost server speaks HTTPS
+    QString WebCaFile;     // PEM file of the CA that signed the server's certificate, when not a system CA
+
+    QString SessionToken() const { return m_token; }
+    void SetSessionToken(const QString& token) { m_token = token; }
+
+private:
+    QString m_token;
+};
+
+LoginValues& Login();
+
+} // namespace evolcusto::host

@@ -1,0 +1,108 @@
+#include "host/services/Routines.h"
+#include "host/services/Exceptions.h"
+#include "host/services/MessageSink.h"
+#include "host/services/TApplication.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "server/DataPacket.h"
+
+namespace evolcusto::host {
+
+bool EmptyString(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+QString Ajusta(const QString& code, int width) {
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() >= width)
+        return trimmed;
+    return trimmed.rightJustified(width, QLatin1Char('0'));
+}
+
+QVariant CheckResultServ(const QVariant& result, bool raise, int /*kind*/) {
+    if (result.metaType() == QMetaType::fromType<evolcusto::server::DataPacket>())
+        return result;
+    if (raise)
+        throw Exception(
+            QStringLiteral("Resposta inválida do servidor de custos: não veio um pacote de dados. "
+                           "Tente novamente."));
+    return {};
+}
+
+TPictObj::TPictObj(const QString& picture) : m_picture(picture) {
+    int run = 0;
+    for (QChar c : picture) {
+        if (c.isDigit() || c.isLetter()) {
+            ++run;
+        } else if (run > 0) {
+            m_groups.append(run);
+            run = 0;
+        }
+    }
+    if (run > 0)
+        m_groups.append(run);
+}
+
+int TPictObj::LengthOfLevel(int level) const {
+    if (level < 1 || level > m_groups.size())
+        return 0;
+    int length = 0;
+    for (int i = 0; i < level; ++i)
+        length += m_groups[i];
+    return length;
+}
+
+int TPictObj::LevelOf(const QString& code) const {
+    for (int level = 1; level <= GetTtNiveis(); ++level)
+        if (LengthOfLevel(level) == code.size())
+            return level;
+    return 0;
+}
+
+TPictObj DBPictObj(int type) {
+    QSqlQuery query(dtmDBGeral().Database());
+    query.prepare(QStringLiteral("SELECT DSPICTURE FROM PICTCODIGO WHERE TPPICTURE = ?"));
+    query.addBindValue(type);
+    if (!query.exec())
+        throw Exception(QStringLiteral("Erro ao ler a máscara de código %1: %2")
+                            .arg(type)
+                            .arg(query.lastError().text().trimmed()));
+    if (!query.next() || query.value(0).toString().trimmed().isEmpty())
+        throw Exception(QStringLiteral("Máscara de código do tipo %1 não cadastrada (PICTCODIGO). Avise o "
+                                       "administrador do sistema.")
+                            .arg(type));
+    return TPictObj(query.value(0).toString().trimmed());
+}
+
+QString DBPict(int type) {
+    // The picture's digits are optional positions; the separators are shown but not stored.
+    return DBPictObj(type).Picture() + QStringLiteral(";0;_");
+}
+
+bool ValidEx(TDataSource* /*source*/, int pictType, QString& code, const QSet<int>& /*options*/,
+             const QString& text, bool raise) {
+    const TPictObj picture = DBPictObj(pictType);
+    QString digits;
+    bool onlyDigits = true;
+    for (QChar c : code.trimmed()) {
+        if (c.isDigit())
+            digits += c;
+        else if (c.isLetter())
+            onlyDigits = false;
+        else if (!picture.Picture().contains(c))
+            onlyDigits = false;
+    }
+    if (onlyDigits && picture.LevelOf(digits) > 0) {
+        code = digits;
+        return true;
+    }
+    MensErro(text.isEmpty() ? QStringLiteral("Código \"%1\" inválido: use a máscara %2.")
+                                  .arg(code.trimmed(), picture.Picture())
+                            : text,
+             raise);
+    return false;
+}
+
+} // namespace evolcusto::host

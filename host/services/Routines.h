@@ -1,0 +1,51 @@
+#pragma once
+// The host's small routines the screens call.
+
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+namespace evolcusto::host {
+
+class TDataSource;
+
+// True when the text holds nothing but blanks.
+bool EmptyString(const QString& text);
+// The code padded on the left with zeros to width (blanks trimmed first); a longer code is kept as is.
+QString Ajusta(const QString& code, int width);
+// The data packet of a server answer. A value that holds no packet gives, with raise true, a
+// evolcusto::host::Exception ("Resposta inválida do servidor...") and otherwise a null QVariant. kind is kept
+// for the callers' form; 0 is the only one used.
+QVariant CheckResultServ(const QVariant& result, bool raise, int kind);
+
+// A code picture of PICTCODIGO: its groups ("9.99.999.9999" -> 1, 2, 3, 4 digits).
+class TPictObj {
+public:
+    TPictObj() = default;
+    explicit TPictObj(const QString& picture);
+    QString Picture() const { return m_picture; }
+    int GetTtNiveis() const { return m_groups.size(); }
+    QList<int> GroupSizes() const { return m_groups; }
+    // Digits a code of that level holds (level 1 .. GetTtNiveis()); 0 outside.
+    int LengthOfLevel(int level) const;
+    // The level of a code given without separators, 0 when its length is no level's length.
+    int LevelOf(const QString& code) const;
+
+private:
+    QString m_picture;
+    QList<int> m_groups;
+};
+
+// The picture of a type from PICTCODIGO on dtmDBGeral; throws evolcusto::host::Exception when the type is
+// missing.
+TPictObj DBPictObj(int type);
+// The Delphi edit mask of a picture type: "9.99.999.9999" -> "9.99.999.9999;0;_" (literals not stored).
+QString DBPict(int type);
+
+// Checks a code of the picture type: digits only, as many as one of its levels holds. code may be given
+// with the picture's separators; it is given back without them. A failure shows "text" (or a message of
+// its own when text is empty) through MensErro(…, raise). source is the list the code belongs to.
+bool ValidEx(TDataSource* source, int pictType, QString& code, const QSet<int>& options, const QString& text,
+             bool raise);
+
+} // namespace evolcusto::host

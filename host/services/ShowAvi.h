@@ -1,0 +1,37 @@
+#pragma once
+// The wait animation: an overlay over the main form, animated by a timer, so it keeps moving while a
+// server call waits in its local event loop. ActiveShowAvi starts it (a second call only changes the
+// kind), DeactiveShowAvi removes it; both are safe to call at any time.
+
+#include <QWidget>
+
+class QTimer;
+
+namespace evolcusto::host {
+
+class WaitOverlay : public QWidget {
+    Q_OBJECT
+public:
+    WaitOverlay(QWidget* over, int kind);
+    int Kind() const { return m_kind; }
+    void SetKind(int kind);
+    // Frames drawn so far; grows while the overlay is shown.
+    int FrameCount() const { return m_frame; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void step();
+    int m_kind;
+    int m_frame = 0;
+    QTimer* m_timer;
+};
+
+void ActiveShowAvi(QWidget* mainForm, int kind);
+void DeactiveShowAvi();
+// The overlay now shown, or nullptr.
+WaitOverlay* CurrentWaitOverlay();
+
+} // namespace evolcusto::host

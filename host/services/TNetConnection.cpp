@@ -1,0 +1,68 @@
+#include "host/services/TNetConnection.h"
+#include "host/services/Exceptions.h"
+#include "host/services/Guard.h"
+#include "host/services/LoginValues.h"
+
+#include "server/ServerError.h"
+
+namespace evolcusto::host {
+
+using evolcusto::server::JsonRpcClient;
+using evolcusto::server::RdmEvolCusto;
+using evolcusto::server::ServerError;
+
+TNetConnection::TNetConnection(QObject* parent)
+    : QObject(parent), m_client(std::make_unique<JsonRpcClient>()),
+      m_server(std::make_unique<RdmEvolCusto>(*m_client)) {}
+
+TNetConnection::~TNetConnection() = default;
+
+void TNetConnection::SetTimeoutMs(int ms) {
+    m_client->setTimeoutMs(ms);
+}
+
+void TNetConnection::Open() {
+    if (m_connected)
+        return;
+    const int failures = guardFailureCount();
+    emit BeforeConnect();
+    if (guardFailureCount() != failures)
+        throw EAbort(); // the handler's failure was shown; connecting to a half-set address would not help
+    const QString address = QStringLiteral("%1:%2").arg(m_host).arg(m_port);
+    if (m_host.isEmpty() || m_port <= 0 || m_port > 65535)
+        throw Exception(
+            QStringLiteral("Endereço do servidor de custos inválido (\"%1\"). Verifique o servidor e a "
+                           "porta do login.")
+                .arg(address));
+    m_client->setEndpoint(m_host, m_port, evolcusto::server::endpointPath(m_serverName));
+    m_client->setToken(Login().SessionToken());
+    try {
+        m_client->setTls(Login().WebTls);
+        if (Login().WebTls && !Login().WebCaFile.isEmpty())
+            m_client->setCaCertificatesFile(Login().WebCaFile);
+        m_client->probe();
+    } catch (const ServerError& error) {
+        throw Exception(error.message());
+    }
+    m_connected = true;
+    emit AfterConnect();
+}
+
+void TNetConnection::Close() {
+    if (!m_connected)
+        return;
+    m_connected = false;
+    m_client->setToken(QString());
+    emit AfterDisconnect();
+}
+
+RdmEvolCusto& TNetConnection::AppServer() {
+    if (!m_connected)
+        throw Exception(
+            QStringLiteral("A conexão com o servidor de custos (%1) não está aberta. Feche a tela e "
+                           "abra de novo.")
+                .arg(m_serverName));
+    return *m_server;
+}
+
+} // namespace evolcusto::host

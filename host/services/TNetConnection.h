@@ -1,0 +1,55 @@
+#pragma once
+// The connection to a cost server object. Open() runs BeforeConnect (the form sets Host and Port there),
+// then really reaches host:port and throws evolcusto::host::Exception naming the address when it cannot.
+// Calls go through AppServer(), which carries the session token of the login values; HTTPS and its CA file
+// come from the login values too (WebTls, WebCaFile).
+
+#include "server/JsonRpcClient.h"
+#include "server/RdmEvolCusto.h"
+
+#include <QObject>
+#include <memory>
+
+namespace evolcusto::host {
+
+class TNetConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TNetConnection(QObject* parent = nullptr);
+    ~TNetConnection() override;
+
+    QString ServerName() const { return m_serverName; }
+    void SetServerName(const QString& name) { m_serverName = name; }
+    QString Host() const { return m_host; }
+    void SetHost(const QString& host) { m_host = host; }
+    int Port() const { return m_port; }
+    void SetPort(int port) { m_port = port; }
+    bool ThrowException() const { return m_throwException; }
+    void SetThrowException(bool value) { m_throwException = value; }
+    // Wait for one answer, in milliseconds.
+    void SetTimeoutMs(int ms);
+
+    void Open();
+    void Close();
+    bool Connected() const { return m_connected; }
+
+    // The server object; throws evolcusto::host::Exception when the connection is not open. Its calls throw
+    // evolcusto::server::ServerError, whose message the handler boundary shows like any other.
+    evolcusto::server::RdmEvolCusto& AppServer();
+
+signals:
+    void BeforeConnect();
+    void AfterConnect();
+    void AfterDisconnect();
+
+private:
+    QString m_serverName;
+    QString m_host;
+    int m_port = 0;
+    bool m_throwException = true;
+    bool m_connected = false;
+    std::unique_ptr<evolcusto::server::JsonRpcClient> m_client;
+    std::unique_ptr<evolcusto::server::RdmEvolCusto> m_server;
+};
+
+} // namespace evolcusto::host
