@@ -4,10 +4,10 @@
 // full call (ServerCallBench.cpp) is compared with the baseline of the same name.
 #include "BenchEnvironment.h"
 
-#include "data/CostInputsReader.h"
-#include "data/CostRecords.h"
-#include "data/LoadReads.h"
-#include "data/Lookups.h"
+#include "appserver/data/CostInputsReader.h"
+#include "appserver/data/CostRecords.h"
+#include "appserver/data/LoadReads.h"
+#include "appserver/data/Lookups.h"
 #include "db/Sample.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +18,9 @@
 #include <stdexcept>
 
 namespace evolcusto::bench {
+
+namespace data = appserver::data;
+namespace engine = appserver::engine;
 namespace {
 
 engine::Day parseDay(const std::string& iso) {

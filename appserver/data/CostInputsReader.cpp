@@ -1,10 +1,10 @@
-#include "data/CostInputsReader.h"
+#include "appserver/data/CostInputsReader.h"
 
-#include "data/Values.h"
+#include "appserver/data/Values.h"
 
 #include <vector>
 
-namespace evolcusto::data {
+namespace evolcusto::appserver::data {
 
 namespace {
 
@@ -129,4 +129,4 @@ bool CostInputsReader::addManual(const std::string& airline, const std::string& 
     return true;
 }
 
-} // namespace evolcusto::data
+} // namespace evolcusto::appserver::data

@@ -7,14 +7,14 @@
 // The reads use prepared statements with bound parameters only.
 
 #include "db/Database.h"
-#include "engine/CostInputs.h"
+#include "appserver/engine/CostInputs.h"
 
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
 
-namespace evolcusto::data {
+namespace evolcusto::appserver::data {
 
 class CostInputsReader {
 public:
@@ -45,4 +45,4 @@ private:
     std::unique_ptr<db::Statement> m_product, m_compositions, m_movements, m_serviceLines;
 };
 
-} // namespace evolcusto::data
+} // namespace evolcusto::appserver::data

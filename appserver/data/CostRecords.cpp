@@ -1,10 +1,10 @@
-#include "data/CostRecords.h"
+#include "appserver/data/CostRecords.h"
 
-#include "data/Values.h"
+#include "appserver/data/Values.h"
 
 #include <set>
 
-namespace evolcusto::data {
+namespace evolcusto::appserver::data {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::int64_t deleteCostRecords(db::Database& db, const std::string& session, con
     return db.execute("DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ?", {session, branch});
 }
 
-} // namespace evolcusto::data
+} // namespace evolcusto::appserver::data

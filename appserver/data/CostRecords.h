@@ -3,14 +3,14 @@
 // Every statement is bound to one session id: nothing here reads or changes another session's rows.
 
 #include "db/Database.h"
-#include "engine/Calendar.h"
+#include "appserver/engine/Calendar.h"
 
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace evolcusto::data {
+namespace evolcusto::appserver::data {
 
 /// The recipe figures, in the order of the recipe packet (VRCUSULCRLIQ ... VRCUSMEDRCBRU).
 struct RecipeCostRecord {
@@ -36,4 +36,4 @@ void replaceProductCosts(db::Database& db, const std::string& session, const std
 std::int64_t deleteCostRecords(db::Database& db, const std::string& session, const std::string& branch,
                                const std::optional<std::string>& product);
 
-} // namespace evolcusto::data
+} // namespace evolcusto::appserver::data

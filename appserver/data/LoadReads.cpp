@@ -1,8 +1,8 @@
-#include "data/LoadReads.h"
+#include "appserver/data/LoadReads.h"
 
-#include "data/Values.h"
+#include "appserver/data/Values.h"
 
-namespace evolcusto::data {
+namespace evolcusto::appserver::data {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::vector<engine::ServiceLoad> readKitchenLoads(db::Database& db, const std::s
                             {branch, isoDate(range.last), isoDate(range.first)}));
 }
 
-} // namespace evolcusto::data
+} // namespace evolcusto::appserver::data

@@ -2,12 +2,12 @@
 // The services loaded on flights (SERVICOVOO) that the leg, airline and kitchen figures sum over.
 
 #include "db/Database.h"
-#include "engine/CostInputs.h"
+#include "appserver/engine/CostInputs.h"
 
 #include <string>
 #include <vector>
 
-namespace evolcusto::data {
+namespace evolcusto::appserver::data {
 
 /// One leg's rows under a manual.
 std::vector<engine::ServiceLoad> readLegLoads(db::Database& db, const std::string& branch,
@@ -23,4 +23,4 @@ std::vector<engine::ServiceLoad> readAirlineLoads(db::Database& db, const std::s
 std::vector<engine::ServiceLoad> readKitchenLoads(db::Database& db, const std::string& branch,
                                                   engine::DayRange range);
 
-} // namespace evolcusto::data
+} // namespace evolcusto::appserver::data

@@ -1,8 +1,8 @@
-#include "data/Lookups.h"
+#include "appserver/data/Lookups.h"
 
-#include "data/Values.h"
+#include "appserver/data/Values.h"
 
-namespace evolcusto::data {
+namespace evolcusto::appserver::data {
 
 namespace {
 
@@ -94,4 +94,4 @@ bool manualExists(db::Database& db, const std::string& branch, const std::string
                 .empty();
 }
 
-} // namespace evolcusto::data
+} // namespace evolcusto::appserver::data

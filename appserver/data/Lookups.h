@@ -2,13 +2,13 @@
 // The lists and single rows the lookup methods and the argument checks read.
 
 #include "db/Database.h"
-#include "engine/Calendar.h"
+#include "appserver/engine/Calendar.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace evolcusto::data {
+namespace evolcusto::appserver::data {
 
 struct ProductRow {
     std::string code;
@@ -47,4 +47,4 @@ std::optional<engine::Day> firstMovementDay(db::Database& db, const std::string&
 bool manualExists(db::Database& db, const std::string& branch, const std::string& airline,
                   const std::string& manual);
 
-} // namespace evolcusto::data
+} // namespace evolcusto::appserver::data

@@ -1,9 +1,9 @@
-#include "data/Values.h"
+#include "appserver/data/Values.h"
 
 #include <charconv>
 #include <cstdio>
 
-namespace evolcusto::data {
+namespace evolcusto::appserver::data {
 
 std::string isoDate(engine::Day d) {
     const std::chrono::year_month_day ymd{d};
@@ -36,4 +36,4 @@ double numberOr(const db::Value& v, double fallback) {
     return db::isNull(v) ? fallback : db::asDouble(v);
 }
 
-} // namespace evolcusto::data
+} // namespace evolcusto::appserver::data

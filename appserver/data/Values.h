@@ -3,11 +3,11 @@
 // backends (see db/Database.h).
 
 #include "db/Database.h"
-#include "engine/Calendar.h"
+#include "appserver/engine/Calendar.h"
 
 #include <string>
 
-namespace evolcusto::data {
+namespace evolcusto::appserver::data {
 
 std::string isoDate(engine::Day d);
 /// Throws db::Error naming `what` when the cell is not a real `YYYY-MM-DD` date.
@@ -15,4 +15,4 @@ engine::Day dayOf(const db::Value& v, const char* what);
 /// A number, or `fallback` when the cell is null.
 double numberOr(const db::Value& v, double fallback);
 
-} // namespace evolcusto::data
+} // namespace evolcusto::appserver::data

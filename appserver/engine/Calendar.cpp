@@ -1,11 +1,11 @@
-#include "engine/Calendar.h"
+#include "appserver/engine/Calendar.h"
 
 #include <algorithm>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 bool DailySeries::anyKnown() const {
     return std::any_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
 }
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

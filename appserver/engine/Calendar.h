@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 using Day = std::chrono::sys_days;
 
@@ -35,4 +35,4 @@ struct DailySeries {
     bool anyKnown() const;
 };
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

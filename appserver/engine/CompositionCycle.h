@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 class CompositionCycle : public std::runtime_error {
 public:
@@ -18,4 +18,4 @@ private:
     std::string m_recipe;
 };
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

@@ -6,8 +6,8 @@
 // The data layer fills exactly what the request needs; the engine never reads anything else. A product,
 // composition or movement list that is missing simply makes the figures that need it unknown.
 
-#include "engine/Calendar.h"
-#include "engine/Movement.h"
+#include "appserver/engine/Calendar.h"
+#include "appserver/engine/Movement.h"
 
 #include <map>
 #include <optional>
@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 enum class ProductType { Item, Recipe, Service, Other };
 
@@ -68,4 +68,4 @@ struct CostInputs {
     std::map<ServiceKey, std::vector<Component>> services; ///< `ITSERVICO` per manual and service
 };
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

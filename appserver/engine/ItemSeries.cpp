@@ -1,11 +1,11 @@
-#include "engine/ItemSeries.h"
+#include "appserver/engine/ItemSeries.h"
 
-#include "engine/LastPurchase.h"
-#include "engine/WeightedAverage.h"
+#include "appserver/engine/LastPurchase.h"
+#include "appserver/engine/WeightedAverage.h"
 
 #include <algorithm>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 namespace {
 
@@ -56,4 +56,4 @@ ItemCosts itemDailyCosts(std::vector<Movement> movements, DayRange range) {
     return out;
 }
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

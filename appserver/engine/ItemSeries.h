@@ -7,14 +7,14 @@
 // Example, range 1..4 Jan: 31 Dec in 8 @ 10; 2 Jan seq 1 in 4 @ 16, seq 2 out 10
 //   -> average 10, 12, 12, 12 and last purchase 10, 16, 16, 16.
 
-#include "engine/Calendar.h"
-#include "engine/Measure.h"
-#include "engine/Movement.h"
+#include "appserver/engine/Calendar.h"
+#include "appserver/engine/Measure.h"
+#include "appserver/engine/Movement.h"
 
 #include <array>
 #include <vector>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 /// The four measures as bought, indexed by `Measure`.
 struct ItemCosts {
@@ -28,4 +28,4 @@ struct ItemCosts {
 /// Runs the pass. `movements` need not be sorted; they are ordered by (date, sequence) here.
 ItemCosts itemDailyCosts(std::vector<Movement> movements, DayRange range);
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

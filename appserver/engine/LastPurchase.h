@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 class LastPurchase {
 public:
@@ -24,4 +24,4 @@ private:
     std::optional<double> m_gross;
 };
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

@@ -1,8 +1,8 @@
-#include "engine/LoadCost.h"
+#include "appserver/engine/LoadCost.h"
 
 #include <algorithm>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 DailySeries loadCost(ServiceCoster& services, std::span<const ServiceLoad> loads, DayRange range) {
     DailySeries result(range);
@@ -56,4 +56,4 @@ DailySeries kitchenUnitCost(ServiceCoster& services, const CostInputs& inputs,
     return result;
 }
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

@@ -11,12 +11,12 @@
 // term is known and the quantities do not sum to zero. Example: 100 @ 9.70 and 300 @ 1.50 -> 1420 / 400
 // = 3.55.
 
-#include "engine/CostInputs.h"
-#include "engine/ServiceCoster.h"
+#include "appserver/engine/CostInputs.h"
+#include "appserver/engine/ServiceCoster.h"
 
 #include <span>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 DailySeries loadCost(ServiceCoster& services, std::span<const ServiceLoad> loads, DayRange range);
 
@@ -24,4 +24,4 @@ DailySeries loadCost(ServiceCoster& services, std::span<const ServiceLoad> loads
 DailySeries kitchenUnitCost(ServiceCoster& services, const CostInputs& inputs,
                             std::span<const ServiceLoad> loads);
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

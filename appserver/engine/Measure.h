@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 /// Last-purchase or average cost, net or gross. The order is the order of the product packets' fields
 /// (`VRCUSTOCOMLIQ`, `VRCUSTOCOMBRU`, `VRCUSTOMEDLIQ`, `VRCUSTOMEDBRU`).
@@ -17,4 +17,4 @@ inline constexpr std::array<Measure, 4> allMeasures{Measure::LastNet, Measure::L
 /// "Sem Aproveitamento" prices it as bought.
 enum class PriceBasis { AsBought, Usable };
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

@@ -1,11 +1,11 @@
 #pragma once
 // A stock movement of one item at one branch, as the item-cost pass reads it.
 
-#include "engine/Calendar.h"
+#include "appserver/engine/Calendar.h"
 
 #include <cstdint>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 enum class MovementKind { Entry, Issue };
 
@@ -20,4 +20,4 @@ struct Movement {
     double grossPrice = 0;
 };
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

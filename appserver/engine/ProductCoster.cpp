@@ -1,10 +1,10 @@
-#include "engine/ProductCoster.h"
+#include "appserver/engine/ProductCoster.h"
 
-#include "engine/CompositionCycle.h"
+#include "appserver/engine/CompositionCycle.h"
 
 #include <algorithm>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 namespace {
 
@@ -122,4 +122,4 @@ DailySeries ProductCoster::computeRecipe(const Product& recipe, Measure m, Price
     return result;
 }
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

@@ -12,9 +12,9 @@
 // any composition, a component that is neither an item nor a recipe, a VRAPROVEIT or a QTRENDIMENTO not above
 // zero: the figure is not known. A composition cycle throws CompositionCycle.
 
-#include "engine/CostInputs.h"
-#include "engine/ItemSeries.h"
-#include "engine/Measure.h"
+#include "appserver/engine/CostInputs.h"
+#include "appserver/engine/ItemSeries.h"
+#include "appserver/engine/Measure.h"
 
 #include <map>
 #include <string>
@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 class ProductCoster {
 public:
@@ -58,4 +58,4 @@ private:
     std::vector<std::string> m_path; // recipes being costed, outermost first: finds cycles at any depth
 };
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

@@ -1,8 +1,8 @@
-#include "engine/ServiceCoster.h"
+#include "appserver/engine/ServiceCoster.h"
 
 #include <algorithm>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 ServiceCoster::ServiceCoster(const CostInputs& inputs, ProductCoster& products)
     : m_inputs(inputs), m_products(products) {}
@@ -46,4 +46,4 @@ DailySeries ServiceCoster::compute(const ServiceKey& key) {
     return result;
 }
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

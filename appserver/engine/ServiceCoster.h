@@ -7,12 +7,12 @@
 // Example: a meal of 1 recipe R (6.50) and 2 items B (0.80 net, 0.5 usable -> 1.60) -> 6.50 + 3.20 = 9.70,
 // on the manual's valid days only.
 
-#include "engine/CostInputs.h"
-#include "engine/ProductCoster.h"
+#include "appserver/engine/CostInputs.h"
+#include "appserver/engine/ProductCoster.h"
 
 #include <map>
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 class ServiceCoster {
 public:
@@ -30,4 +30,4 @@ private:
     std::map<ServiceKey, DailySeries> m_costs;
 };
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

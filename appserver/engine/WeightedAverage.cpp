@@ -1,6 +1,6 @@
-#include "engine/WeightedAverage.h"
+#include "appserver/engine/WeightedAverage.h"
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 void WeightedAverage::entry(double quantity, double netPrice, double grossPrice) {
     const double after = m_onHand + quantity;
@@ -22,4 +22,4 @@ void WeightedAverage::issue(double quantity) {
     m_onHand -= quantity;
 }
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

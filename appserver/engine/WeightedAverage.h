@@ -8,7 +8,7 @@
 //          out 5 -> Q -3, still 12; in 6 @ 20 -> Q was <= 0, so 20 (Q 3).
 // The average is known from the first entry on.
 
-namespace evolcusto::engine {
+namespace evolcusto::appserver::engine {
 
 class WeightedAverage {
 public:
@@ -27,4 +27,4 @@ private:
     bool m_known = false;
 };
 
-} // namespace evolcusto::engine
+} // namespace evolcusto::appserver::engine

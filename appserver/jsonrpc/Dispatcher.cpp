@@ -1,13 +1,24 @@
-#include "jsonrpc/Dispatcher.h"
+#include "appserver/jsonrpc/Dispatcher.h"
 
-#include "rpc/Errors.h"
+#include "appserver/seam/Errors.h"
 
 #include "db/Database.h"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::jsonrpc {
+
+using logging::CallLog;
+using seam::ArgumentError;
+using seam::AuthError;
+using seam::CallContext;
+using seam::Method;
+using seam::MethodTable;
+using seam::RpcError;
+using session::LoginService;
+using session::TokenSigner;
+namespace errc = seam::errc;
 
 namespace json = boost::json;
 using SteadyClock = std::chrono::steady_clock;
@@ -170,4 +181,4 @@ json::value Dispatcher::run(std::string_view name, const json::array& params, Ca
     return (*method)(ctx, params);
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::jsonrpc

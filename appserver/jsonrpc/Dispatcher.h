@@ -5,10 +5,10 @@
 // anything else becomes 1004 with a generic message and its text goes to the log only.
 // Runs on a worker thread; the caller passes that thread's database connection.
 
-#include "jsonrpc/CallLog.h"
-#include "rpc/MethodTable.h"
-#include "session/Login.h"
-#include "session/TokenSigner.h"
+#include "appserver/logging/CallLog.h"
+#include "appserver/seam/MethodTable.h"
+#include "appserver/session/Login.h"
+#include "appserver/session/TokenSigner.h"
 
 #include <optional>
 #include <string>
@@ -18,12 +18,12 @@ namespace evolcusto::db {
 class Database;
 }
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::jsonrpc {
 
 class Dispatcher {
 public:
-    Dispatcher(const MethodTable& methods, const LoginService& login, const TokenSigner& signer,
-               CallLog& log);
+    Dispatcher(const seam::MethodTable& methods, const session::LoginService& login,
+               const session::TokenSigner& signer, logging::CallLog& log);
 
     /// The answer body, or nullopt when the body held only notifications.
     std::optional<std::string> handle(std::string_view body, std::string_view authorization,
@@ -42,10 +42,10 @@ private:
     boost::json::value run(std::string_view method, const boost::json::array& params, Caller& caller,
                            db::Database& db) const;
 
-    const MethodTable& m_methods;
-    const LoginService& m_login;
-    const TokenSigner& m_signer;
-    CallLog& m_log;
+    const seam::MethodTable& m_methods;
+    const session::LoginService& m_login;
+    const session::TokenSigner& m_signer;
+    logging::CallLog& m_log;
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::jsonrpc

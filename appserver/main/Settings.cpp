@@ -1,4 +1,4 @@
-#include "main/Settings.h"
+#include "appserver/main/Settings.h"
 
 #include <charconv>
 #include <fstream>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::main {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::string usage() {
            "N]";
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::main

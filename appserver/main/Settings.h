@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::main {
 
 struct SettingsError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -44,4 +44,4 @@ Settings parseSettings(const std::vector<std::string>& args);
 
 std::string usage();
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::main

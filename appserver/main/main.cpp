@@ -4,21 +4,19 @@
 // flight finish and exits 0.
 // Exit codes: 0 normal stop, 1 database or network failure at start, 2 bad settings or key.
 
-#include "jsonrpc/CallLog.h"
-#include "jsonrpc/Dispatcher.h"
-#include "main/Settings.h"
-#include "net/HttpServer.h"
-#include "net/TlsContext.h"
-#include "net/WorkerPool.h"
-#include "rpc/MethodTable.h"
-#include "session/Login.h"
-#include "session/TokenSigner.h"
+#include "appserver/logging/CallLog.h"
+#include "appserver/jsonrpc/Dispatcher.h"
+#include "appserver/main/Settings.h"
+#include "appserver/methods/CostMethods.h"
+#include "appserver/net/HttpServer.h"
+#include "appserver/net/TlsContext.h"
+#include "appserver/net/WorkerPool.h"
+#include "appserver/seam/MethodTable.h"
+#include "appserver/session/Login.h"
+#include "appserver/session/TokenSigner.h"
 
 #include "db/Database.h"
 
-#ifdef EVOLCUSTO_HAVE_COST_METHODS
-#include "methods/CostMethods.h"
-#endif
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -33,6 +31,19 @@
 namespace asio = boost::asio;
 using namespace evolcusto;
 using namespace evolcusto::appserver;
+using jsonrpc::Dispatcher;
+using logging::CallLog;
+using main::parseSettings;
+using main::Settings;
+using main::SettingsError;
+using main::usage;
+using net::HttpLimits;
+using net::HttpServer;
+using net::makeServerTlsContext;
+using net::WorkerPool;
+using seam::MethodTable;
+using session::LoginService;
+using session::TokenSigner;
 
 namespace {
 
@@ -75,13 +86,11 @@ int serve(const Settings& settings) {
         return 1;
     }
 
-    MethodTable methods;
-#ifdef EVOLCUSTO_HAVE_COST_METHODS
-    registerCostMethods(methods);
-#endif
+    MethodTable table;
+    methods::registerCostMethods(table);
     CallLog log;
     LoginService login(*signer, settings.sessionLifetime);
-    Dispatcher dispatcher(methods, login, *signer, log);
+    Dispatcher dispatcher(table, login, *signer, log);
 
     asio::io_context ioc(static_cast<int>(settings.ioThreads));
     std::unique_ptr<HttpServer> server;
@@ -111,7 +120,7 @@ int serve(const Settings& settings) {
     std::cout << "evolcusto-server: listening on " << bound.address().to_string() << ":" << bound.port()
               << std::endl;
     log.note("servidor de custos pronto (" + std::string(tls ? "HTTPS, " : "HTTP, ") +
-             std::to_string(methods.names().size()) + " métodos, " + std::to_string(settings.workerThreads) +
+             std::to_string(table.names().size()) + " métodos, " + std::to_string(settings.workerThreads) +
              " workers)");
 
     std::vector<std::thread> io;

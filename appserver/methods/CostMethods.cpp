@@ -1,12 +1,17 @@
-#include "methods/CostMethods.h"
+#include "appserver/methods/CostMethods.h"
 
-#include "methods/Methods.h"
+#include "appserver/methods/Methods.h"
 
-#include "engine/CompositionCycle.h"
-#include "rpc/Errors.h"
-#include "rpc/MethodTable.h"
+#include "appserver/engine/CompositionCycle.h"
+#include "appserver/seam/Errors.h"
+#include "appserver/seam/MethodTable.h"
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::methods {
+
+using seam::CallContext;
+using seam::InternalError;
+using seam::Method;
+using seam::MethodTable;
 
 namespace {
 
@@ -42,4 +47,4 @@ void registerCostMethods(MethodTable& table) {
     table.add("DelCustRec", guarded(delCustRec));
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::methods

@@ -6,10 +6,12 @@
 // the engine and answers a data packet; a recipe whose composition contains itself is an InternalError
 // naming it.
 
-namespace evolcusto::appserver {
-
+namespace evolcusto::appserver::seam {
 class MethodTable;
+}
 
-void registerCostMethods(MethodTable& table);
+namespace evolcusto::appserver::methods {
 
-} // namespace evolcusto::appserver
+void registerCostMethods(seam::MethodTable& table);
+
+} // namespace evolcusto::appserver::methods

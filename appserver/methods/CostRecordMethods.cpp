@@ -1,11 +1,15 @@
 // DelCustRec: the chart screen's clean-up of what the Set methods stored for this session.
 
-#include "methods/MethodSupport.h"
-#include "methods/Methods.h"
+#include "appserver/methods/MethodSupport.h"
+#include "appserver/methods/Methods.h"
 
-#include "data/CostRecords.h"
+#include "appserver/data/CostRecords.h"
 
 namespace evolcusto::appserver::methods {
+
+using seam::Args;
+using seam::CallContext;
+using seam::PacketWriter;
 
 boost::json::value delCustRec(CallContext& ctx, const Params& p) {
     Args a(p);

@@ -1,14 +1,20 @@
 // GetVoo, GetServico, GetReceita: the lists behind the flight, service and recipe lookups and checks.
 
-#include "methods/MethodSupport.h"
-#include "methods/Methods.h"
+#include "appserver/methods/MethodSupport.h"
+#include "appserver/methods/Methods.h"
 
-#include "data/Lookups.h"
-#include "rpc/Errors.h"
+#include "appserver/data/Lookups.h"
+#include "appserver/seam/Errors.h"
 
 #include <cctype>
 
 namespace evolcusto::appserver::methods {
+
+using seam::Args;
+using seam::ArgumentError;
+using seam::CallContext;
+using seam::FieldType;
+using seam::PacketWriter;
 
 boost::json::value getVoo(CallContext& ctx, const Params& p) {
     Args a(p);

@@ -1,8 +1,13 @@
-#include "methods/MethodSupport.h"
+#include "appserver/methods/MethodSupport.h"
 
-#include "rpc/Errors.h"
+#include "appserver/seam/Errors.h"
 
 namespace evolcusto::appserver::methods {
+
+using seam::Args;
+using seam::ArgumentError;
+using seam::FieldType;
+using seam::PacketWriter;
 
 std::string exactCode(const Args& a, std::size_t i, std::string_view name, std::size_t width) {
     std::string s = a.code(i, name, width);

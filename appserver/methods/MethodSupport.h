@@ -1,9 +1,9 @@
 #pragma once
 // What the cost methods share: the argument forms of this remote object's codes, and the series packets.
 
-#include "engine/Calendar.h"
-#include "rpc/Args.h"
-#include "rpc/Packet.h"
+#include "appserver/engine/Calendar.h"
+#include "appserver/seam/Args.h"
+#include "appserver/seam/Packet.h"
 
 #include <boost/json/value.hpp>
 
@@ -13,13 +13,13 @@
 namespace evolcusto::appserver::methods {
 
 /// A key of exactly `width` characters (branch, airline, manual, leg: the client pads them to width).
-std::string exactCode(const Args& a, std::size_t i, std::string_view name, std::size_t width);
+std::string exactCode(const seam::Args& a, std::size_t i, std::string_view name, std::size_t width);
 /// A non-empty code of at most `width` characters (flight, product, service).
-std::string requiredCode(const Args& a, std::size_t i, std::string_view name, std::size_t width);
+std::string requiredCode(const seam::Args& a, std::size_t i, std::string_view name, std::size_t width);
 /// The start and end dates, start not after end.
-engine::DayRange dateRange(const Args& a, std::size_t iStart, std::size_t iEnd);
+engine::DayRange dateRange(const seam::Args& a, std::size_t iStart, std::size_t iEnd);
 /// "T" (true) or the empty text (false); anything else is an ArgumentError.
-bool allFlag(const Args& a, std::size_t i, std::string_view name);
+bool allFlag(const seam::Args& a, std::size_t i, std::string_view name);
 
 /// At most `n` characters of `s` (whole UTF-8 characters), for texts joined from columns.
 std::string fit(std::string_view s, std::size_t n);

@@ -1,19 +1,28 @@
 // GetCustoReceita and SetCustoReceita: the recipe chart's days, then its eight figures.
 
-#include "methods/MethodSupport.h"
-#include "methods/Methods.h"
-#include "methods/SeriesRows.h"
+#include "appserver/methods/MethodSupport.h"
+#include "appserver/methods/Methods.h"
+#include "appserver/methods/SeriesRows.h"
 
-#include "data/CostInputsReader.h"
-#include "data/CostRecords.h"
-#include "data/Lookups.h"
-#include "engine/ProductCoster.h"
-#include "rpc/Errors.h"
+#include "appserver/data/CostInputsReader.h"
+#include "appserver/data/CostRecords.h"
+#include "appserver/data/Lookups.h"
+#include "appserver/engine/ProductCoster.h"
+#include "appserver/seam/Errors.h"
 
 #include <algorithm>
 #include <array>
 
 namespace evolcusto::appserver::methods {
+
+using seam::Args;
+using seam::ArgumentError;
+using seam::CallContext;
+using seam::FieldType;
+using seam::PacketReader;
+using seam::PacketValue;
+using seam::PacketWriter;
+using seam::Session;
 
 namespace {
 

@@ -1,10 +1,13 @@
-#include "methods/SeriesRows.h"
+#include "appserver/methods/SeriesRows.h"
 
-#include "rpc/Errors.h"
+#include "appserver/seam/Errors.h"
 
 #include <algorithm>
 
 namespace evolcusto::appserver::methods {
+
+using seam::ArgumentError;
+using seam::PacketReader;
 
 std::vector<engine::Day> packetDays(const PacketReader& packet) {
     const std::size_t col = packet.fieldIndex("DTCUSTOAP");

@@ -1,8 +1,8 @@
 #pragma once
 // Reading the days of a packet that a Set method receives back.
 
-#include "engine/Calendar.h"
-#include "rpc/Packet.h"
+#include "appserver/engine/Calendar.h"
+#include "appserver/seam/Packet.h"
 
 #include <optional>
 #include <vector>
@@ -10,7 +10,7 @@
 namespace evolcusto::appserver::methods {
 
 /// The DTCUSTOAP of every row, in row order; a row without a date is an ArgumentError on argument 1.
-std::vector<engine::Day> packetDays(const PacketReader& packet);
+std::vector<engine::Day> packetDays(const seam::PacketReader& packet);
 
 /// The range from the earliest to the latest of `days`; nullopt when there are none.
 std::optional<engine::DayRange> spanOf(const std::vector<engine::Day>& days);

@@ -1,18 +1,21 @@
 // GetEmpresa, GetCustoCiaMa, GetServicoVooMa, GetCustoSeMa: series of the services loaded on flights.
 
-#include "methods/MethodSupport.h"
-#include "methods/Methods.h"
+#include "appserver/methods/MethodSupport.h"
+#include "appserver/methods/Methods.h"
 
-#include "data/CostInputsReader.h"
-#include "data/LoadReads.h"
-#include "engine/LoadCost.h"
-#include "engine/ProductCoster.h"
-#include "engine/ServiceCoster.h"
+#include "appserver/data/CostInputsReader.h"
+#include "appserver/data/LoadReads.h"
+#include "appserver/engine/LoadCost.h"
+#include "appserver/engine/ProductCoster.h"
+#include "appserver/engine/ServiceCoster.h"
 
 #include <map>
 #include <set>
 
 namespace evolcusto::appserver::methods {
+
+using seam::Args;
+using seam::CallContext;
 
 namespace {
 

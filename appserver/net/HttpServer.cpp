@@ -1,8 +1,8 @@
-#include "net/HttpServer.h"
+#include "appserver/net/HttpServer.h"
 
-#include "jsonrpc/CallLog.h"
-#include "net/HttpSession.h"
-#include "net/ServerShared.h"
+#include "appserver/logging/CallLog.h"
+#include "appserver/net/HttpSession.h"
+#include "appserver/net/ServerShared.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/strand.hpp>
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::net {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -89,7 +89,7 @@ private:
 };
 
 HttpServer::HttpServer(asio::io_context& ioc, const tcp::endpoint& endpoint, HttpLimits limits,
-                       WorkerPool& pool, const Dispatcher& dispatcher, CallLog& log,
+                       WorkerPool& pool, const jsonrpc::Dispatcher& dispatcher, logging::CallLog& log,
                        std::shared_ptr<asio::ssl::context> tls)
     : m_shared(std::make_shared<ServerShared>(ioc, limits, std::move(tls), pool, dispatcher, log)),
       m_listener(std::make_shared<Listener>(ioc, endpoint, m_shared)) {}
@@ -110,4 +110,4 @@ void HttpServer::stop() {
     m_shared->closeAll();
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::net

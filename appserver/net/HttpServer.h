@@ -16,10 +16,15 @@
 #include <cstddef>
 #include <memory>
 
-namespace evolcusto::appserver {
-
+namespace evolcusto::appserver::logging {
 class CallLog;
+}
+namespace evolcusto::appserver::jsonrpc {
 class Dispatcher;
+}
+
+namespace evolcusto::appserver::net {
+
 class WorkerPool;
 
 struct HttpLimits {
@@ -35,9 +40,9 @@ struct ServerShared;
 class HttpServer {
 public:
     /// Binds and listens; throws boost::system::system_error when the address cannot be used. `tls` null:
-    /// plain HTTP; otherwise HTTPS only, with that context (see net/TlsContext.h).
+    /// plain HTTP; otherwise HTTPS only, with that context (see appserver/net/TlsContext.h).
     HttpServer(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& endpoint,
-               HttpLimits limits, WorkerPool& pool, const Dispatcher& dispatcher, CallLog& log,
+               HttpLimits limits, WorkerPool& pool, const jsonrpc::Dispatcher& dispatcher, logging::CallLog& log,
                std::shared_ptr<boost::asio::ssl::context> tls = nullptr);
     ~HttpServer();
 
@@ -52,4 +57,4 @@ private:
     std::shared_ptr<Listener> m_listener;
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::net

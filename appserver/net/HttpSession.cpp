@@ -1,16 +1,19 @@
-#include "net/HttpSession.h"
+#include "appserver/net/HttpSession.h"
 
-#include "jsonrpc/CallLog.h"
-#include "jsonrpc/Dispatcher.h"
-#include "net/ServerShared.h"
-#include "net/WorkerPool.h"
-#include "rpc/Errors.h"
+#include "appserver/logging/CallLog.h"
+#include "appserver/jsonrpc/Dispatcher.h"
+#include "appserver/net/ServerShared.h"
+#include "appserver/net/WorkerPool.h"
+#include "appserver/seam/Errors.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::net {
+
+using jsonrpc::Dispatcher;
+namespace errc = seam::errc;
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -304,4 +307,4 @@ template <class Stream> void HttpSession<Stream>::do_close() {
 template class HttpSession<beast::tcp_stream>;
 template class HttpSession<beast::ssl_stream<beast::tcp_stream>>;
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::net

@@ -15,7 +15,7 @@
 #include <string>
 #include <type_traits>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::net {
 
 struct ServerShared;
 
@@ -82,4 +82,4 @@ using TlsHttpSession = HttpSession<boost::beast::ssl_stream<boost::beast::tcp_st
 extern template class HttpSession<boost::beast::tcp_stream>;
 extern template class HttpSession<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::net

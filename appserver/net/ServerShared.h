@@ -2,13 +2,13 @@
 // State shared by the listener and every connection: the limits, the TLS context (none: plain HTTP), where
 // calls go, and the shutdown flag with the list of live connections that stop() walks. Internal to net/.
 
-#include "net/HttpServer.h"
+#include "appserver/net/HttpServer.h"
 
 #include <atomic>
 #include <mutex>
 #include <vector>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::net {
 
 class Connection;
 
@@ -17,8 +17,8 @@ struct ServerShared {
     HttpLimits limits;
     std::shared_ptr<boost::asio::ssl::context> tls;
     WorkerPool& pool;
-    const Dispatcher& dispatcher;
-    CallLog& log;
+    const jsonrpc::Dispatcher& dispatcher;
+    logging::CallLog& log;
 
     std::atomic<bool> stopping{false};
     std::mutex sessionsMutex;
@@ -29,4 +29,4 @@ struct ServerShared {
     void closeAll();
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::net

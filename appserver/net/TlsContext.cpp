@@ -1,4 +1,4 @@
-#include "net/TlsContext.h"
+#include "appserver/net/TlsContext.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::net {
 
 namespace ssl = boost::asio::ssl;
 
@@ -83,4 +83,4 @@ std::shared_ptr<ssl::context> makeServerTlsContext(const std::string& certFile, 
     return ctx;
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::net

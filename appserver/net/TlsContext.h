@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::net {
 
 struct TlsSetupError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -21,4 +21,4 @@ struct TlsSetupError : std::runtime_error {
 std::shared_ptr<boost::asio::ssl::context> makeServerTlsContext(const std::string& certFile,
                                                                 const std::string& keyFile);
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::net

@@ -1,14 +1,18 @@
-#include "session/Login.h"
+#include "appserver/session/Login.h"
 
-#include "rpc/Args.h"
-#include "rpc/Errors.h"
+#include "appserver/seam/Args.h"
+#include "appserver/seam/Errors.h"
 
 #include "db/Database.h"
 #include "db/Passwords.h"
 
 #include <sodium.h>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::session {
+
+using seam::Args;
+using seam::AuthError;
+using seam::Session;
 
 namespace {
 // Widths a caller may send; the columns are narrower, so this only bounds the work done on nonsense.
@@ -63,4 +67,4 @@ boost::json::value LoginService::login(db::Database& db, const boost::json::arra
                                {"Operador", s.operatorCode}};
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::session

@@ -4,7 +4,7 @@
 // operator give the same AuthError, and take about as long (an unknown operator is checked against a dummy
 // hash), so the answer does not tell which operators exist.
 
-#include "session/TokenSigner.h"
+#include "appserver/session/TokenSigner.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/value.hpp>
@@ -15,7 +15,7 @@ namespace evolcusto::db {
 class Database;
 }
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::session {
 
 class LoginService {
 public:
@@ -30,4 +30,4 @@ private:
     std::string m_dummyHash;
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::session

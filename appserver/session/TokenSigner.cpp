@@ -1,4 +1,4 @@
-#include "session/TokenSigner.h"
+#include "appserver/session/TokenSigner.h"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -11,7 +11,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::session {
+
+using seam::Session;
 
 namespace json = boost::json;
 
@@ -142,4 +144,4 @@ std::string TokenSigner::newSessionId() {
     return hex;
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::session

@@ -3,14 +3,14 @@
 // under the server's key. Any process holding the same key accepts the token, so a session does not depend
 // on which server answers. A token is `base64url(payload).base64url(mac)`; the payload is small JSON.
 
-#include "rpc/Session.h"
+#include "appserver/seam/Session.h"
 
 #include <array>
 #include <chrono>
 #include <string>
 #include <string_view>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::session {
 
 class TokenSigner {
 public:
@@ -25,12 +25,12 @@ public:
     TokenSigner(const TokenSigner&) = default;
     TokenSigner& operator=(const TokenSigner&) = default;
 
-    std::string issue(const Session& session, Clock::time_point expiresAt) const;
+    std::string issue(const seam::Session& session, Clock::time_point expiresAt) const;
 
     enum class Status { Valid, Malformed, BadSignature, Expired };
     struct Verified {
         Status status = Status::Malformed;
-        Session session; // filled when Valid
+        seam::Session session; // filled when Valid
     };
     Verified verify(std::string_view token, Clock::time_point now) const;
 
@@ -41,4 +41,4 @@ private:
     std::array<unsigned char, kKeyBytes> m_key{};
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::session

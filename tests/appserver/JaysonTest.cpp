@@ -1,11 +1,11 @@
 // An outside JSON-RPC client (Node's jayson) against the real server: what another language's client
 // library sends and expects must work, not only our own client.
 
-#include "ServerFixture.h"
+#include "tests/appserver/ServerFixture.h"
 
-#include "support/Process.h"
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
+#include "tests/support/Process.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The server process as a whole: start-up refusals with their exit codes, a graceful stop that still
 // answers the call in flight, and a call log that never holds a secret.
 
-#include "ServerFixture.h"
+#include "tests/appserver/ServerFixture.h"
 
-#include "support/Paths.h"
-#include "support/Process.h"
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
-#include "support/TempDir.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

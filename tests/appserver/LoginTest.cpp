@@ -2,9 +2,9 @@
 // every failed login, and the bearer token's checks (missing, forged, tampered, expired), and the branch
 // rights a bound operator's token carries into a method.
 
-#include "ServerFixture.h"
+#include "tests/appserver/ServerFixture.h"
 
-#include "support/ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
 #include <gtest/gtest.h>
 

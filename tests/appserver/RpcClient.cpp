@@ -1,4 +1,4 @@
-#include "RpcClient.h"
+#include "tests/appserver/RpcClient.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>

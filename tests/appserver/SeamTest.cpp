@@ -1,9 +1,9 @@
 // The checks every method relies on: argument parsing (Args) and received packets (PacketReader), and the
 // packets methods write (PacketWriter). Plain unit tests: these run inside the server's worker threads.
 
-#include "rpc/Args.h"
-#include "rpc/Errors.h"
-#include "rpc/Packet.h"
+#include "appserver/seam/Args.h"
+#include "appserver/seam/Errors.h"
+#include "appserver/seam/Packet.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 namespace {
 
 namespace json = boost::json;
@@ -182,4 +182,4 @@ TEST(Packet, ReaderChecksShapeAndTypesAndFindsFieldsIgnoringCase) {
 }
 
 } // namespace
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

@@ -1,8 +1,8 @@
-#include "ServerFixture.h"
+#include "tests/appserver/ServerFixture.h"
 
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
-#include "support/TempDir.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/read.hpp>

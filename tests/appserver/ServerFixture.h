@@ -3,7 +3,7 @@
 // operators of our own (one free, one bound to branch 0002), and a raw socket for the tests that must
 // misbehave at the HTTP level (half requests, huge bodies, Expect: 100-continue).
 
-#include "RpcClient.h"
+#include "tests/appserver/RpcClient.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>

@@ -2,13 +2,13 @@
 // plain HTTP and stalled clients on the TLS port turned away without disturbing the others, TLS below 1.2
 // refused, and certificate settings that cannot work refused at start with a message naming the file.
 
-#include "ServerFixture.h"
+#include "tests/appserver/ServerFixture.h"
 
-#include "support/Paths.h"
-#include "support/Process.h"
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
-#include "support/TempDir.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // HTTP and JSON-RPC conformance of the real server process: every bad request gets its JSON-RPC error and
 // HTTP status, and the server goes on serving others.
 
-#include "ServerFixture.h"
+#include "tests/appserver/ServerFixture.h"
 
 #include <gtest/gtest.h>
 

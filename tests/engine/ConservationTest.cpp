@@ -1,13 +1,13 @@
-#include "Days.h"
+#include "tests/engine/Days.h"
 
-#include "engine/ItemSeries.h"
-#include "engine/WeightedAverage.h"
+#include "appserver/engine/ItemSeries.h"
+#include "appserver/engine/WeightedAverage.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-using namespace evolcusto::engine;
+using namespace evolcusto::appserver::engine;
 
 // Over random entries and issues that never take more than is on hand, the stock on hand is what came in
 // less what went out, and it is always worth quantity * average: the value of the entries less the issues

@@ -1,13 +1,13 @@
-#include "Days.h"
+#include "tests/engine/Days.h"
 
-#include "engine/ItemSeries.h"
+#include "appserver/engine/ItemSeries.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-using namespace evolcusto::engine;
+using namespace evolcusto::appserver::engine;
 using enginetest::in;
 using enginetest::jan;
 using enginetest::out;

@@ -1,10 +1,10 @@
-#include "Days.h"
+#include "tests/engine/Days.h"
 
-#include "engine/LoadCost.h"
+#include "appserver/engine/LoadCost.h"
 
 #include <gtest/gtest.h>
 
-using namespace evolcusto::engine;
+using namespace evolcusto::appserver::engine;
 using enginetest::in;
 using enginetest::jan;
 

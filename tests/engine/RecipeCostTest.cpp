@@ -1,11 +1,11 @@
-#include "Days.h"
+#include "tests/engine/Days.h"
 
-#include "engine/CompositionCycle.h"
-#include "engine/ProductCoster.h"
+#include "appserver/engine/CompositionCycle.h"
+#include "appserver/engine/ProductCoster.h"
 
 #include <gtest/gtest.h>
 
-using namespace evolcusto::engine;
+using namespace evolcusto::appserver::engine;
 using enginetest::in;
 using enginetest::jan;
 

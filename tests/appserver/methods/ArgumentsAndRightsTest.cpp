@@ -1,6 +1,6 @@
 // Bad arguments answer 1001 naming the argument; a branch the operator may not see answers 1003.
 
-#include "MethodFixture.h"
+#include "tests/appserver/methods/MethodFixture.h"
 
 namespace methodtest {
 namespace {

@@ -4,7 +4,7 @@
 //   airline 0001's composition (2 M) + 2 M = 4 * 1.60 = 6.40; SV2 = 1.60. Leg 100/0001 = 10*6.40 + 20*1.60 =
 //   96; leg 0002 = 32; airline = 128; kitchen = 128 / 35 (1-2 Jan only).
 
-#include "MethodFixture.h"
+#include "tests/appserver/methods/MethodFixture.h"
 
 namespace methodtest {
 namespace {

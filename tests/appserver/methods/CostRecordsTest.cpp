@@ -1,7 +1,7 @@
 // What the Set methods store in CUSTOREC belongs to the caller's session: a later Set replaces it, and
 // DelCustRec removes only the caller's rows of the branch.
 
-#include "MethodFixture.h"
+#include "tests/appserver/methods/MethodFixture.h"
 
 namespace methodtest {
 namespace {

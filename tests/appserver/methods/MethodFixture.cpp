@@ -1,8 +1,8 @@
-#include "MethodFixture.h"
+#include "tests/appserver/methods/MethodFixture.h"
 
 #include "db/Passwords.h"
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
 
 #include <map>
 

@@ -8,7 +8,7 @@
 // 3 Jan; N: in 10 @ 2.00/2.50 on 3 Jan; branch 0002 has one movement of M on 31 Dec 2024.
 // Operators: DEMO (0001, free to see any branch) and PRESO (bound to 0002).
 
-#include "RpcClient.h"
+#include "tests/appserver/RpcClient.h"
 
 #include "db/Database.h"
 

@@ -1,6 +1,6 @@
 // Every method's packet carries the fields, order, types and sizes the client's datasets declare.
 
-#include "MethodFixture.h"
+#include "tests/appserver/methods/MethodFixture.h"
 
 namespace methodtest {
 namespace {

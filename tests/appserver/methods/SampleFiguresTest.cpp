@@ -1,12 +1,12 @@
 // On a private copy of the small sample: the server's item series equal the engine run directly on the
 // item's movements as a plain query reads them, and the recipe days start at the branch's first movement.
 
-#include "RpcClient.h"
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
+#include "tests/appserver/RpcClient.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
 
 #include "db/Database.h"
-#include "engine/ItemSeries.h"
+#include "appserver/engine/ItemSeries.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ namespace {
 
 namespace json = boost::json;
 using namespace evolcusto;
+namespace engine = evolcusto::appserver::engine;
 
 engine::Day parseDay(const std::string& s) {
     return std::chrono::sys_days{std::chrono::year{std::stoi(s.substr(0, 4))} /

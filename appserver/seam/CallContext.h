@@ -2,7 +2,7 @@
 // What a method gets besides its arguments: the caller's session and the worker thread's own database
 // connection (never shared between threads while the method runs).
 
-#include "rpc/Session.h"
+#include "appserver/seam/Session.h"
 
 #include <string_view>
 
@@ -10,7 +10,7 @@ namespace evolcusto::db {
 class Database;
 }
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 
 struct CallContext {
     const Session& session;
@@ -20,4 +20,4 @@ struct CallContext {
     void requireBranch(std::string_view branch) const;
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

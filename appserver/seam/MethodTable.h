@@ -2,9 +2,9 @@
 // The remote object's methods by name. Every method registered here needs a valid bearer token: the
 // dispatcher verifies it and builds the CallContext before the method runs (Login is the dispatcher's own
 // and is not registered here). A method runs on a worker thread with that thread's database connection;
-// it returns its answer (a data packet) or throws (RpcError kinds from rpc/Errors.h).
+// it returns its answer (a data packet) or throws (RpcError kinds from appserver/seam/Errors.h).
 
-#include "rpc/CallContext.h"
+#include "appserver/seam/CallContext.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/value.hpp>
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 
 using Method = std::function<boost::json::value(CallContext&, const boost::json::array&)>;
 
@@ -31,4 +31,4 @@ private:
     std::map<std::string, Method, std::less<>> m_methods;
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::logging {
 
 class CallLog {
 public:
@@ -30,4 +30,4 @@ private:
     std::mutex m_mutex;
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::logging

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 
 class Args {
 public:
@@ -44,4 +44,4 @@ private:
     mutable std::map<std::size_t, std::string> m_dateNames; // names given to date(), for dateOrder
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

@@ -1,6 +1,6 @@
-#include "rpc/Packet.h"
+#include "appserver/seam/Packet.h"
 
-#include "rpc/Errors.h"
+#include "appserver/seam/Errors.h"
 
 #include <boost/json/array.hpp>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 
 namespace json = boost::json;
 
@@ -325,4 +325,4 @@ std::optional<std::chrono::sys_days> PacketReader::date(std::size_t row, std::si
     return parseIsoDate(v.get_string());
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 
 namespace errc {
 inline constexpr int parseError = -32700;
@@ -48,4 +48,4 @@ struct InternalError : RpcError {
     explicit InternalError(const std::string& message) : RpcError(errc::internal, message) {}
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

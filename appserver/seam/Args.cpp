@@ -1,9 +1,9 @@
-#include "rpc/Args.h"
+#include "appserver/seam/Args.h"
 
-#include "rpc/Errors.h"
-#include "rpc/Packet.h"
+#include "appserver/seam/Errors.h"
+#include "appserver/seam/Packet.h"
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 
 namespace {
 
@@ -135,4 +135,4 @@ void Args::dateOrder(std::size_t iStart, std::size_t iEnd) const {
                             endName + ".");
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 
 enum class FieldType { String, Float, DateTime, Integer };
 
@@ -113,4 +113,4 @@ std::optional<FieldType> parseFieldType(std::string_view name);
 std::optional<std::chrono::sys_days> parseIsoDate(std::string_view s);
 std::string formatIsoDate(std::chrono::sys_days d);
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

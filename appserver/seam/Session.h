@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 
 struct Session {
     std::string sessionId;      // random, one per login
@@ -12,4 +12,4 @@ struct Session {
     bool boundToBranch = false; // true: the operator may only see homeBranch
 };
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

@@ -1,8 +1,8 @@
-#include "rpc/MethodTable.h"
+#include "appserver/seam/MethodTable.h"
 
 #include <stdexcept>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 
 void MethodTable::add(std::string name, Method m) {
     if (name.empty() || !m)
@@ -25,4 +25,4 @@ std::vector<std::string> MethodTable::names() const {
     return out;
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

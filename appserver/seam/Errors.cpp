@@ -1,6 +1,6 @@
-#include "rpc/Errors.h"
+#include "appserver/seam/Errors.h"
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::seam {
 
 namespace {
 std::string argumentMessage(int index, std::string_view name, std::string_view problem) {
@@ -20,4 +20,4 @@ AuthError::AuthError() : RpcError(errc::auth, "Operador ou senha inválidos. Ver
 RightsError::RightsError(std::string_view branch)
     : RpcError(errc::rights, "O operador não tem acesso à filial " + std::string(branch) + ".") {}
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::seam

@@ -1,8 +1,8 @@
-#include "jsonrpc/CallLog.h"
+#include "appserver/logging/CallLog.h"
 
 #include <ctime>
 
-namespace evolcusto::appserver {
+namespace evolcusto::appserver::logging {
 
 namespace {
 std::string timestamp() {
@@ -55,4 +55,4 @@ void CallLog::write(const std::string& line) {
     std::fflush(m_out);
 }
 
-} // namespace evolcusto::appserver
+} // namespace evolcusto::appserver::logging
