@@ -1,4 +1,4 @@
-#include "TfrmGraficoCusto.h"
+#include "chart/TfrmGraficoCusto.h"
 
 #include <QLabel>
 

@@ -6,7 +6,7 @@
 // Callers may rely on: FormClose clears Cli_vtr51401::boIDCriado and releases the screen (deferred until
 // the close has been handled), so every chart request builds a fresh one.
 
-#include "Cli_vtr51401.h"
+#include "chart/Cli_vtr51401.h"
 
 #include "host/screens/TfrmPadrGraf.h"
 

@@ -1,4 +1,4 @@
-#include "ResolutionRule.h"
+#include "filter/ResolutionRule.h"
 
 #include "host/services/TApplication.h"
 

@@ -1,9 +1,9 @@
 // The filter screen's lifecycle, control states, colour rule and clearing rule. Each handler does its
 // steps in the design's order and lets failures leave as exceptions for the host's handler boundary.
 
-#include "TfrmEvolucaoCusto.h"
+#include "filter/TfrmEvolucaoCusto.h"
 
-#include "ResolutionRule.h"
+#include "filter/ResolutionRule.h"
 #include "ui_TfrmEvolucaoCusto.h"
 
 #include "host/controls/Colors.h"

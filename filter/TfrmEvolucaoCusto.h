@@ -9,7 +9,7 @@
 // the application object runs FormCreate after construction (a failure there leaves no screen behind);
 // FormClose clears Cli_vtr51400::boIDCriado, closes netEvolCusto and lets the base screen dispose of it.
 
-#include "Cli_vtr51400.h"
+#include "filter/Cli_vtr51400.h"
 
 #include "host/controls/TBevel.h"
 #include "host/controls/TBtnPesquisa.h"

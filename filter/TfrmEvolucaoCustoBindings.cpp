@@ -2,7 +2,7 @@
 // after it. Every binding goes through evolcusto::host::bindEvent, so a handler's failure stops at the host's
 // handler boundary. The creation, activation and close events come through the base screen (TForm).
 
-#include "TfrmEvolucaoCusto.h"
+#include "filter/TfrmEvolucaoCusto.h"
 
 #include "host/services/Guard.h"
 

@@ -3,7 +3,7 @@
 // Qt Designer holds the controls (TfrmEvolucaoCusto.ui); these components are declared here, as the form's
 // design declares them, so that later handlers find them configured.
 
-#include "TfrmEvolucaoCusto.h"
+#include "filter/TfrmEvolucaoCusto.h"
 
 #include "ui_TfrmEvolucaoCusto.h"
 

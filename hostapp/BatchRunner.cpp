@@ -1,4 +1,4 @@
-#include "BatchRunner.h"
+#include "hostapp/BatchRunner.h"
 
 #include "host/services/Exceptions.h"
 #include "host/services/MessageSink.h"

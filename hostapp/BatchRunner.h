@@ -5,8 +5,8 @@
 // loop of its own (a server call) is waited for. The first step that cannot run ends the application with
 // exit code 3 and its reason on stderr; a script run to its end exits with 0.
 
-#include "BatchScript.h"
-#include "BatchSteps.h"
+#include "hostapp/BatchScript.h"
+#include "hostapp/BatchSteps.h"
 
 #include <QObject>
 #include <QTextStream>

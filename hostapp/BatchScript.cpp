@@ -1,4 +1,4 @@
-#include "BatchScript.h"
+#include "hostapp/BatchScript.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "BatchSteps.h"
+#include "hostapp/BatchSteps.h"
 
 #include "host/controls/ControlAccess.h"
 #include "host/controls/TComboBox.h"

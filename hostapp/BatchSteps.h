@@ -3,8 +3,8 @@
 // A later step (a lookup, a chart style, a save, a chart dump) is one more row in stepTable() and one
 // function. A step that cannot run throws BatchError; a message a handler shows is recorded, not a failure.
 
-#include "BatchScript.h"
-#include "ModuleLoader.h"
+#include "hostapp/BatchScript.h"
+#include "hostapp/ModuleLoader.h"
 
 #include "host/services/MessageSink.h"
 

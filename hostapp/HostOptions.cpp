@@ -1,4 +1,4 @@
-#include "HostOptions.h"
+#include "hostapp/HostOptions.h"
 
 namespace evolcusto::hostapp {
 

@@ -1,4 +1,4 @@
-#include "LoginDialog.h"
+#include "hostapp/LoginDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

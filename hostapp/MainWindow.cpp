@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "hostapp/MainWindow.h"
 
 #include "host/services/Exceptions.h"
 #include "host/services/Guard.h"

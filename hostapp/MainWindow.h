@@ -2,7 +2,7 @@
 // The host application's MDI main window: the menu "Módulos" with the item "Evolução de Custo", which
 // loads the module and calls its IniProc. A failure to load shows a message; the window stays.
 
-#include "ModuleLoader.h"
+#include "hostapp/ModuleLoader.h"
 
 #include <QMainWindow>
 

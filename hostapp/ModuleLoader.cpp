@@ -1,4 +1,4 @@
-#include "ModuleLoader.h"
+#include "hostapp/ModuleLoader.h"
 
 #include <QCoreApplication>
 #include <QLibrary>

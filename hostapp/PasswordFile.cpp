@@ -1,4 +1,4 @@
-#include "PasswordFile.h"
+#include "hostapp/PasswordFile.h"
 
 #include <QFile>
 #include <stdexcept>

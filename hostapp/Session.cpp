@@ -1,4 +1,4 @@
-#include "Session.h"
+#include "hostapp/Session.h"
 
 #include "host/services/Exceptions.h"
 #include "host/services/LoginValues.h"

@@ -3,7 +3,7 @@
 // login values hold the branch, the operator, the server's address and the session token. Every failure is
 // a SessionError with a Portuguese message that says what to do; the password is never part of it.
 
-#include "HostOptions.h"
+#include "hostapp/HostOptions.h"
 
 #include <stdexcept>
 

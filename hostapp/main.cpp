@@ -5,15 +5,15 @@
 // Exit codes: 0 done, 1 the session could not be opened (server, password, database, module), 2 a bad
 // command line or script, 3 a script step that could not run.
 
-#include "BatchRunner.h"
-#include "BatchScript.h"
-#include "BatchSteps.h"
-#include "HostOptions.h"
-#include "LoginDialog.h"
-#include "MainWindow.h"
-#include "ModuleLoader.h"
-#include "PasswordFile.h"
-#include "Session.h"
+#include "hostapp/BatchRunner.h"
+#include "hostapp/BatchScript.h"
+#include "hostapp/BatchSteps.h"
+#include "hostapp/HostOptions.h"
+#include "hostapp/LoginDialog.h"
+#include "hostapp/MainWindow.h"
+#include "hostapp/ModuleLoader.h"
+#include "hostapp/PasswordFile.h"
+#include "hostapp/Session.h"
 
 #include "host/services/MessageSink.h"
 #include "host/services/TApplication.h"

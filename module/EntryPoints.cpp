@@ -1,6 +1,6 @@
-#include "EntryPoints.h"
+#include "module/EntryPoints.h"
 
-#include "ScreenLifecycle.h"
+#include "module/ScreenLifecycle.h"
 
 #include "host/services/Guard.h"
 

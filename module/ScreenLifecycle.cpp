@@ -1,4 +1,4 @@
-#include "ScreenLifecycle.h"
+#include "module/ScreenLifecycle.h"
 
 #include "chart/TfrmGraficoCusto.h"
 #include "filter/ResolutionRule.h"
