@@ -1,5 +1,7 @@
 #include "hostapp/BatchSteps.h"
 
+#include "hostapp/ControlDump.h"
+
 #include "host/controls/ControlAccess.h"
 #include "host/controls/TComboBox.h"
 #include "host/screens/TForm.h"
@@ -187,7 +189,7 @@ QJsonObject dumpState(RecordingSink& sink) {
         screen.insert(QStringLiteral("windowState"), windowStateName(form->WindowState()));
         screen.insert(QStringLiteral("focus"),
                       focus && form->isAncestorOf(focus) ? focus->objectName() : QString());
-        screen.insert(QStringLiteral("controls"), evolcusto::host::DescribeControls(form));
+        screen.insert(QStringLiteral("controls"), describeControls(form));
         screens.insert(form->objectName(), screen);
     }
     QJsonObject state;

@@ -1,38 +1,15 @@
 #include "host/controls/ControlAccess.h"
-#include "host/controls/Colors.h"
-#include "host/controls/TBtnPesquisa.h"
 #include "host/controls/TComboBox.h"
 #include "host/controls/TEdit.h"
-#include "host/controls/TMaskEdit.h"
 #include "host/controls/TRadioButton.h"
-#include "host/screens/TForm.h"
 #include "host/services/Exceptions.h"
 
 #include <QAbstractButton>
-#include <QGroupBox>
 #include <QLabel>
 
 namespace evolcusto::host {
 
 namespace {
-
-QString textOf(QWidget* w) {
-    if (auto* e = qobject_cast<TEdit*>(w))
-        return e->Text();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text();
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        return b->text();
-    if (auto* g = qobject_cast<QGroupBox*>(w))
-        return g->title();
-    if (w->isWindow() || qobject_cast<TForm*>(w))
-        return w->windowTitle();
-    return {};
-}
 
 [[noreturn]] void unsupported(QWidget* control, const char* what) {
     throw Exception(
@@ -41,46 +18,6 @@ QString textOf(QWidget* w) {
 }
 
 } // namespace
-
-QJsonObject DescribeControl(QWidget* w) {
-    QJsonObject o;
-    if (!w)
-        return o;
-    o.insert("name", w->objectName());
-    o.insert("class", QString::fromLatin1(w->metaObject()->className()));
-    o.insert("text", textOf(w));
-    // The control's own Enabled, as the design and the code set it (a control in a disabled group keeps it).
-    o.insert("enabled", !w->testAttribute(Qt::WA_ForceDisabled));
-    o.insert("visible", w->isWindow() ? w->isVisible() : w->isVisibleTo(w->window()));
-    if (auto* m = qobject_cast<TMaskEdit*>(w); m && !m->EditMask().isEmpty())
-        o.insert("editText", m->EditText()); // as shown, with the mask's literals
-    const QString color = ColorName(w);
-    if (!color.isEmpty())
-        o.insert("color", color);
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        o.insert("index", c->currentIndex());
-    if (auto* r = qobject_cast<QAbstractButton*>(w); r && r->isCheckable())
-        o.insert("checked", r->isChecked());
-    const QRect g = w->geometry();
-    o.insert("left", g.x());
-    o.insert("top", g.y());
-    o.insert("width", g.width());
-    o.insert("height", g.height());
-    return o;
-}
-
-QJsonObject DescribeControls(QWidget* root) {
-    QJsonObject all;
-    if (!root)
-        return all;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        const QString name = w->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || all.contains(name))
-            continue;
-        all.insert(name, DescribeControl(w));
-    }
-    return all;
-}
 
 QWidget* FindControl(QWidget* root, const QString& name) {
     if (!root)

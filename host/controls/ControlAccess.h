@@ -1,20 +1,16 @@
 #pragma once
-// What tests and the batch mode see and do on a screen, by control. DescribeControl gives the properties
-// that apply: text (a masked edit's stored text; editText as shown), enabled (the control's own flag),
-// visible, color (design colour name), index (combos), checked (radio buttons) and left, top, width,
-// height in the parent. The actions run the control's handlers as the user or the
-// form's code would.
+// What a user or the form's code does to a control, by control: find it by name, set its text, leave
+// it, pick a combo item, check a radio button, click a button. Each runs the control's handlers as on
+// screen; a control that takes no such action throws evolcusto::host::Exception naming it. The batch mode
+// and the tests drive screens through these (what they read back is the host application's dump,
+// hostapp/ControlDump.h).
 
-#include <QJsonObject>
 #include <QString>
 
 class QWidget;
 
 namespace evolcusto::host {
 
-QJsonObject DescribeControl(QWidget* control);
-// Every named child control of root, by objectName.
-QJsonObject DescribeControls(QWidget* root);
 // Finds a named control under root (also root itself); nullptr when none.
 QWidget* FindControl(QWidget* root, const QString& name);
 

@@ -3,6 +3,8 @@
 
 #include "module/ModuleSession.h"
 
+#include "hostapp/ControlDump.h"
+
 #include "host/controls/ControlAccess.h"
 
 namespace moduletest {
@@ -64,7 +66,7 @@ TEST_P(ClearingRule, EmptiesExactlyTheDependentFields) {
     ASSERT_NE(form, nullptr);
     for (const auto& [name, text] : kFilled) {
         evolcusto::host::SetControlText(evolcusto::host::FindControl(form, name), text);
-        ASSERT_FALSE(evolcusto::host::DescribeControl(evolcusto::host::FindControl(form, name))["text"]
+        ASSERT_FALSE(evolcusto::hostapp::describeControl(evolcusto::host::FindControl(form, name))["text"]
                          .toString()
                          .isEmpty())
             << name.toStdString();

@@ -3,6 +3,8 @@
 
 #include "module/ModuleSession.h"
 
+#include "hostapp/ControlDump.h"
+
 #include "host/controls/ControlAccess.h"
 
 #include <QApplication>
@@ -36,7 +38,7 @@ TEST_F(Layout, ControlsSitWhereTheDesignPutsThem) {
     for (const Placement& p : kPlacements) {
         QWidget* control = evolcusto::host::FindControl(form, QLatin1String(p.name));
         ASSERT_NE(control, nullptr) << p.name;
-        const QJsonObject d = evolcusto::host::DescribeControl(control);
+        const QJsonObject d = evolcusto::hostapp::describeControl(control);
         EXPECT_EQ(QRect(d["left"].toInt(), d["top"].toInt(), d["width"].toInt(), d["height"].toInt()),
                   QRect(p.left, p.top, p.width, p.height))
             << p.name;

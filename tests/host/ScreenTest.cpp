@@ -1,6 +1,6 @@
 // The application object and the base screens on real widgets: forms owned and found by name, a failed
 // creation leaving nothing behind, help by context from the button and from F1, closing that disposes,
-// window state, the modal chart base, and what tests read of a control.
+// window state, the modal chart base, and driving a control by name.
 #include "qtsupport/RecordingMessageSink.h"
 
 #include "host/controls/Colors.h"
@@ -16,7 +16,6 @@
 #include "host/services/TApplication.h"
 
 #include <QApplication>
-#include <QJsonObject>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTest>
@@ -169,12 +168,10 @@ TEST(TfrmPadrGraf, ModalMaximizedNormalPointerWhileOpenHourglassAfter) {
     EXPECT_TRUE(alive.isNull()); // released once the close was handled
 }
 
-TEST(ControlAccess, DescribesAndDrivesControlsByName) {
+TEST(ControlAccess, DrivesControlsByNameThroughTheirHandlers) {
     QWidget root;
     auto* edit = new TEdit(&root);
     edit->setObjectName("edtSgCia");
-    edit->setGeometry(100, 105, 55, 21);
-    SetColor(edit, clBtnFace);
     edit->setEnabled(false);
     auto* combo = new TComboBox(&root);
     combo->setObjectName("cbbTipoGrafico");
@@ -187,6 +184,8 @@ TEST(ControlAccess, DescribesAndDrivesControlsByName) {
     QObject::connect(edit, &TEdit::OnExit, [&] { ++exits; });
     QObject::connect(combo, &TComboBox::OnChange, [&] { ++picks; });
 
+    EXPECT_EQ(FindControl(&root, "edtSgCia"), edit);
+    EXPECT_EQ(FindControl(&root, "nenhum"), nullptr);
     SetControlText(FindControl(&root, "edtSgCia"), "vbr");
     ExitControl(edit);
     PickIndex(combo, 1);
@@ -197,23 +196,14 @@ TEST(ControlAccess, DescribesAndDrivesControlsByName) {
     EXPECT_THROW(PickIndex(combo, 5), Exception);
     EXPECT_THROW(PickIndex(edit, 0), Exception);
 
-    const QJsonObject e = DescribeControl(edit);
-    EXPECT_EQ(e["text"].toString(), "vbr");
-    EXPECT_FALSE(e["enabled"].toBool());
-    EXPECT_EQ(e["color"].toString(), "clBtnFace");
-    EXPECT_EQ(e["left"].toInt(), 100);
-    EXPECT_EQ(e["top"].toInt(), 105);
-    EXPECT_EQ(e["width"].toInt(), 55);
-    EXPECT_EQ(e["height"].toInt(), 21);
-    EXPECT_EQ(DescribeControl(combo)["index"].toInt(), 1);
-    EXPECT_EQ(DescribeControl(combo)["text"].toString(), "Companhia");
-    EXPECT_TRUE(DescribeControl(radio)["checked"].toBool());
-    EXPECT_TRUE(DescribeControls(&root).contains("cbbTipoGrafico"));
+    EXPECT_EQ(edit->Text(), "vbr") << "written also into a disabled edit";
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_TRUE(radio->isChecked());
 
     auto* med = new TMaskEdit(&root);
     med->setObjectName("medCdProduto");
     med->SetEditMask("9.99.999.9999;0;_");
     SetControlText(med, "1010010001");
-    EXPECT_EQ(DescribeControl(med)["text"].toString(), "1010010001");
-    EXPECT_EQ(DescribeControl(med)["editText"].toString(), "1.01.001.0001");
+    EXPECT_EQ(med->Text(), "1010010001");
+    EXPECT_EQ(med->EditText(), "1.01.001.0001");
 }
