@@ -67,14 +67,10 @@ void TfrmEvolucaoCusto::FormCreate(QObject* Sender) {
     evolcusto::host::TfrmDadosGraf::FormCreate(Sender);
 
     // Reach the cost server first: without it the screen has nothing to show.
-    evolcusto::host::ActiveShowAvi(evolcusto::host::Application().MainForm(), kAviConectando);
-    try {
+    {
+        const evolcusto::host::WaitAnimationScope wait(kAviConectando);
         netEvolCusto->Open();
-    } catch (...) {
-        evolcusto::host::DeactiveShowAvi();
-        throw;
     }
-    evolcusto::host::DeactiveShowAvi();
 
     const QString pictProduto = evolcusto::host::DBPict(kPictProduto);
     medCdServico->SetEditMask(pictProduto);

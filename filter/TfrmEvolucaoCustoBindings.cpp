@@ -1,6 +1,8 @@
 // The filter screen's event bindings, all in one place: each event of a component to the handler named
-// after it. Every binding goes through evolcusto::host::bindEvent, so a handler's failure stops at the host's
-// handler boundary. The creation, activation and close events come through the base screen (TForm).
+// after it. Notify-only events go through evolcusto::host::bindEvent, so a handler's failure stops at the
+// host's handler boundary; events whose failure must stop their component go through bindCallback, so
+// the failure stops the component's call. The creation, activation and close events come through the
+// base screen (TForm).
 
 #include "filter/TfrmEvolucaoCusto.h"
 
@@ -10,12 +12,12 @@ namespace Cli_vtr51400 {
 
 void TfrmEvolucaoCusto::bindEvents() {
     using F = TfrmEvolucaoCusto;
+    using evolcusto::host::bindCallback;
     using evolcusto::host::bindEvent;
     using evolcusto::host::TComboBox;
     using evolcusto::host::TEdit;
 
-    bindEvent(netEvolCusto, &evolcusto::host::TNetConnection::BeforeConnect, this,
-              &F::netEvolCustoBeforeConnect);
+    bindCallback(netEvolCusto->BeforeConnect, this, &F::netEvolCustoBeforeConnect);
 
     bindEvent(cbbTipoGrafico, &TComboBox::OnChange, this, &F::cbbTipoGraficoChange);
     bindEvent(cbbTipoReceita, &TComboBox::OnChange, this, &F::cbbTipoReceitaChange);

@@ -32,11 +32,8 @@ TBtnPesquisa::TBtnPesquisa(QWidget* parent) : QToolButton(parent) {
 
 void TBtnPesquisa::Pesquisar() {
     bool canSearch = true;
-    const int failures = guardFailureCount();
-    emit OnBeforePesq(canSearch);
-    // A failed handler has shown its message; the list it was loading must not be offered.
-    if (guardFailureCount() != failures)
-        throw EAbort();
+    if (OnBeforePesq)
+        OnBeforePesq(this, canSearch);
     if (!canSearch)
         return;
     TDataSet* dataSet = m_dataSource ? m_dataSource->DataSet() : nullptr;

@@ -1,9 +1,10 @@
 #pragma once
 // The lookup button (21x21, hint "Pesquisar"). A click runs Pesquisar(): OnBeforePesq lets the form fill
-// the data source (it gets a bool it may set false to stop), an empty list shows EmptyError, otherwise the
-// lookup chooser (see setLookupChooser) picks a row; the dataset is left on it and OnAfterPesq runs (the
-// form copies the row into its fields there). The list dialog is a chooser plugged in here, so the forms
-// do not change when it comes.
+// the data source (it gets the button and a bool it may set false to stop); a failure there leaves
+// Pesquisar as the exception, so the list is not offered and the click shows the message once. An empty
+// list shows EmptyError, otherwise the lookup chooser (see setLookupChooser) picks a row; the dataset is
+// left on it and OnAfterPesq runs (the form copies the row into its fields there). The chooser is
+// plugged in here, so the forms do not depend on the list dialog.
 
 #include "host/data/TDataSource.h"
 
@@ -48,8 +49,10 @@ public:
     // What a click does; exceptions leave to the caller (a click runs it through guard).
     void Pesquisar();
 
+    // Called directly by Pesquisar, so its exception stops the lookup (bound with bindCallback).
+    std::function<void(QObject* Sender, bool& canSearch)> OnBeforePesq;
+
 signals:
-    void OnBeforePesq(bool& canSearch);
     void OnAfterPesq();
 
 private:

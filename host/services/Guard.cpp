@@ -31,22 +31,14 @@ void show(QObject* context, const QString& text) noexcept {
     }
 }
 
-int g_failures = 0;
-
 } // namespace
-
-int guardFailureCount() noexcept {
-    return g_failures;
-}
-void noteGuardFailure() noexcept {
-    ++g_failures;
-}
 
 void reportHandlerError(QObject* context, const std::exception& error) noexcept {
     QString text;
     try {
         text = textOf(error);
     } catch (...) {
+        // The text itself could not be read (no memory, a bad encoding): the general text below stands in.
     }
     if (text.isEmpty())
         text = QStringLiteral("Erro inesperado. Tente novamente; se persistir, avise o suporte.");

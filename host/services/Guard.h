@@ -1,8 +1,12 @@
 #pragma once
 // The handler boundary. Every handler bound to a Qt signal or event runs through guard(): an EAbort ends
 // silently (its message was shown), any other exception is shown once through the message sink, and
-// nothing reaches Qt's event loop. bindEvent connects a signal to a form method through guard; the method
-// may take the signal's arguments or none.
+// nothing reaches Qt's event loop. Two ways to bind a form method, both taking the event's arguments or
+// none:
+// - bindEvent connects a notify-only signal through guard: a failure is shown and the sender goes on;
+// - bindCallback sets a component's callback event (TBtnPesquisa::OnBeforePesq,
+//   TNetConnection::BeforeConnect) to call the method directly: a failure leaves the component's call as
+//   an exception and stops it, to be shown once by the guarded entry that started it (the click).
 
 #include "host/services/Exceptions.h"
 
@@ -16,10 +20,6 @@ namespace evolcusto::host {
 // Shows an exception that left a handler (the host's error dialog). Used by guard.
 void reportHandlerError(QObject* context, const std::exception& error) noexcept;
 void reportUnknownHandlerError(QObject* context) noexcept;
-// How many guarded handlers have ended by an exception so far. A component that raises an event and must
-// not go on after a failed handler (a lookup whose list could not be loaded) compares it around the emit.
-int guardFailureCount() noexcept;
-void noteGuardFailure() noexcept;
 
 // Runs the handler; true when it ended normally.
 template <class F> bool guard(QObject* context, F&& handler) noexcept {
@@ -27,12 +27,10 @@ template <class F> bool guard(QObject* context, F&& handler) noexcept {
         std::invoke(std::forward<F>(handler));
         return true;
     } catch (const EAbort&) {
-        noteGuardFailure();
+        // Silent by design: whoever raised it has shown its message.
     } catch (const std::exception& error) {
-        noteGuardFailure();
         reportHandlerError(context, error);
     } catch (...) {
-        noteGuardFailure();
         reportUnknownHandlerError(context);
     }
     return false;
@@ -48,6 +46,16 @@ QMetaObject::Connection bindEvent(Sender* sender, Signal signal, Receiver* recei
                 std::invoke(slot, receiver);
         });
     });
+}
+
+template <class... Args, class Receiver, class Slot>
+void bindCallback(std::function<void(Args...)>& callback, Receiver* receiver, Slot slot) {
+    callback = [receiver, slot](Args... args) {
+        if constexpr (std::is_invocable_v<Slot, Receiver*, Args...>)
+            std::invoke(slot, receiver, std::forward<Args>(args)...);
+        else
+            std::invoke(slot, receiver);
+    };
 }
 
 } // namespace evolcusto::host

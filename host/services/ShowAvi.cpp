@@ -1,4 +1,5 @@
 #include "host/services/ShowAvi.h"
+#include "host/services/TApplication.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -90,6 +91,19 @@ void DeactiveShowAvi() {
 
 WaitOverlay* CurrentWaitOverlay() {
     return g_overlay;
+}
+
+WaitAnimationScope::WaitAnimationScope(int kind) {
+    if (g_overlay)
+        m_outerKind = g_overlay->Kind();
+    ActiveShowAvi(Application().MainForm(), kind);
+}
+
+WaitAnimationScope::~WaitAnimationScope() {
+    if (m_outerKind >= 0 && g_overlay)
+        g_overlay->SetKind(m_outerKind);
+    else
+        DeactiveShowAvi();
 }
 
 } // namespace evolcusto::host

@@ -1,6 +1,5 @@
 #include "host/services/TNetConnection.h"
 #include "host/services/Exceptions.h"
-#include "host/services/Guard.h"
 #include "host/services/LoginValues.h"
 
 #include "server/ServerError.h"
@@ -24,10 +23,8 @@ void TNetConnection::SetTimeoutMs(int ms) {
 void TNetConnection::Open() {
     if (m_connected)
         return;
-    const int failures = guardFailureCount();
-    emit BeforeConnect();
-    if (guardFailureCount() != failures)
-        throw EAbort(); // the handler's failure was shown; connecting to a half-set address would not help
+    if (BeforeConnect)
+        BeforeConnect();
     const QString address = QStringLiteral("%1:%2").arg(m_host).arg(m_port);
     if (m_host.isEmpty() || m_port <= 0 || m_port > 65535)
         throw Exception(

@@ -1,6 +1,7 @@
 #pragma once
-// The connection to a cost server object. Open() runs BeforeConnect (the form sets Host and Port there),
-// then really reaches host:port and throws evolcusto::host::Exception naming the address when it cannot.
+// The connection to a cost server object. Open() runs BeforeConnect (the form sets Host and Port there;
+// its exception leaves Open unconnected), then really reaches host:port and throws
+// evolcusto::host::Exception naming the address when it cannot.
 // Calls go through AppServer(), which carries the session token of the login values; HTTPS and its CA file
 // come from the login values too (WebTls, WebCaFile).
 
@@ -8,6 +9,7 @@
 #include "server/RdmEvolCusto.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 namespace evolcusto::host {
@@ -37,8 +39,10 @@ public:
     // evolcusto::server::ServerError, whose message the handler boundary shows like any other.
     evolcusto::server::RdmEvolCusto& AppServer();
 
+    // Called directly by Open, so its exception stops the connection (bound with bindCallback).
+    std::function<void()> BeforeConnect;
+
 signals:
-    void BeforeConnect();
     void AfterConnect();
     void AfterDisconnect();
 

@@ -81,6 +81,24 @@ TEST(Guard, AbortIsSilentOtherErrorsShowOnce) {
     }
 }
 
+TEST(Guard, BoundCallbacksCallTheMethodDirectlySoItsFailureReachesTheCaller) {
+    Form form;
+    std::function<void(int)> withArgument;
+    std::function<void()> failing;
+    bindCallback(withArgument, &form, &Form::handlerWithArgument);
+    bindCallback(failing, &form, &Form::failingHandler);
+    std::function<void(int)> ignoringArgument;
+    bindCallback(ignoringArgument, &form, &Form::abortHandler); // a method may ignore the arguments
+
+    RecordingMessageSink sink;
+    withArgument(5);
+    EXPECT_EQ(form.runs, 5);
+    EXPECT_THROW(failing(), Exception);
+    EXPECT_THROW(ignoringArgument(1), EAbort);
+    EXPECT_EQ(form.runs, 5 + 1 + 1);
+    EXPECT_EQ(sink.texts(), QStringList({"Informe a filial."})) << "only the abort's own message";
+}
+
 TEST(Guard, BoundHandlersNeverLetAnExceptionReachTheEventLoop) {
     RecordingMessageSink sink;
     Form form;
@@ -124,13 +142,12 @@ TEST(TBtnPesquisa, ListLoadedByTheFormPickedRowCurrentWhileAfterRuns) {
     int loadedRows = 3;
     bool failLoad = false;
     QString picked;
-    QObject::connect(&sbtVoo, &TBtnPesquisa::OnBeforePesq, [&](bool&) {
-        guard(&sbtVoo, [&] {
-            if (failLoad)
-                throw Exception("Servidor de custos fora do ar.");
-            cdsVoo.SetData(flights(loadedRows));
-        });
-    });
+    sbtVoo.OnBeforePesq = [&](QObject* sender, bool&) {
+        EXPECT_EQ(sender, &sbtVoo);
+        if (failLoad)
+            throw Exception("Servidor de custos fora do ar.");
+        cdsVoo.SetData(flights(loadedRows));
+    };
     QObject::connect(&sbtVoo, &TBtnPesquisa::OnAfterPesq,
                      [&] { picked = cdsVoo.FieldByName("NRVOO")->AsString(); });
     int offered = 0;
@@ -162,6 +179,13 @@ TEST(TBtnPesquisa, ListLoadedByTheFormPickedRowCurrentWhileAfterRuns) {
     EXPECT_EQ(sink.texts(), QStringList({"Servidor de custos fora do ar."}));
     EXPECT_EQ(offered, offeredBefore);
     EXPECT_TRUE(picked.isEmpty());
+
+    // A handler that stops with its own message (an abort): that message only, nothing offered.
+    sink.clear();
+    sbtVoo.OnBeforePesq = [](QObject*, bool&) { MensErro("Informe a companhia.", true); };
+    sbtVoo.click();
+    EXPECT_EQ(sink.texts(), QStringList({"Informe a companhia."}));
+    EXPECT_EQ(offered, offeredBefore);
     setLookupChooser({});
 }
 

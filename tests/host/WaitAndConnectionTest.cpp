@@ -40,14 +40,39 @@ TEST(WaitOverlay, AnimatesWhileACallWaits) {
     DeactiveShowAvi(); // harmless when none is shown, as on a failure path
 }
 
+TEST(WaitAnimationScope, ShowsForItsLifetimeAndGoesOnEveryWayOut) {
+    QMainWindow* main = Application().MainForm();
+    main->show();
+    {
+        const WaitAnimationScope wait(0);
+        ASSERT_NE(CurrentWaitOverlay(), nullptr);
+        EXPECT_EQ(CurrentWaitOverlay()->parentWidget(), main);
+        EXPECT_EQ(CurrentWaitOverlay()->Kind(), 0);
+        {
+            const WaitAnimationScope inner(6);
+            EXPECT_EQ(CurrentWaitOverlay()->Kind(), 6);
+        }
+        ASSERT_NE(CurrentWaitOverlay(), nullptr) << "the outer scope still waits";
+        EXPECT_EQ(CurrentWaitOverlay()->Kind(), 0);
+    }
+    EXPECT_EQ(CurrentWaitOverlay(), nullptr);
+
+    const auto failingCall = [] {
+        const WaitAnimationScope wait(6);
+        throw Exception("Servidor de custos fora do ar.");
+    };
+    EXPECT_THROW(failingCall(), Exception);
+    EXPECT_EQ(CurrentWaitOverlay(), nullptr) << "removed when the call fails";
+}
+
 TEST(TNetConnection, OpenRunsBeforeConnectThenReallyReachesTheServer) {
     RawListener server(RawListener::Mode::Silent);
     TNetConnection net;
     net.SetServerName("Vtr51400.rdmEvolCusto");
-    QObject::connect(&net, &TNetConnection::BeforeConnect, [&] {
+    net.BeforeConnect = [&] {
         net.SetPort(server.port());
         net.SetHost("127.0.0.1");
-    });
+    };
     EXPECT_THROW(net.AppServer(), Exception);
     net.Open();
     EXPECT_TRUE(net.Connected());
@@ -57,6 +82,27 @@ TEST(TNetConnection, OpenRunsBeforeConnectThenReallyReachesTheServer) {
     net.Close();
     EXPECT_FALSE(net.Connected());
     EXPECT_THROW(net.AppServer(), Exception);
+}
+
+TEST(TNetConnection, AFailingBeforeConnectStopsTheOpenBeforeAnyConnection) {
+    RawListener server(RawListener::Mode::Silent);
+    TNetConnection net;
+    net.SetServerName("Vtr51400.rdmEvolCusto");
+    net.SetHost("127.0.0.1");
+    net.SetPort(server.port());
+    net.BeforeConnect = [] { throw Exception("Login sem servidor de custos."); };
+    int connected = 0;
+    QObject::connect(&net, &TNetConnection::AfterConnect, [&] { ++connected; });
+    try {
+        net.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Login sem servidor de custos.");
+    }
+    QTest::qWait(20);
+    EXPECT_FALSE(net.Connected());
+    EXPECT_EQ(connected, 0);
+    EXPECT_EQ(server.connections(), 0) << "no connection attempted";
 }
 
 TEST(TNetConnection, UnreachableServerIsAClearErrorNamingTheAddress) {
