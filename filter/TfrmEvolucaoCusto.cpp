@@ -4,7 +4,6 @@
 #include "filter/TfrmEvolucaoCusto.h"
 
 #include "filter/ResolutionRule.h"
-#include "ui_TfrmEvolucaoCusto.h"
 
 #include "host/controls/Colors.h"
 #include "host/services/LoginValues.h"
@@ -29,8 +28,7 @@ constexpr int kAviConectando = 0;
 
 } // namespace
 
-TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent)
-    : evolcusto::host::TfrmDadosGraf(parent), ui(std::make_unique<Ui::TfrmEvolucaoCusto>()) {
+TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent) : evolcusto::host::TfrmDadosGraf(parent) {
     setObjectName(QStringLiteral("frmEvolucaoCusto"));
     SetCaption(QStringLiteral("Evolução de Custo"));
     SetClientSize(595, 352);
@@ -38,8 +36,8 @@ TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent)
     lblCodTela->setText(QStringLiteral("VTR51400"));
     sbtGrafico->setToolTip(QStringLiteral("Gráfico de Evolução de Custo"));
 
-    ui->setupUi(grbDadosRel);
-    takeControls();
+    setupUi(grbDadosRel);
+    configureControls();
     evolcusto::host::ApplyDesignColors(grbDadosRel);
 
     createConnection();
@@ -119,25 +117,36 @@ void TfrmEvolucaoCusto::netEvolCustoBeforeConnect() {
     netEvolCusto->SetHost(evolcusto::host::Login().WebURL);
 }
 
-void TfrmEvolucaoCusto::EnableControls() {
-    const int G = cbbTipoGrafico->ItemIndex();
-    const int R = cbbTipoReceita->ItemIndex();
-    const int P = cbbTipoProduto->ItemIndex();
+ChartKind TfrmEvolucaoCusto::chartKind() const {
+    return static_cast<ChartKind>(cbbTipoGrafico->ItemIndex());
+}
+RecipeMeasure TfrmEvolucaoCusto::recipeMeasure() const {
+    return static_cast<RecipeMeasure>(cbbTipoReceita->ItemIndex());
+}
+ProductMeasure TfrmEvolucaoCusto::productMeasure() const {
+    return static_cast<ProductMeasure>(cbbTipoProduto->ItemIndex());
+}
 
-    grbPreco->setEnabled(G > 3);
+void TfrmEvolucaoCusto::EnableControls() {
+    const ChartKind kind = chartKind();
+    const bool receita = kind == ChartKind::Receita;
+    const bool produto = kind == ChartKind::Produto;
+
+    grbPreco->setEnabled(receita || produto);
     rbtCom->setEnabled(grbPreco->isEnabled());
     rbtSem->setEnabled(grbPreco->isEnabled());
-    cbbTipoReceita->setEnabled(G == 4);
-    edtSgCia->setEnabled(G == 1 || G == 2 || G == 3 || (G == 4 && R > 3));
+    cbbTipoReceita->setEnabled(receita);
+    edtSgCia->setEnabled(kind == ChartKind::Companhia || kind == ChartKind::Voo ||
+                         kind == ChartKind::Servico || (receita && usesAirline(recipeMeasure())));
     edtManual->setEnabled(edtSgCia->isEnabled());
     btnManual->setEnabled(edtSgCia->isEnabled());
-    cbbIntervalo->setEnabled(G == 5 && (P == 0 || P == 1 || P == 4 || P == 5));
-    cbbTipoProduto->setEnabled(G == 5);
-    edtNrVoo->setEnabled(G == 2);
-    medCdServico->setEnabled(G == 3);
-    medCdReceita->setEnabled(G == 4);
-    medCdProduto->setEnabled(G == 5);
-    medCdProduto2->setEnabled(medCdProduto->isEnabled() && P >= 4 && P <= 7);
+    cbbIntervalo->setEnabled(produto && usesInterval(productMeasure()));
+    cbbTipoProduto->setEnabled(produto);
+    edtNrVoo->setEnabled(kind == ChartKind::Voo);
+    medCdServico->setEnabled(kind == ChartKind::Servico);
+    medCdReceita->setEnabled(receita);
+    medCdProduto->setEnabled(produto);
+    medCdProduto2->setEnabled(medCdProduto->isEnabled() && comparesTwoProducts(productMeasure()));
 
     sbtCompanhia->setEnabled(edtSgCia->isEnabled());
     sbtVoo->setEnabled(edtNrVoo->isEnabled());

@@ -5,7 +5,9 @@
 // message table). Handlers are bound in one table, TfrmEvolucaoCustoBindings.cpp, through
 // evolcusto::host::bindEvent.
 //
-// Callers may rely on: every control and data component is a public member named as the design names it;
+// Callers may rely on: every control and data component is a public member named as the design names it
+// (the controls come from the generated Ui::TfrmEvolucaoCusto); chartKind(), recipeMeasure() and
+// productMeasure() say what the combos select;
 // the application object runs FormCreate after construction (a failure there leaves no screen behind);
 // FormClose clears Cli_vtr51400::boIDCriado, closes netEvolCusto and lets the base screen dispose of it.
 
@@ -24,17 +26,59 @@
 #include "host/data/TClientDataSet.h"
 #include "host/data/TDataSource.h"
 #include "host/screens/TfrmDadosGraf.h"
+
 #include "host/services/TNetConnection.h"
-
-#include <memory>
-
-namespace Ui {
-class TfrmEvolucaoCusto;
-}
+#include "ui_TfrmEvolucaoCusto.h"
 
 namespace Cli_vtr51400 {
 
-class TfrmEvolucaoCusto : public evolcusto::host::TfrmDadosGraf {
+// The items of cbbTipoGrafico, in the design's order: the value is the combo's ItemIndex.
+enum class ChartKind { Empresa, Companhia, Voo, Servico, Receita, Produto };
+
+// The items of cbbTipoReceita (ChartKind::Receita), in the design's order: the standard recipe's costs,
+// the airline's recipe costs (they need the airline), and the comparison of them all.
+enum class RecipeMeasure {
+    MedioLiquidoPadrao,
+    MedioBrutoPadrao,
+    UltCompraLiquidoPadrao,
+    UltCompraBrutoPadrao,
+    MedioLiquidoCia,
+    MedioBrutoCia,
+    UltCompraLiquidoCia,
+    UltCompraBrutoCia,
+    ComparativoEntreCustos,
+};
+// The measures read for an airline: edtSgCia and its manual take part.
+constexpr bool usesAirline(RecipeMeasure m) {
+    return m >= RecipeMeasure::MedioLiquidoCia && m <= RecipeMeasure::ComparativoEntreCustos;
+}
+
+// The items of cbbTipoProduto (ChartKind::Produto), in the design's order: one product's average and
+// purchase costs, the same compared between two products, and the comparison of all four costs.
+enum class ProductMeasure {
+    MedioLiquido,
+    MedioBruto,
+    CompraLiquido,
+    CompraBruto,
+    ComparativoMedioLiquido,
+    ComparativoMedioBruto,
+    ComparativoCompraLiquido,
+    ComparativoCompraBruto,
+    ComparativoEntreCustos,
+};
+// The average-cost measures, charted by day or by month (cbbIntervalo).
+constexpr bool usesInterval(ProductMeasure m) {
+    return m == ProductMeasure::MedioLiquido || m == ProductMeasure::MedioBruto ||
+           m == ProductMeasure::ComparativoMedioLiquido || m == ProductMeasure::ComparativoMedioBruto;
+}
+// The comparisons of two products: the second product (medCdProduto2) takes part.
+constexpr bool comparesTwoProducts(ProductMeasure m) {
+    return m >= ProductMeasure::ComparativoMedioLiquido && m <= ProductMeasure::ComparativoCompraBruto;
+}
+
+// The controls are the designed ones of TfrmEvolucaoCusto.ui, inherited from its generated class with
+// their designed names and host types.
+class TfrmEvolucaoCusto : public evolcusto::host::TfrmDadosGraf, public Ui::TfrmEvolucaoCusto {
     Q_OBJECT
 public:
     explicit TfrmEvolucaoCusto(QWidget* parent = nullptr);
@@ -48,6 +92,11 @@ public:
     void FormActivate(QObject* Sender) override;
     void FormClose(QObject* Sender, evolcusto::host::TCloseAction& Action) override;
     void netEvolCustoBeforeConnect();
+
+    // What the combos now select: their ItemIndex as the enum (-1, nothing selected, is no enumerator).
+    ChartKind chartKind() const;
+    RecipeMeasure recipeMeasure() const;
+    ProductMeasure productMeasure() const;
 
     // Control states and colours.
     void EnableControls();
@@ -65,56 +114,6 @@ public:
     void medCdReceitaChange();
     void medCdProdutoChange();
     void medCdProduto2Change();
-
-    // Controls (from the .ui).
-    evolcusto::host::TLabel* lblGraf;
-    evolcusto::host::TComboBox* cbbTipoGrafico;
-    evolcusto::host::TComboBox* cbbTipoReceita;
-    evolcusto::host::TComboBox* cbbTipoProduto;
-    evolcusto::host::TLabel* lblDtInicial;
-    evolcusto::host::TDateEditPlus* depInicial;
-    evolcusto::host::TLabel* lblDtFinal;
-    evolcusto::host::TDateEditPlus* depFinal;
-    evolcusto::host::TLabel* lblIntervalo;
-    evolcusto::host::TComboBox* cbbIntervalo;
-    evolcusto::host::TBevel* bvlSuperior;
-    evolcusto::host::TLabel* lblFilial;
-    evolcusto::host::TMaskEdit* edtCdFilial;
-    evolcusto::host::TBtnPesquisa* btpFilial;
-    evolcusto::host::TEdit* edtNmFilial;
-    evolcusto::host::TLabel* lblSgCia;
-    evolcusto::host::TEdit* edtSgCia;
-    evolcusto::host::TBtnPesquisa* sbtCompanhia;
-    evolcusto::host::TEdit* edtNmCia;
-    evolcusto::host::TLabel* lblManual;
-    evolcusto::host::TEdit* edtManual;
-    evolcusto::host::TBtnPesquisa* btnManual;
-    evolcusto::host::TEdit* edtDsManual;
-    evolcusto::host::TLabel* lblNrVoo;
-    evolcusto::host::TEdit* edtNrVoo;
-    evolcusto::host::TBtnPesquisa* sbtVoo;
-    evolcusto::host::TEdit* edtTrecho;
-    evolcusto::host::TLabel* lblCdServico;
-    evolcusto::host::TMaskEdit* medCdServico;
-    evolcusto::host::TBtnPesquisa* sbtServico;
-    evolcusto::host::TEdit* edtDsServico;
-    evolcusto::host::TLabel* lblCdReceita;
-    evolcusto::host::TMaskEdit* medCdReceita;
-    evolcusto::host::TBtnPesquisa* sbtReceita;
-    evolcusto::host::TEdit* edtDsReceita;
-    evolcusto::host::TBevel* bvlMeio;
-    evolcusto::host::TLabel* lblCdProduto;
-    evolcusto::host::TMaskEdit* medCdProduto;
-    evolcusto::host::TBtnPesquisa* sbtProduto;
-    evolcusto::host::TEdit* edtNmProduto;
-    evolcusto::host::TLabel* lblProdutoFin;
-    evolcusto::host::TMaskEdit* medCdProduto2;
-    evolcusto::host::TBtnPesquisa* sbtProduto2;
-    evolcusto::host::TEdit* edtNmProduto2;
-    evolcusto::host::TBevel* bvlProduto;
-    evolcusto::host::TGroupBox* grbPreco;
-    evolcusto::host::TRadioButton* rbtCom;
-    evolcusto::host::TRadioButton* rbtSem;
 
     // The connection to the cost application server.
     evolcusto::host::TNetConnection* netEvolCusto;
@@ -210,7 +209,7 @@ public:
 
 private:
     // Design parts kept out of the handlers (TfrmEvolucaoCustoDesign.cpp, TfrmEvolucaoCustoBindings.cpp).
-    void takeControls();
+    void configureControls();
     void createConnection();
     void createLookupQueries();
     void createLookupLists();
@@ -218,8 +217,6 @@ private:
     void createDataSources();
     void fillMessageTable();
     void bindEvents();
-
-    std::unique_ptr<Ui::TfrmEvolucaoCusto> ui;
 };
 
 } // namespace Cli_vtr51400

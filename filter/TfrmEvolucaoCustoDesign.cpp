@@ -5,8 +5,6 @@
 
 #include "filter/TfrmEvolucaoCusto.h"
 
-#include "ui_TfrmEvolucaoCusto.h"
-
 namespace Cli_vtr51400 {
 
 namespace {
@@ -26,56 +24,7 @@ QString sqlText(std::initializer_list<const char*> lines) {
 
 } // namespace
 
-void TfrmEvolucaoCusto::takeControls() {
-    lblGraf = ui->lblGraf;
-    cbbTipoGrafico = ui->cbbTipoGrafico;
-    cbbTipoReceita = ui->cbbTipoReceita;
-    cbbTipoProduto = ui->cbbTipoProduto;
-    lblDtInicial = ui->lblDtInicial;
-    depInicial = ui->depInicial;
-    lblDtFinal = ui->lblDtFinal;
-    depFinal = ui->depFinal;
-    lblIntervalo = ui->lblIntervalo;
-    cbbIntervalo = ui->cbbIntervalo;
-    bvlSuperior = ui->bvlSuperior;
-    lblFilial = ui->lblFilial;
-    edtCdFilial = ui->edtCdFilial;
-    btpFilial = ui->btpFilial;
-    edtNmFilial = ui->edtNmFilial;
-    lblSgCia = ui->lblSgCia;
-    edtSgCia = ui->edtSgCia;
-    sbtCompanhia = ui->sbtCompanhia;
-    edtNmCia = ui->edtNmCia;
-    lblManual = ui->lblManual;
-    edtManual = ui->edtManual;
-    btnManual = ui->btnManual;
-    edtDsManual = ui->edtDsManual;
-    lblNrVoo = ui->lblNrVoo;
-    edtNrVoo = ui->edtNrVoo;
-    sbtVoo = ui->sbtVoo;
-    edtTrecho = ui->edtTrecho;
-    lblCdServico = ui->lblCdServico;
-    medCdServico = ui->medCdServico;
-    sbtServico = ui->sbtServico;
-    edtDsServico = ui->edtDsServico;
-    lblCdReceita = ui->lblCdReceita;
-    medCdReceita = ui->medCdReceita;
-    sbtReceita = ui->sbtReceita;
-    edtDsReceita = ui->edtDsReceita;
-    bvlMeio = ui->bvlMeio;
-    lblCdProduto = ui->lblCdProduto;
-    medCdProduto = ui->medCdProduto;
-    sbtProduto = ui->sbtProduto;
-    edtNmProduto = ui->edtNmProduto;
-    lblProdutoFin = ui->lblProdutoFin;
-    medCdProduto2 = ui->medCdProduto2;
-    sbtProduto2 = ui->sbtProduto2;
-    edtNmProduto2 = ui->edtNmProduto2;
-    bvlProduto = ui->bvlProduto;
-    grbPreco = ui->grbPreco;
-    rbtCom = ui->rbtCom;
-    rbtSem = ui->rbtSem;
-
+void TfrmEvolucaoCusto::configureControls() {
     // The date edits' valid colour is no Designer property.
     depInicial->SetValidDateColor(evolcusto::host::clBlue);
     depFinal->SetValidDateColor(evolcusto::host::clBlue);

@@ -12,6 +12,9 @@
 namespace moduletest {
 namespace {
 
+using Cli_vtr51400::ChartKind;
+using Cli_vtr51400::ProductMeasure;
+using Cli_vtr51400::RecipeMeasure;
 using Cli_vtr51400::TfrmEvolucaoCusto;
 
 // Groups of controls that are enabled together, as the design's state table names them.
@@ -147,6 +150,60 @@ TEST_F(ControlStateChanges, SelectingFromCodeLeavesTheStatesAlone) {
     form->cbbTipoGrafico->SetItemIndex(3);
     EXPECT_FALSE(form->medCdServico->isEnabled());
     EXPECT_EQ(evolcusto::host::ColorName(form->medCdServico), QStringLiteral("clBtnFace"));
+}
+
+} // namespace
+} // namespace moduletest
+
+namespace moduletest {
+namespace {
+
+// The enums the filter code and the chart screen use name the designed combo items, by their index.
+TEST_F(ControlStateChanges, EnumsNameTheDesignedItemsInOrder) {
+    TfrmEvolucaoCusto* form = openFilterScreen();
+    ASSERT_NE(form, nullptr);
+    struct Item {
+        const char* combo;
+        int value;
+        const char* text;
+    };
+    const Item items[] = {
+        {"cbbTipoGrafico", static_cast<int>(ChartKind::Empresa), "Empresa"},
+        {"cbbTipoGrafico", static_cast<int>(ChartKind::Voo), "Vôo"},
+        {"cbbTipoGrafico", static_cast<int>(ChartKind::Produto), "Produto"},
+        {"cbbTipoReceita", static_cast<int>(RecipeMeasure::MedioLiquidoPadrao),
+         "Custo Médio Líquido (Padrão)"},
+        {"cbbTipoReceita", static_cast<int>(RecipeMeasure::UltCompraBrutoPadrao),
+         "Custo Últ.Compra Bruto (Padrão)"},
+        {"cbbTipoReceita", static_cast<int>(RecipeMeasure::MedioLiquidoCia), "Custo Médio Líquido (Cia)"},
+        {"cbbTipoReceita", static_cast<int>(RecipeMeasure::ComparativoEntreCustos),
+         "Comparativo Entre Custos"},
+        {"cbbTipoProduto", static_cast<int>(ProductMeasure::CompraBruto), "Custo de Compra Bruto"},
+        {"cbbTipoProduto", static_cast<int>(ProductMeasure::ComparativoMedioLiquido),
+         "Comparativo Médio Líquido"},
+        {"cbbTipoProduto", static_cast<int>(ProductMeasure::ComparativoCompraBruto),
+         "Comparativo de Compra Bruto"},
+        {"cbbTipoProduto", static_cast<int>(ProductMeasure::ComparativoEntreCustos),
+         "Comparativo entre Custos"},
+    };
+    for (const Item& item : items) {
+        auto* combo = qobject_cast<QComboBox*>(evolcusto::host::FindControl(form, QLatin1String(item.combo)));
+        ASSERT_NE(combo, nullptr) << item.combo;
+        EXPECT_EQ(combo->itemText(item.value), QString::fromUtf8(item.text))
+            << item.combo << " " << item.value;
+    }
+    EXPECT_EQ(form->cbbTipoGrafico->count(), static_cast<int>(ChartKind::Produto) + 1);
+    EXPECT_EQ(form->cbbTipoReceita->count(), static_cast<int>(RecipeMeasure::ComparativoEntreCustos) + 1);
+    EXPECT_EQ(form->cbbTipoProduto->count(), static_cast<int>(ProductMeasure::ComparativoEntreCustos) + 1);
+
+    // What the screen reports follows the user's picks.
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, static_cast<int>(ChartKind::Receita));
+    evolcusto::host::PickIndex(form->cbbTipoReceita, static_cast<int>(RecipeMeasure::UltCompraLiquidoCia));
+    EXPECT_EQ(form->chartKind(), ChartKind::Receita);
+    EXPECT_EQ(form->recipeMeasure(), RecipeMeasure::UltCompraLiquidoCia);
+    evolcusto::host::PickIndex(form->cbbTipoGrafico, static_cast<int>(ChartKind::Produto));
+    evolcusto::host::PickIndex(form->cbbTipoProduto, static_cast<int>(ProductMeasure::ComparativoMedioBruto));
+    EXPECT_EQ(form->productMeasure(), ProductMeasure::ComparativoMedioBruto);
 }
 
 } // namespace
