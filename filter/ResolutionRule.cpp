@@ -4,13 +4,13 @@
 
 namespace Cli_vtr51400 {
 
-evolcusto::host::TWindowState WindowStateForDisplay(int width, int height) {
+evolcusto::host::TWindowState windowStateForDisplay(int width, int height) {
     return (width == 640 && height == 480) ? evolcusto::host::wsMaximized : evolcusto::host::wsNormal;
 }
 
-void AplicaResolucao(evolcusto::host::TForm& form) {
+void applyResolutionRule(evolcusto::host::TForm& form) {
     const evolcusto::host::TApplication& app = evolcusto::host::Application();
-    form.SetWindowState(WindowStateForDisplay(app.ScreenWidth(), app.ScreenHeight()));
+    form.SetWindowState(windowStateForDisplay(app.screenWidth(), app.screenHeight()));
 }
 
 } // namespace Cli_vtr51400

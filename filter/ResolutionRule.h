@@ -11,8 +11,8 @@
 
 namespace Cli_vtr51400 {
 
-evolcusto::host::TWindowState WindowStateForDisplay(int width, int height);
+evolcusto::host::TWindowState windowStateForDisplay(int width, int height);
 // Sets the form's window state for the application's current display size.
-void AplicaResolucao(evolcusto::host::TForm& form);
+void applyResolutionRule(evolcusto::host::TForm& form);
 
 } // namespace Cli_vtr51400

@@ -38,7 +38,7 @@ TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent) : evolcusto::host::TfrmDad
 
     setupUi(grbDadosRel);
     configureControls();
-    evolcusto::host::ApplyDesignColors(grbDadosRel);
+    evolcusto::host::applyDesignColors(grbDadosRel);
 
     createConnection();
     createLookupQueries();
@@ -55,10 +55,10 @@ TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent) : evolcusto::host::TfrmDad
 TfrmEvolucaoCusto::~TfrmEvolucaoCusto() = default;
 
 void TfrmEvolucaoCusto::Show() {
-    const bool firstShow = Frame() == this;
+    const bool firstShow = frame() == this;
     evolcusto::host::TfrmDadosGraf::Show();
-    if (firstShow && Frame() != this)
-        Frame()->move(388, 198);
+    if (firstShow && frame() != this)
+        frame()->move(388, 198);
 }
 
 void TfrmEvolucaoCusto::FormCreate(QObject* Sender) {
@@ -103,7 +103,7 @@ void TfrmEvolucaoCusto::FormActivate(QObject* Sender) {
     evolcusto::host::TfrmDadosGraf::FormActivate(Sender);
     repaint();
     // This is the screen frmEvolucaoCusto refers to; using this spares a dangling reference after a close.
-    AplicaResolucao(*this);
+    applyResolutionRule(*this);
 }
 
 void TfrmEvolucaoCusto::FormClose(QObject* Sender, evolcusto::host::TCloseAction& Action) {
@@ -173,7 +173,7 @@ void TfrmEvolucaoCusto::EnableControls() {
 }
 
 void TfrmEvolucaoCusto::MudaCor(QWidget* control) {
-    evolcusto::host::SetColor(control,
+    evolcusto::host::setColor(control,
                               control->isEnabled() ? evolcusto::host::clInfoBk : evolcusto::host::clBtnFace);
     control->repaint();
 }

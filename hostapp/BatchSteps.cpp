@@ -52,7 +52,7 @@ QWidget* findControl(const BatchStep& step) {
     const QString name = stepString(step, "control");
     const QList<evolcusto::host::TForm*> screens = liveScreens();
     for (auto it = screens.rbegin(); it != screens.rend(); ++it)
-        if (QWidget* control = evolcusto::host::FindControl(*it, name))
+        if (QWidget* control = evolcusto::host::findControl(*it, name))
             return control;
     throw BatchError(QStringLiteral("passo %1 (%2): controle \"%3\" não existe em nenhuma tela aberta.")
                          .arg(step.number)
@@ -61,7 +61,7 @@ QWidget* findControl(const BatchStep& step) {
 
 evolcusto::host::TForm* findScreen(const BatchStep& step) {
     const QString name = stepString(step, "screen");
-    if (evolcusto::host::TForm* form = evolcusto::host::Application().FindForm(name))
+    if (evolcusto::host::TForm* form = evolcusto::host::Application().findForm(name))
         return form;
     throw BatchError(QStringLiteral("passo %1 (%2): a tela \"%3\" não está aberta.")
                          .arg(step.number)
@@ -78,16 +78,16 @@ void stepDisplay(BatchContext&, const BatchStep& step) {
     if (width <= 0 || height <= 0)
         throw BatchError(
             QStringLiteral("passo %1 (display): largura e altura devem ser positivas.").arg(step.number));
-    evolcusto::host::Application().SetDisplaySize(width, height);
+    evolcusto::host::Application().setDisplaySize(width, height);
 }
 
 void stepSet(BatchContext&, const BatchStep& step) {
     QWidget* control = findControl(step);
-    evolcusto::host::SetControlText(control, stepString(step, "text"));
+    evolcusto::host::setControlText(control, stepString(step, "text"));
 }
 
 void stepExit(BatchContext&, const BatchStep& step) {
-    evolcusto::host::ExitControl(findControl(step));
+    evolcusto::host::exitControl(findControl(step));
 }
 
 void stepFocus(BatchContext&, const BatchStep& step) {
@@ -115,15 +115,15 @@ void stepSelect(BatchContext&, const BatchStep& step) {
                              .arg(control->objectName())
                              .arg(index)
                              .arg(combo->count()));
-    evolcusto::host::PickIndex(control, index);
+    evolcusto::host::pickIndex(control, index);
 }
 
 void stepCheck(BatchContext&, const BatchStep& step) {
-    evolcusto::host::CheckControl(findControl(step));
+    evolcusto::host::checkControl(findControl(step));
 }
 
 void stepClick(BatchContext&, const BatchStep& step) {
-    evolcusto::host::ClickControl(findControl(step));
+    evolcusto::host::clickControl(findControl(step));
 }
 
 // The screen becomes the active window again, as when the user comes back to it: its FormActivate runs.
@@ -135,7 +135,7 @@ void stepActivate(BatchContext&, const BatchStep& step) {
         form = screens.last();
     if (!form)
         throw BatchError(QStringLiteral("passo %1 (activate): nenhuma tela aberta.").arg(step.number));
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->Frame()); sub && sub->mdiArea()) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->frame()); sub && sub->mdiArea()) {
         // An MDI child is activated by its area: leave it first, so that coming back is an activation.
         sub->mdiArea()->setActiveSubWindow(nullptr);
         sub->mdiArea()->setActiveSubWindow(sub);

@@ -47,7 +47,7 @@ QJsonObject describeControl(QWidget* w) {
     o.insert("visible", w->isWindow() ? w->isVisible() : w->isVisibleTo(w->window()));
     if (auto* m = qobject_cast<host::TMaskEdit*>(w); m && !m->EditMask().isEmpty())
         o.insert("editText", m->EditText()); // as shown, with the mask's literals
-    const QString color = host::ColorName(w);
+    const QString color = host::colorName(w);
     if (!color.isEmpty())
         o.insert("color", color);
     if (auto* c = qobject_cast<QComboBox*>(w))

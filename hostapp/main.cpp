@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
 
     ModuleLoader module;
     auto mainWindow = std::make_unique<MainWindow>(module);
-    evolcusto::host::Application().SetMainForm(mainWindow.get(), mainWindow->mdiArea());
+    evolcusto::host::Application().setMainForm(mainWindow.get(), mainWindow->mdiArea());
     mainWindow->show();
     mainWindow->activateWindow();
 
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
 
     runner.reset();
     // The screens go before the main window they live in.
-    evolcusto::host::Application().DestroyForms();
+    evolcusto::host::Application().destroyForms();
     mainWindow.reset();
     return code;
 }

@@ -11,9 +11,9 @@ extern "C" void IniProc() {
 }
 
 extern "C" void CriaEvolCusto() {
-    evolcusto::host::guard(nullptr, [] { evolcusto::module::abreEvolCusto(); });
+    evolcusto::host::guard(nullptr, [] { evolcusto::module::openFilterScreen(); });
 }
 
 extern "C" void CriaGraficoCusto() {
-    evolcusto::host::guard(nullptr, [] { evolcusto::module::abreGraficoCusto(); });
+    evolcusto::host::guard(nullptr, [] { evolcusto::module::openChartScreen(); });
 }

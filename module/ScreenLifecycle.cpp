@@ -23,7 +23,7 @@ public:
 
 } // namespace
 
-void abreEvolCusto() {
+void openFilterScreen() {
     using namespace Cli_vtr51400;
     DefaultCursorOnExit cursor;
     evolcusto::host::TApplication& app = evolcusto::host::Application();
@@ -36,11 +36,11 @@ void abreEvolCusto() {
         boIDCriado = true;
     }
     app.SetCursor(evolcusto::host::crDefault);
-    AplicaResolucao(*frmEvolucaoCusto);
+    applyResolutionRule(*frmEvolucaoCusto);
     frmEvolucaoCusto->Show();
 }
 
-void abreGraficoCusto() {
+void openChartScreen() {
     using namespace Cli_vtr51401;
     DefaultCursorOnExit cursor;
     evolcusto::host::TApplication& app = evolcusto::host::Application();

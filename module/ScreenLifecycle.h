@@ -7,8 +7,8 @@
 namespace evolcusto::module {
 
 // The filter screen: created once (Cli_vtr51400::boIDCriado), then the resolution rule and Show.
-void abreEvolCusto();
+void openFilterScreen();
 // A fresh chart screen, shown modally under the hourglass; returns when it is closed.
-void abreGraficoCusto();
+void openChartScreen();
 
 } // namespace evolcusto::module

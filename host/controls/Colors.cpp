@@ -48,26 +48,26 @@ bool isEntryControl(const QWidget* w) {
 
 } // namespace
 
-QColor ToQColor(TColor color) {
+QColor toQColor(TColor color) {
     return QColor(entry(color).rgb);
 }
 
-QString ColorName(TColor color) {
+QString colorName(TColor color) {
     return QString::fromLatin1(entry(color).name);
 }
 
-std::optional<TColor> ColorFromName(const QString& name) {
+std::optional<TColor> colorFromName(const QString& name) {
     for (const ColorEntry& e : kColors)
         if (name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0)
             return e.color;
     return std::nullopt;
 }
 
-void SetColor(QWidget* widget, TColor color) {
+void setColor(QWidget* widget, TColor color) {
     if (!widget)
         return;
     QPalette palette = widget->palette();
-    const QColor c = ToQColor(color);
+    const QColor c = toQColor(color);
     // An entry control paints its field with Base; the disabled group too, or a greyed field stays white.
     if (isEntryControl(widget)) {
         palette.setColor(QPalette::All, QPalette::Base, c);
@@ -77,24 +77,24 @@ void SetColor(QWidget* widget, TColor color) {
         widget->setAutoFillBackground(true);
     }
     widget->setPalette(palette);
-    widget->setProperty(kColorProperty, ColorName(color));
+    widget->setProperty(kColorProperty, colorName(color));
     widget->update();
 }
 
-QString ColorName(const QWidget* widget) {
+QString colorName(const QWidget* widget) {
     return widget ? widget->property(kColorProperty).toString() : QString();
 }
 
-void SetFontColor(QWidget* widget, TColor color) {
+void setFontColor(QWidget* widget, TColor color) {
     if (!widget)
         return;
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::All, QPalette::Text, ToQColor(color));
-    palette.setColor(QPalette::All, QPalette::WindowText, ToQColor(color));
+    palette.setColor(QPalette::All, QPalette::Text, toQColor(color));
+    palette.setColor(QPalette::All, QPalette::WindowText, toQColor(color));
     widget->setPalette(palette);
 }
 
-void ApplyDesignColors(QWidget* root) {
+void applyDesignColors(QWidget* root) {
     if (!root)
         return;
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
@@ -103,8 +103,8 @@ void ApplyDesignColors(QWidget* root) {
         const QVariant designed = w->property(kColorProperty);
         if (!designed.isValid())
             continue;
-        if (const auto color = ColorFromName(designed.toString()))
-            SetColor(w, *color);
+        if (const auto color = colorFromName(designed.toString()))
+            setColor(w, *color);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Delphi colour names. SetColor paints a widget's background and records the name on it (property
-// "color"), ColorName reads the name back. A .ui control carries its designed colour as a dynamic string
-// property "color" ("clInfoBk"), applied by ApplyDesignColors(root) after setupUi.
+// Delphi colour names. setColor paints a widget's background and records the name on it (property
+// "color"), colorName reads the name back. A .ui control carries its designed colour as a dynamic string
+// property "color" ("clInfoBk"), applied by applyDesignColors(root) after setupUi.
 
 #include <QColor>
 #include <QString>
@@ -39,18 +39,18 @@ enum TColor {
     clGrayText,
 };
 
-QColor ToQColor(TColor color);
-QString ColorName(TColor color);
-std::optional<TColor> ColorFromName(const QString& name);
+QColor toQColor(TColor color);
+QString colorName(TColor color);
+std::optional<TColor> colorFromName(const QString& name);
 
 // Background colour (palette: Base for entry controls, Window for the others) and the recorded name.
-void SetColor(QWidget* widget, TColor color);
+void setColor(QWidget* widget, TColor color);
 // The recorded colour name, empty when none was set.
-QString ColorName(const QWidget* widget);
+QString colorName(const QWidget* widget);
 // Text colour (palette Text and WindowText).
-void SetFontColor(QWidget* widget, TColor color);
+void setFontColor(QWidget* widget, TColor color);
 
 // Applies the "color" dynamic property of root and every child widget.
-void ApplyDesignColors(QWidget* root);
+void applyDesignColors(QWidget* root);
 
 } // namespace evolcusto::host

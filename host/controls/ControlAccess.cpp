@@ -19,7 +19,7 @@ namespace {
 
 } // namespace
 
-QWidget* FindControl(QWidget* root, const QString& name) {
+QWidget* findControl(QWidget* root, const QString& name) {
     if (!root)
         return nullptr;
     if (root->objectName() == name)
@@ -27,7 +27,7 @@ QWidget* FindControl(QWidget* root, const QString& name) {
     return root->findChild<QWidget*>(name);
 }
 
-void SetControlText(QWidget* control, const QString& text) {
+void setControlText(QWidget* control, const QString& text) {
     if (auto* e = qobject_cast<TEdit*>(control))
         e->SetText(text);
     else if (auto* l = qobject_cast<QLineEdit*>(control))
@@ -38,7 +38,7 @@ void SetControlText(QWidget* control, const QString& text) {
         unsupported(control, "texto");
 }
 
-void ExitControl(QWidget* control) {
+void exitControl(QWidget* control) {
     if (auto* e = qobject_cast<TEdit*>(control))
         e->Exit();
     else if (auto* c = qobject_cast<TComboBox*>(control))
@@ -47,7 +47,7 @@ void ExitControl(QWidget* control) {
         unsupported(control, "saída");
 }
 
-void PickIndex(QWidget* control, int index) {
+void pickIndex(QWidget* control, int index) {
     auto* combo = qobject_cast<QComboBox*>(control);
     if (!combo)
         unsupported(control, "escolha de item");
@@ -64,7 +64,7 @@ void PickIndex(QWidget* control, int index) {
     }
 }
 
-void CheckControl(QWidget* control) {
+void checkControl(QWidget* control) {
     if (auto* r = qobject_cast<TRadioButton*>(control))
         r->Click();
     else if (auto* b = qobject_cast<QAbstractButton*>(control); b && b->isCheckable())
@@ -73,7 +73,7 @@ void CheckControl(QWidget* control) {
         unsupported(control, "marcação");
 }
 
-void ClickControl(QWidget* control) {
+void clickControl(QWidget* control) {
     auto* button = qobject_cast<QAbstractButton*>(control);
     if (!button)
         unsupported(control, "clique");

@@ -12,17 +12,17 @@ class QWidget;
 namespace evolcusto::host {
 
 // Finds a named control under root (also root itself); nullptr when none.
-QWidget* FindControl(QWidget* root, const QString& name);
+QWidget* findControl(QWidget* root, const QString& name);
 
 // Writes as code would, also into a disabled control; its change handler runs.
-void SetControlText(QWidget* control, const QString& text);
+void setControlText(QWidget* control, const QString& text);
 // Its exit handler runs.
-void ExitControl(QWidget* control);
+void exitControl(QWidget* control);
 // A user's pick of the item (combos).
-void PickIndex(QWidget* control, int index);
+void pickIndex(QWidget* control, int index);
 // A user's check (radio buttons).
-void CheckControl(QWidget* control);
+void checkControl(QWidget* control);
 // A user's click (buttons, lookup buttons, radio buttons).
-void ClickControl(QWidget* control);
+void clickControl(QWidget* control);
 
 } // namespace evolcusto::host

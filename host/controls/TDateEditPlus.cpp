@@ -27,10 +27,10 @@ TDateEditPlus::TDateEditPlus(QWidget* parent) : TMaskEdit(parent) {
 }
 
 bool TDateEditPlus::IsEmpty() const {
-    return EmptyDigits();
+    return emptyDigits();
 }
 
-bool TDateEditPlus::EmptyDigits() const {
+bool TDateEditPlus::emptyDigits() const {
     for (QChar c : displayText())
         if (c.isDigit())
             return false;
@@ -59,7 +59,7 @@ void TDateEditPlus::SetNomeSemana(const QStringList& names) {
     refresh();
 }
 
-QString TDateEditPlus::WeekdayText() const {
+QString TDateEditPlus::weekdayText() const {
     const QDate date = GetDate();
     if (!date.isValid())
         return {};
@@ -74,10 +74,10 @@ void TDateEditPlus::resizeEvent(QResizeEvent* event) {
 
 void TDateEditPlus::refresh() {
     const bool valid = GetDate().isValid();
-    SetFontColor(this, valid ? m_validColor : clWindowText);
+    setFontColor(this, valid ? m_validColor : clWindowText);
     if (!m_weekday)
         return;
-    m_weekday->setText(WeekdayText());
+    m_weekday->setText(weekdayText());
     m_weekday->adjustSize();
     const int labelWidth = m_weekday->width();
     m_weekday->move(width() - labelWidth - 3, (height() - m_weekday->height()) / 2);

@@ -33,14 +33,14 @@ public:
     void SetNomeSemana(const QStringList& names);
 
     // The weekday name shown beside the date; empty when the date is not valid.
-    QString WeekdayText() const;
+    QString weekdayText() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
-    bool EmptyDigits() const;
+    bool emptyDigits() const;
 
     bool m_saveTime = false;
     TColor m_validColor = clBlue;

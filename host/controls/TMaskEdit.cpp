@@ -10,7 +10,7 @@ bool isQtMaskChar(QChar c) {
 
 } // namespace
 
-ConvertedMask ConvertDelphiMask(const QString& delphiMask) {
+ConvertedMask convertDelphiMask(const QString& delphiMask) {
     ConvertedMask out;
     QString picture = delphiMask;
     const qsizetype n = delphiMask.size();
@@ -101,7 +101,7 @@ TMaskEdit::TMaskEdit(QWidget* parent) : TEdit(parent) {}
 void TMaskEdit::SetEditMask(const QString& delphiMask) {
     const QString stored = Text();
     m_editMask = delphiMask;
-    m_mask = ConvertDelphiMask(delphiMask);
+    m_mask = convertDelphiMask(delphiMask);
     setInputMask(m_mask.inputMask);
     if (!stored.isEmpty())
         SetText(stored);

@@ -18,7 +18,7 @@ struct ConvertedMask {
     bool saveLiterals = true;
     QChar blank = QLatin1Char('_');
 };
-ConvertedMask ConvertDelphiMask(const QString& delphiMask);
+ConvertedMask convertDelphiMask(const QString& delphiMask);
 
 class TMaskEdit : public TEdit {
     Q_OBJECT

@@ -175,7 +175,7 @@ void TADOIBQuery::Open() {
             row.append(convert(query.value(i), types[i]));
         packet.rows.append(std::move(row));
     }
-    m_dataSet->LoadPacket(packet);
+    m_dataSet->loadPacket(packet);
 }
 
 void TADOIBQuery::Close() {

@@ -12,11 +12,11 @@ void TClientDataSet::SetData(const QVariant& packet) {
         throw Exception(
             QStringLiteral("Os dados recebidos para %1 não são um pacote de dados.")
                 .arg(objectName().isEmpty() ? QStringLiteral("o conjunto de dados") : objectName()));
-    LoadPacket(packet.value<DataPacket>());
+    loadPacket(packet.value<DataPacket>());
 }
 
 QVariant TClientDataSet::Data() const {
-    return QVariant::fromValue(Packet());
+    return QVariant::fromValue(packet());
 }
 
 } // namespace evolcusto::host

@@ -36,7 +36,7 @@ bool compatible(FieldType declared, FieldType received) {
 
 } // namespace
 
-void TDataSet::LoadPacket(const DataPacket& packet) {
+void TDataSet::loadPacket(const DataPacket& packet) {
     const QString name = objectName().isEmpty() ? QStringLiteral("o conjunto de dados") : objectName();
     QList<int> columns;
     if (m_persistent) {

@@ -48,9 +48,9 @@ public:
     QVariant valueAt(const TField* field) const;
 
     // Loads a packet (checked against the persistent fields) and moves to the first record.
-    void LoadPacket(const evolcusto::server::DataPacket& packet);
+    void loadPacket(const evolcusto::server::DataPacket& packet);
     // The rows as a packet (the packet's own fields, as received).
-    evolcusto::server::DataPacket Packet() const { return m_packet; }
+    evolcusto::server::DataPacket packet() const { return m_packet; }
 
 signals:
     void DataChanged(); // after new data, Close and moves

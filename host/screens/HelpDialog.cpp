@@ -42,12 +42,12 @@ HelpDialog::HelpDialog(int context, QWidget* parent) : QDialog(parent), m_contex
     resize(520, 420);
 }
 
-QString HelpDialog::PageText() const {
+QString HelpDialog::pageText() const {
     return m_browser->toPlainText();
 }
 
-HelpDialog* ShowHelpContext(int context, QWidget* parent) {
-    if (g_help && g_help->Context() != context) {
+HelpDialog* showHelpContext(int context, QWidget* parent) {
+    if (g_help && g_help->context() != context) {
         g_help->close();
         g_help = nullptr;
     }
@@ -61,7 +61,7 @@ HelpDialog* ShowHelpContext(int context, QWidget* parent) {
     return g_help;
 }
 
-HelpDialog* CurrentHelpDialog() {
+HelpDialog* currentHelpDialog() {
     return g_help;
 }
 

@@ -12,9 +12,9 @@ class HelpDialog : public QDialog {
     Q_OBJECT
 public:
     explicit HelpDialog(int context, QWidget* parent = nullptr);
-    int Context() const { return m_context; }
+    int context() const { return m_context; }
     // The page shown, as plain text (for tests).
-    QString PageText() const;
+    QString pageText() const;
 
 private:
     int m_context;
@@ -22,8 +22,8 @@ private:
 };
 
 // Opens (or brings forward) the help dialog of the context and returns it.
-HelpDialog* ShowHelpContext(int context, QWidget* parent);
+HelpDialog* showHelpContext(int context, QWidget* parent);
 // The help dialog now open, or nullptr.
-HelpDialog* CurrentHelpDialog();
+HelpDialog* currentHelpDialog();
 
 } // namespace evolcusto::host

@@ -14,7 +14,7 @@ TForm::TForm(QWidget* parent) : QWidget(parent) {
     // F1 anywhere on the screen opens its help page, whichever control has the focus.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this, [this] { guard(this, [this] { ShowHelp(); }); });
+    connect(help, &QShortcut::activated, this, [this] { guard(this, [this] { showHelp(); }); });
 }
 
 TForm::~TForm() = default;
@@ -27,27 +27,27 @@ void TForm::FormClose(QObject*, TCloseAction& Action) {
 
 void TForm::FormActivate(QObject*) {}
 
-QWidget* TForm::Frame() const {
+QWidget* TForm::frame() const {
     return m_frame ? m_frame : const_cast<TForm*>(this);
 }
 
-void TForm::setFrame(QWidget* frame) {
-    m_frame = frame;
+void TForm::setFrame(QWidget* outer) {
+    m_frame = outer;
 }
 
 void TForm::Show() {
-    QWidget* frame = Frame();
-    frame->show();
-    frame->raise();
-    frame->activateWindow();
+    QWidget* outer = frame();
+    outer->show();
+    outer->raise();
+    outer->activateWindow();
 }
 
 bool TForm::Close() {
-    return Frame()->close();
+    return frame()->close();
 }
 
 TWindowState TForm::WindowState() const {
-    const Qt::WindowStates states = Frame()->windowState();
+    const Qt::WindowStates states = frame()->windowState();
     if (states & Qt::WindowMaximized)
         return wsMaximized;
     if (states & Qt::WindowMinimized)
@@ -56,28 +56,28 @@ TWindowState TForm::WindowState() const {
 }
 
 void TForm::SetWindowState(TWindowState state) {
-    QWidget* frame = Frame();
+    QWidget* outer = frame();
     switch (state) {
     case wsMaximized:
-        frame->setWindowState((frame->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        outer->setWindowState((outer->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
         break;
     case wsMinimized:
-        frame->setWindowState(frame->windowState() | Qt::WindowMinimized);
+        outer->setWindowState(outer->windowState() | Qt::WindowMinimized);
         break;
     case wsNormal:
-        frame->setWindowState(frame->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        outer->setWindowState(outer->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
         break;
     }
 }
 
-void TForm::ShowHelp() {
-    ShowHelpContext(m_helpContext, this);
+void TForm::showHelp() {
+    showHelpContext(m_helpContext, this);
 }
 
 void TForm::dispose() {
-    QWidget* frame = Frame();
-    frame->hide();
-    frame->deleteLater();
+    QWidget* outer = frame();
+    outer->hide();
+    outer->deleteLater();
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
@@ -99,7 +99,7 @@ void TForm::closeEvent(QCloseEvent* event) {
     else if (action == caMinimize)
         SetWindowState(wsMinimized);
     else
-        Frame()->hide();
+        frame()->hide();
     m_closing = false;
 }
 

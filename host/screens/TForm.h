@@ -32,13 +32,13 @@ public:
     int HelpContext() const { return m_helpContext; }
     void SetHelpContext(int context) { m_helpContext = context; }
     // Opens the help page of HelpContext.
-    void ShowHelp();
+    void showHelp();
 
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString& caption) { setWindowTitle(caption); }
 
     // The window that frames the screen: its MDI sub-window, or itself.
-    QWidget* Frame() const;
+    QWidget* frame() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

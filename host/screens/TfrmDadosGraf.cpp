@@ -59,7 +59,7 @@ TfrmDadosGraf::TfrmDadosGraf(QWidget* parent) : TForm(parent) {
     lblCodTela->setFont(small);
     lblCodTela->setGeometry(0, kGroupHeight - 20, kMenuWidth, 16);
 
-    connect(sbtHelp, &QToolButton::clicked, this, [this] { guard(this, [this] { ShowHelp(); }); });
+    connect(sbtHelp, &QToolButton::clicked, this, [this] { guard(this, [this] { showHelp(); }); });
     connect(sbtCancel, &QToolButton::clicked, this, [this] { Close(); });
 
     SetClientSize(kGroupWidth + kMenuWidth, kGroupHeight);
@@ -75,7 +75,7 @@ void TfrmDadosGraf::SetClientSize(int width, int height) {
 
 void TfrmDadosGraf::FormCreate(QObject*) {
     // The design's colours, set up by the derived screen's setupUi, take effect before its own steps.
-    ApplyDesignColors(this);
+    applyDesignColors(this);
 }
 
 void TfrmDadosGraf::FormClose(QObject*, TCloseAction& Action) {
@@ -83,8 +83,8 @@ void TfrmDadosGraf::FormClose(QObject*, TCloseAction& Action) {
 }
 
 void TfrmDadosGraf::Show() {
-    QMdiArea* area = Application().MdiArea();
-    if (area && Frame() == this) {
+    QMdiArea* area = Application().mdiArea();
+    if (area && frame() == this) {
         QMdiSubWindow* sub = area->addSubWindow(
             this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                       Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -100,7 +100,7 @@ void TfrmDadosGraf::Show() {
     if (QMainWindow* main = Application().MainForm(); main && !main->isVisible())
         main->show();
     TForm::Show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(Frame()))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame()))
         sub->mdiArea()->setActiveSubWindow(sub);
 }
 

@@ -45,7 +45,7 @@ TPictObj::TPictObj(const QString& picture) : m_picture(picture) {
         m_groups.append(run);
 }
 
-int TPictObj::LengthOfLevel(int level) const {
+int TPictObj::lengthOfLevel(int level) const {
     if (level < 1 || level > m_groups.size())
         return 0;
     int length = 0;
@@ -54,9 +54,9 @@ int TPictObj::LengthOfLevel(int level) const {
     return length;
 }
 
-int TPictObj::LevelOf(const QString& code) const {
+int TPictObj::levelOf(const QString& code) const {
     for (int level = 1; level <= GetTtNiveis(); ++level)
-        if (LengthOfLevel(level) == code.size())
+        if (lengthOfLevel(level) == code.size())
             return level;
     return 0;
 }
@@ -78,7 +78,7 @@ TPictObj DBPictObj(int type) {
 
 QString DBPict(int type) {
     // The picture's digits are optional positions; the separators are shown but not stored.
-    return DBPictObj(type).Picture() + QStringLiteral(";0;_");
+    return DBPictObj(type).picture() + QStringLiteral(";0;_");
 }
 
 bool ValidEx(TDataSource* /*source*/, int pictType, QString& code, const QSet<int>& /*options*/,
@@ -91,15 +91,15 @@ bool ValidEx(TDataSource* /*source*/, int pictType, QString& code, const QSet<in
             digits += c;
         else if (c.isLetter())
             onlyDigits = false;
-        else if (!picture.Picture().contains(c))
+        else if (!picture.picture().contains(c))
             onlyDigits = false;
     }
-    if (onlyDigits && picture.LevelOf(digits) > 0) {
+    if (onlyDigits && picture.levelOf(digits) > 0) {
         code = digits;
         return true;
     }
     MensErro(text.isEmpty() ? QStringLiteral("Código \"%1\" inválido: use a máscara %2.")
-                                  .arg(code.trimmed(), picture.Picture())
+                                  .arg(code.trimmed(), picture.picture())
                             : text,
              raise);
     return false;

@@ -23,13 +23,13 @@ class TPictObj {
 public:
     TPictObj() = default;
     explicit TPictObj(const QString& picture);
-    QString Picture() const { return m_picture; }
+    QString picture() const { return m_picture; }
     int GetTtNiveis() const { return m_groups.size(); }
     QList<int> GroupSizes() const { return m_groups; }
     // Digits a code of that level holds (level 1 .. GetTtNiveis()); 0 outside.
-    int LengthOfLevel(int level) const;
+    int lengthOfLevel(int level) const;
     // The level of a code given without separators, 0 when its length is no level's length.
-    int LevelOf(const QString& code) const;
+    int levelOf(const QString& code) const;
 
 private:
     QString m_picture;

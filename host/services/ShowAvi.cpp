@@ -36,7 +36,7 @@ WaitOverlay::WaitOverlay(QWidget* over, int kind) : QWidget(over), m_kind(kind),
     raise();
 }
 
-void WaitOverlay::SetKind(int kind) {
+void WaitOverlay::setKind(int kind) {
     m_kind = kind;
     update();
 }
@@ -75,7 +75,7 @@ void WaitOverlay::paintEvent(QPaintEvent*) {
 
 void ActiveShowAvi(QWidget* mainForm, int kind) {
     if (g_overlay) {
-        g_overlay->SetKind(kind);
+        g_overlay->setKind(kind);
         return;
     }
     g_overlay = new WaitOverlay(mainForm, kind);
@@ -89,19 +89,19 @@ void DeactiveShowAvi() {
     }
 }
 
-WaitOverlay* CurrentWaitOverlay() {
+WaitOverlay* currentWaitOverlay() {
     return g_overlay;
 }
 
 WaitAnimationScope::WaitAnimationScope(int kind) {
     if (g_overlay)
-        m_outerKind = g_overlay->Kind();
+        m_outerKind = g_overlay->kind();
     ActiveShowAvi(Application().MainForm(), kind);
 }
 
 WaitAnimationScope::~WaitAnimationScope() {
     if (m_outerKind >= 0 && g_overlay)
-        g_overlay->SetKind(m_outerKind);
+        g_overlay->setKind(m_outerKind);
     else
         DeactiveShowAvi();
 }

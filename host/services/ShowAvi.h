@@ -14,10 +14,10 @@ class WaitOverlay : public QWidget {
     Q_OBJECT
 public:
     WaitOverlay(QWidget* over, int kind);
-    int Kind() const { return m_kind; }
-    void SetKind(int kind);
+    int kind() const { return m_kind; }
+    void setKind(int kind);
     // Frames drawn so far; grows while the overlay is shown.
-    int FrameCount() const { return m_frame; }
+    int frameCount() const { return m_frame; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,7 +33,7 @@ private:
 void ActiveShowAvi(QWidget* mainForm, int kind);
 void DeactiveShowAvi();
 // The overlay now shown, or nullptr.
-WaitOverlay* CurrentWaitOverlay();
+WaitOverlay* currentWaitOverlay();
 
 // Shows the wait animation of this kind over the application's main form for the scope's lifetime. Inside
 // another scope it only changes the kind, and gives the outer kind back when it ends.

@@ -20,7 +20,7 @@ TApplication::TApplication() : m_dtmDBGeral(std::make_unique<TDtmDBGeral>()) {
 }
 
 TApplication::~TApplication() {
-    DestroyForms();
+    destroyForms();
     if (m_ownsMainForm)
         delete m_mainForm.data();
 }
@@ -36,7 +36,7 @@ void TApplication::runCreate(TForm* form) {
 void TApplication::discardForm(TForm* form) {
     m_forms.removeAll(form);
     // The form may already sit in an MDI sub-window; that frame goes with it.
-    QWidget* frame = form->Frame();
+    QWidget* frame = form->frame();
     if (frame && frame != form)
         delete frame;
     else
@@ -51,7 +51,7 @@ QList<TForm*> TApplication::Forms() const {
     return out;
 }
 
-TForm* TApplication::FindForm(const QString& objectName) const {
+TForm* TApplication::findForm(const QString& objectName) const {
     for (TForm* f : Forms())
         if (f->objectName() == objectName)
             return f;
@@ -70,21 +70,21 @@ void TApplication::SetCursor(TCursor cursor) {
         QApplication::restoreOverrideCursor();
 }
 
-int TApplication::ScreenWidth() const {
+int TApplication::screenWidth() const {
     if (m_width > 0)
         return m_width;
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().width() : 0;
 }
 
-int TApplication::ScreenHeight() const {
+int TApplication::screenHeight() const {
     if (m_height > 0)
         return m_height;
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : 0;
 }
 
-void TApplication::SetDisplaySize(int width, int height) {
+void TApplication::setDisplaySize(int width, int height) {
     m_width = width;
     m_height = height;
 }
@@ -104,12 +104,12 @@ QMainWindow* TApplication::MainForm() {
     return m_mainForm;
 }
 
-QMdiArea* TApplication::MdiArea() {
+QMdiArea* TApplication::mdiArea() {
     MainForm();
     return m_mdiArea;
 }
 
-void TApplication::SetMainForm(QMainWindow* mainForm, QMdiArea* mdiArea) {
+void TApplication::setMainForm(QMainWindow* mainForm, QMdiArea* mdiArea) {
     if (m_ownsMainForm && m_mainForm && m_mainForm != mainForm)
         delete m_mainForm.data();
     m_mainForm = mainForm;
@@ -117,11 +117,11 @@ void TApplication::SetMainForm(QMainWindow* mainForm, QMdiArea* mdiArea) {
     m_ownsMainForm = false;
 }
 
-void TApplication::DestroyForms() {
+void TApplication::destroyForms() {
     const QList<TForm*> forms = Forms();
     m_forms.clear();
     for (TForm* form : forms) {
-        QWidget* frame = form->Frame();
+        QWidget* frame = form->frame();
         if (frame && frame != form)
             delete frame;
         else
@@ -135,7 +135,7 @@ TApplication& Application() {
         // Ends with the Qt application, while widgets can still be destroyed.
         if (QCoreApplication::instance())
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, app,
-                             [app] { app->DestroyForms(); });
+                             [app] { app->destroyForms(); });
         return app;
     }();
     return *application;

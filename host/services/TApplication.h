@@ -41,25 +41,25 @@ public:
     }
 
     QList<TForm*> Forms() const;
-    TForm* FindForm(const QString& objectName) const;
+    TForm* findForm(const QString& objectName) const;
 
     void SetCursor(TCursor cursor);
     TCursor Cursor() const { return m_cursor; }
 
-    int ScreenWidth() const;
-    int ScreenHeight() const;
+    int screenWidth() const;
+    int screenHeight() const;
     // Overrides the display size; (0, 0) goes back to the real screen.
-    void SetDisplaySize(int width, int height);
+    void setDisplaySize(int width, int height);
 
     // The MDI main form; one is made on first use unless the host application set its own.
     QMainWindow* MainForm();
-    QMdiArea* MdiArea();
-    void SetMainForm(QMainWindow* mainForm, QMdiArea* mdiArea);
+    QMdiArea* mdiArea();
+    void setMainForm(QMainWindow* mainForm, QMdiArea* mdiArea);
 
     TDtmDBGeral& dtmDBGeral() { return *m_dtmDBGeral; }
 
     // Destroys the remaining screens (the host application's end).
-    void DestroyForms();
+    void destroyForms();
 
 private:
     void adoptForm(TForm* form);

@@ -16,7 +16,7 @@ TNetConnection::TNetConnection(QObject* parent)
 
 TNetConnection::~TNetConnection() = default;
 
-void TNetConnection::SetTimeoutMs(int ms) {
+void TNetConnection::setTimeoutMs(int ms) {
     m_client->setTimeoutMs(ms);
 }
 

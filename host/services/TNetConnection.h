@@ -29,7 +29,7 @@ public:
     bool ThrowException() const { return m_throwException; }
     void SetThrowException(bool value) { m_throwException = value; }
     // Wait for one answer, in milliseconds.
-    void SetTimeoutMs(int ms);
+    void setTimeoutMs(int ms);
 
     void Open();
     void Close();

@@ -65,21 +65,21 @@ TEST_P(ClearingRule, EmptiesExactlyTheDependentFields) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     for (const auto& [name, text] : kFilled) {
-        evolcusto::host::SetControlText(evolcusto::host::FindControl(form, name), text);
-        ASSERT_FALSE(evolcusto::hostapp::describeControl(evolcusto::host::FindControl(form, name))["text"]
+        evolcusto::host::setControlText(evolcusto::host::findControl(form, name), text);
+        ASSERT_FALSE(evolcusto::hostapp::describeControl(evolcusto::host::findControl(form, name))["text"]
                          .toString()
                          .isEmpty())
             << name.toStdString();
     }
 
-    evolcusto::host::SetControlText(evolcusto::host::FindControl(form, QLatin1String(c.changed)),
+    evolcusto::host::setControlText(evolcusto::host::findControl(form, QLatin1String(c.changed)),
                                     QLatin1String(c.newText));
 
     for (const auto& [name, text] : kFilled) {
         if (name == QLatin1String(c.changed))
             continue;
         const QString now =
-            qobject_cast<evolcusto::host::TEdit*>(evolcusto::host::FindControl(form, name))->Text();
+            qobject_cast<evolcusto::host::TEdit*>(evolcusto::host::findControl(form, name))->Text();
         if (c.emptied.contains(name))
             EXPECT_TRUE(now.isEmpty())
                 << name.toStdString() << " should be emptied, holds " << now.toStdString();
@@ -98,9 +98,9 @@ class FieldContent : public ScreenTest {};
 TEST_F(FieldContent, ADisabledFieldKeepsItsText) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, 2);
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, 2);
     form->edtNrVoo->SetText(QStringLiteral("1234"));
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, 0);
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, 0);
     EXPECT_FALSE(form->edtNrVoo->isEnabled());
     EXPECT_EQ(form->edtNrVoo->Text(), QStringLiteral("1234"));
 }

@@ -82,12 +82,12 @@ TEST_P(ControlStates, FollowTheChartKindAndCostMeasureWithTheirColours) {
     ASSERT_NE(form, nullptr);
 
     // Start from another state, so the rule has to change every control, not just leave it.
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, c.kind == 5 ? 4 : 5);
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, c.kind);
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, c.kind == 5 ? 4 : 5);
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, c.kind);
     if (c.kind == 4)
-        evolcusto::host::PickIndex(form->cbbTipoReceita, c.measure);
+        evolcusto::host::pickIndex(form->cbbTipoReceita, c.measure);
     if (c.kind == 5)
-        evolcusto::host::PickIndex(form->cbbTipoProduto, c.measure);
+        evolcusto::host::pickIndex(form->cbbTipoProduto, c.measure);
 
     QSet<QString> enabled(kAlwaysEnabled.begin(), kAlwaysEnabled.end());
     for (const QString& group : QString::fromLatin1(c.enabled).split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -98,19 +98,19 @@ TEST_P(ControlStates, FollowTheChartKindAndCostMeasureWithTheirColours) {
     for (const auto& [group, names] : kGroups)
         checked += names;
     for (const QString& name : checked) {
-        QWidget* control = evolcusto::host::FindControl(form, name);
+        QWidget* control = evolcusto::host::findControl(form, name);
         ASSERT_NE(control, nullptr) << name.toStdString();
         EXPECT_EQ(control->isEnabled(), enabled.contains(name)) << name.toStdString();
         EXPECT_TRUE(control->isVisible()) << name.toStdString() << " is never hidden";
     }
     for (const QString& name : kRecoloured) {
-        QWidget* control = evolcusto::host::FindControl(form, name);
-        EXPECT_EQ(evolcusto::host::ColorName(control),
+        QWidget* control = evolcusto::host::findControl(form, name);
+        EXPECT_EQ(evolcusto::host::colorName(control),
                   enabled.contains(name) ? QStringLiteral("clInfoBk") : QStringLiteral("clBtnFace"))
             << name.toStdString();
     }
     for (const QString& name : kDescriptions)
-        EXPECT_EQ(evolcusto::host::ColorName(evolcusto::host::FindControl(form, name)),
+        EXPECT_EQ(evolcusto::host::colorName(evolcusto::host::findControl(form, name)),
                   QStringLiteral("clBtnFace"))
             << name.toStdString();
     EXPECT_TRUE(form->rbtCom->isChecked()) << "the rule never changes a value";
@@ -128,16 +128,16 @@ class ControlStateChanges : public ScreenTest {};
 TEST_F(ControlStateChanges, MeasureChangesReapplyTheRuleForTheCurrentKindOnly) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, 4);
-    evolcusto::host::PickIndex(form->cbbTipoReceita, 6);
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, 4);
+    evolcusto::host::pickIndex(form->cbbTipoReceita, 6);
     ASSERT_TRUE(form->edtSgCia->isEnabled());
-    evolcusto::host::PickIndex(form->cbbTipoReceita, 3);
+    evolcusto::host::pickIndex(form->cbbTipoReceita, 3);
     EXPECT_FALSE(form->edtSgCia->isEnabled()) << "back to a standard cost disables the airline again";
 
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, 5);
-    evolcusto::host::PickIndex(form->cbbTipoProduto, 4);
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, 5);
+    evolcusto::host::pickIndex(form->cbbTipoProduto, 4);
     ASSERT_TRUE(form->medCdProduto2->isEnabled());
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, 0);
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, 0);
     EXPECT_FALSE(form->medCdProduto2->isEnabled()) << "the second product needs the product chart";
     EXPECT_FALSE(form->cbbIntervalo->isEnabled());
     EXPECT_EQ(form->cbbTipoProduto->ItemIndex(), 4) << "a disabled measure keeps its selection";
@@ -149,7 +149,7 @@ TEST_F(ControlStateChanges, SelectingFromCodeLeavesTheStatesAlone) {
     ASSERT_NE(form, nullptr);
     form->cbbTipoGrafico->SetItemIndex(3);
     EXPECT_FALSE(form->medCdServico->isEnabled());
-    EXPECT_EQ(evolcusto::host::ColorName(form->medCdServico), QStringLiteral("clBtnFace"));
+    EXPECT_EQ(evolcusto::host::colorName(form->medCdServico), QStringLiteral("clBtnFace"));
 }
 
 } // namespace
@@ -187,7 +187,7 @@ TEST_F(ControlStateChanges, EnumsNameTheDesignedItemsInOrder) {
          "Comparativo entre Custos"},
     };
     for (const Item& item : items) {
-        auto* combo = qobject_cast<QComboBox*>(evolcusto::host::FindControl(form, QLatin1String(item.combo)));
+        auto* combo = qobject_cast<QComboBox*>(evolcusto::host::findControl(form, QLatin1String(item.combo)));
         ASSERT_NE(combo, nullptr) << item.combo;
         EXPECT_EQ(combo->itemText(item.value), QString::fromUtf8(item.text))
             << item.combo << " " << item.value;
@@ -197,12 +197,12 @@ TEST_F(ControlStateChanges, EnumsNameTheDesignedItemsInOrder) {
     EXPECT_EQ(form->cbbTipoProduto->count(), static_cast<int>(ProductMeasure::ComparativoEntreCustos) + 1);
 
     // What the screen reports follows the user's picks.
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, static_cast<int>(ChartKind::Receita));
-    evolcusto::host::PickIndex(form->cbbTipoReceita, static_cast<int>(RecipeMeasure::UltCompraLiquidoCia));
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, static_cast<int>(ChartKind::Receita));
+    evolcusto::host::pickIndex(form->cbbTipoReceita, static_cast<int>(RecipeMeasure::UltCompraLiquidoCia));
     EXPECT_EQ(form->chartKind(), ChartKind::Receita);
     EXPECT_EQ(form->recipeMeasure(), RecipeMeasure::UltCompraLiquidoCia);
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, static_cast<int>(ChartKind::Produto));
-    evolcusto::host::PickIndex(form->cbbTipoProduto, static_cast<int>(ProductMeasure::ComparativoMedioBruto));
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, static_cast<int>(ChartKind::Produto));
+    evolcusto::host::pickIndex(form->cbbTipoProduto, static_cast<int>(ProductMeasure::ComparativoMedioBruto));
     EXPECT_EQ(form->productMeasure(), ProductMeasure::ComparativoMedioBruto);
 }
 

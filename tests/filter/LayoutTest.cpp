@@ -36,7 +36,7 @@ TEST_F(Layout, ControlsSitWhereTheDesignPutsThem) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     for (const Placement& p : kPlacements) {
-        QWidget* control = evolcusto::host::FindControl(form, QLatin1String(p.name));
+        QWidget* control = evolcusto::host::findControl(form, QLatin1String(p.name));
         ASSERT_NE(control, nullptr) << p.name;
         const QJsonObject d = evolcusto::hostapp::describeControl(control);
         EXPECT_EQ(QRect(d["left"].toInt(), d["top"].toInt(), d["width"].toInt(), d["height"].toInt()),
@@ -46,8 +46,8 @@ TEST_F(Layout, ControlsSitWhereTheDesignPutsThem) {
     EXPECT_EQ(form->rbtSem->x(), 280);
     EXPECT_EQ(form->rbtCom->x(), 6);
     EXPECT_EQ(form->size(), QSize(595, 352)) << "client area";
-    ASSERT_NE(form->Frame(), form) << "an MDI child";
-    EXPECT_EQ(form->Frame()->pos(), QPoint(388, 198)) << "designed position in the main form";
+    ASSERT_NE(form->frame(), form) << "an MDI child";
+    EXPECT_EQ(form->frame()->pos(), QPoint(388, 198)) << "designed position in the main form";
 }
 
 TEST_F(Layout, TextsHintsAndLookupSettingsAreTheDesigns) {
@@ -98,8 +98,8 @@ TEST_F(Layout, TextsHintsAndLookupSettingsAreTheDesigns) {
 TEST_F(Layout, TabGoesFromTheSecondProductToThePriceBasisThenTheBranch) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, 5);
-    evolcusto::host::PickIndex(form->cbbTipoProduto, 4);
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, 5);
+    evolcusto::host::pickIndex(form->cbbTipoProduto, 4);
     QWidget* window = form->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -121,7 +121,7 @@ TEST_F(Layout, TabGoesFromTheSecondProductToThePriceBasisThenTheBranch) {
 TEST_F(Layout, TabSkipsDisabledAndDescriptionFields) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
-    evolcusto::host::PickIndex(form->cbbTipoGrafico, 1);
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, 1);
     QWidget* window = form->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));

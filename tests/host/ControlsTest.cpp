@@ -104,20 +104,20 @@ TEST(Colors, SetColorPaintsAndRecordsTheNameDesignColoursApplyFromTheProperty) {
     auto* panel = new QWidget(&root);
     edit->setProperty("color", "clInfoBk");
     panel->setProperty("color", "clBtnFace");
-    ApplyDesignColors(&root);
-    EXPECT_EQ(ColorName(edit), "clInfoBk");
-    EXPECT_EQ(edit->palette().color(QPalette::Base), ToQColor(clInfoBk));
-    EXPECT_EQ(ColorName(panel), "clBtnFace");
-    EXPECT_EQ(panel->palette().color(QPalette::Window), ToQColor(clBtnFace));
+    applyDesignColors(&root);
+    EXPECT_EQ(colorName(edit), "clInfoBk");
+    EXPECT_EQ(edit->palette().color(QPalette::Base), toQColor(clInfoBk));
+    EXPECT_EQ(colorName(panel), "clBtnFace");
+    EXPECT_EQ(panel->palette().color(QPalette::Window), toQColor(clBtnFace));
 
-    SetColor(edit, clBtnFace);
-    EXPECT_EQ(ColorName(edit), "clBtnFace");
+    setColor(edit, clBtnFace);
+    EXPECT_EQ(colorName(edit), "clBtnFace");
     // A disabled field shows the colour too, not the style's grey.
     edit->setEnabled(false);
-    EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Base), ToQColor(clBtnFace));
+    EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Base), toQColor(clBtnFace));
 
-    EXPECT_EQ(ColorFromName("clinfobk"), clInfoBk);
-    EXPECT_FALSE(ColorFromName("clNada").has_value());
+    EXPECT_EQ(colorFromName("clinfobk"), clInfoBk);
+    EXPECT_FALSE(colorFromName("clNada").has_value());
 }
 
 TEST(TMessages, MsgByKeyFirstLineWinsUnknownKeyNamed) {

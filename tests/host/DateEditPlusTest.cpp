@@ -37,12 +37,12 @@ TEST(TDateEditPlus, ValidInvalidAndEmpty) {
         EXPECT_EQ(edit.IsDateValid(), c.valid);
         EXPECT_EQ(edit.IsEmpty(), c.empty);
         EXPECT_EQ(edit.GetDate(), c.date);
-        EXPECT_EQ(edit.WeekdayText(), QString::fromUtf8(c.weekday));
+        EXPECT_EQ(edit.weekdayText(), QString::fromUtf8(c.weekday));
         const QColor text = edit.palette().color(QPalette::Text);
         if (c.date.isValid())
-            EXPECT_EQ(text, evolcusto::host::ToQColor(evolcusto::host::clBlue));
+            EXPECT_EQ(text, evolcusto::host::toQColor(evolcusto::host::clBlue));
         else
-            EXPECT_NE(text, evolcusto::host::ToQColor(evolcusto::host::clBlue));
+            EXPECT_NE(text, evolcusto::host::toQColor(evolcusto::host::clBlue));
     }
 }
 
@@ -51,13 +51,13 @@ TEST(TDateEditPlus, SetDateShowsTheBrazilianFormatAndCanBeCleared) {
     edit.SetDate(QDate(2025, 12, 24));
     EXPECT_EQ(edit.EditText(), "24/12/2025");
     EXPECT_EQ(edit.GetDate(), QDate(2025, 12, 24));
-    EXPECT_EQ(edit.WeekdayText(), "Quarta");
+    EXPECT_EQ(edit.weekdayText(), "Quarta");
     edit.SetNomeSemana({"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"});
-    EXPECT_EQ(edit.WeekdayText(), "Qua");
+    EXPECT_EQ(edit.weekdayText(), "Qua");
     edit.SetValidDateColor(evolcusto::host::clRed);
-    EXPECT_EQ(edit.palette().color(QPalette::Text), evolcusto::host::ToQColor(evolcusto::host::clRed));
+    EXPECT_EQ(edit.palette().color(QPalette::Text), evolcusto::host::toQColor(evolcusto::host::clRed));
     edit.SetDate(QDate());
     EXPECT_TRUE(edit.IsEmpty());
     EXPECT_TRUE(edit.IsDateValid());
-    EXPECT_TRUE(edit.WeekdayText().isEmpty());
+    EXPECT_TRUE(edit.weekdayText().isEmpty());
 }

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using evolcusto::host::ConvertDelphiMask;
+using evolcusto::host::convertDelphiMask;
 using evolcusto::host::TMaskEdit;
 
 TEST(DelphiMask, ConvertsToQtInputMasks) {
@@ -31,12 +31,12 @@ TEST(DelphiMask, ConvertsToQtInputMasks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delphi);
-        const auto m = ConvertDelphiMask(QString::fromUtf8(c.delphi));
+        const auto m = convertDelphiMask(QString::fromUtf8(c.delphi));
         EXPECT_EQ(m.inputMask, QString::fromUtf8(c.qt));
         EXPECT_EQ(m.saveLiterals, c.saveLiterals);
         EXPECT_EQ(m.isLiteral, c.literal);
     }
-    EXPECT_TRUE(ConvertDelphiMask("").inputMask.isEmpty());
+    EXPECT_TRUE(convertDelphiMask("").inputMask.isEmpty());
 }
 
 TEST(TMaskEdit, WhatIsAcceptedAndWhatTextGives) {

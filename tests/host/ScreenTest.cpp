@@ -70,12 +70,12 @@ TEST(TApplication, CreateFormOwnsAndRegistersByNameFailedCreationLeavesNothing) 
     TfrmTeste* form = nullptr;
     Application().CreateForm(form);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(Application().FindForm("frmTeste"), form);
+    EXPECT_EQ(Application().findForm("frmTeste"), form);
     EXPECT_TRUE(Application().Forms().contains(form));
     // The base creation step applied the designed colours.
-    EXPECT_EQ(ColorName(form->edtCdFilial), "clInfoBk");
+    EXPECT_EQ(colorName(form->edtCdFilial), "clInfoBk");
     QPointer<TfrmTeste> alive(form);
-    Application().DestroyForms();
+    Application().destroyForms();
     EXPECT_TRUE(alive.isNull());
 
     g_failCreate = true;
@@ -83,7 +83,7 @@ TEST(TApplication, CreateFormOwnsAndRegistersByNameFailedCreationLeavesNothing) 
     EXPECT_THROW(Application().CreateForm(failed), Exception);
     g_failCreate = false;
     EXPECT_EQ(failed, nullptr);
-    EXPECT_EQ(Application().FindForm("frmTeste"), nullptr);
+    EXPECT_EQ(Application().findForm("frmTeste"), nullptr);
 }
 
 TEST(TApplication, CursorAndDisplaySize) {
@@ -94,11 +94,11 @@ TEST(TApplication, CursorAndDisplaySize) {
     Application().SetCursor(crDefault);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    Application().SetDisplaySize(640, 480);
-    EXPECT_EQ(Application().ScreenWidth(), 640);
-    EXPECT_EQ(Application().ScreenHeight(), 480);
-    Application().SetDisplaySize(0, 0);
-    EXPECT_GT(Application().ScreenWidth(), 0);
+    Application().setDisplaySize(640, 480);
+    EXPECT_EQ(Application().screenWidth(), 640);
+    EXPECT_EQ(Application().screenHeight(), 480);
+    Application().setDisplaySize(0, 0);
+    EXPECT_GT(Application().screenWidth(), 0);
 }
 
 TEST(TfrmDadosGraf, MdiChildWithHelpCloseAndWindowState) {
@@ -106,26 +106,26 @@ TEST(TfrmDadosGraf, MdiChildWithHelpCloseAndWindowState) {
     TfrmTeste* form = nullptr;
     Application().CreateForm(form);
     form->Show();
-    ASSERT_NE(form->Frame(), form); // framed by an MDI sub-window
-    EXPECT_EQ(Application().MdiArea()->subWindowList().size(), 1);
+    ASSERT_NE(form->frame(), form); // framed by an MDI sub-window
+    EXPECT_EQ(Application().mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(form->grbDadosRel->size(), QSize(541, 352));
     EXPECT_EQ(form->panMenu->width(), 54);
     EXPECT_EQ(form->panMenu->x(), 541);
 
     // Help: the button and F1 from a control both open the page of the screen's context.
     form->sbtHelp->click();
-    ASSERT_NE(CurrentHelpDialog(), nullptr);
-    EXPECT_EQ(CurrentHelpDialog()->Context(), 10051400);
-    EXPECT_TRUE(CurrentHelpDialog()->PageText().contains("Evolução de Custo"));
-    CurrentHelpDialog()->close();
+    ASSERT_NE(currentHelpDialog(), nullptr);
+    EXPECT_EQ(currentHelpDialog()->context(), 10051400);
+    EXPECT_TRUE(currentHelpDialog()->pageText().contains("Evolução de Custo"));
+    currentHelpDialog()->close();
     processDeferredDeletes();
-    EXPECT_EQ(CurrentHelpDialog(), nullptr);
+    EXPECT_EQ(currentHelpDialog(), nullptr);
     QApplication::setActiveWindow(Application().MainForm());
     form->edtCdFilial->setFocus();
     QTest::keyClick(form->edtCdFilial, Qt::Key_F1);
-    ASSERT_NE(CurrentHelpDialog(), nullptr);
-    EXPECT_EQ(CurrentHelpDialog()->Context(), 10051400);
-    CurrentHelpDialog()->close();
+    ASSERT_NE(currentHelpDialog(), nullptr);
+    EXPECT_EQ(currentHelpDialog()->context(), 10051400);
+    currentHelpDialog()->close();
 
     form->SetWindowState(wsMaximized);
     EXPECT_EQ(form->WindowState(), wsMaximized);
@@ -139,8 +139,8 @@ TEST(TfrmDadosGraf, MdiChildWithHelpCloseAndWindowState) {
     processDeferredDeletes();
     EXPECT_EQ(g_closes, 1);
     EXPECT_TRUE(alive.isNull());
-    EXPECT_TRUE(Application().MdiArea()->subWindowList().isEmpty());
-    EXPECT_EQ(Application().FindForm("frmTeste"), nullptr);
+    EXPECT_TRUE(Application().mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(Application().findForm("frmTeste"), nullptr);
     EXPECT_TRUE(sink.texts().isEmpty());
 }
 
@@ -184,17 +184,17 @@ TEST(ControlAccess, DrivesControlsByNameThroughTheirHandlers) {
     QObject::connect(edit, &TEdit::OnExit, [&] { ++exits; });
     QObject::connect(combo, &TComboBox::OnChange, [&] { ++picks; });
 
-    EXPECT_EQ(FindControl(&root, "edtSgCia"), edit);
-    EXPECT_EQ(FindControl(&root, "nenhum"), nullptr);
-    SetControlText(FindControl(&root, "edtSgCia"), "vbr");
-    ExitControl(edit);
-    PickIndex(combo, 1);
-    CheckControl(radio);
+    EXPECT_EQ(findControl(&root, "edtSgCia"), edit);
+    EXPECT_EQ(findControl(&root, "nenhum"), nullptr);
+    setControlText(findControl(&root, "edtSgCia"), "vbr");
+    exitControl(edit);
+    pickIndex(combo, 1);
+    checkControl(radio);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(picks, 1);
-    EXPECT_THROW(PickIndex(combo, 5), Exception);
-    EXPECT_THROW(PickIndex(edit, 0), Exception);
+    EXPECT_THROW(pickIndex(combo, 5), Exception);
+    EXPECT_THROW(pickIndex(edit, 0), Exception);
 
     EXPECT_EQ(edit->Text(), "vbr") << "written also into a disabled edit";
     EXPECT_EQ(combo->currentIndex(), 1);
@@ -203,7 +203,7 @@ TEST(ControlAccess, DrivesControlsByNameThroughTheirHandlers) {
     auto* med = new TMaskEdit(&root);
     med->setObjectName("medCdProduto");
     med->SetEditMask("9.99.999.9999;0;_");
-    SetControlText(med, "1010010001");
+    setControlText(med, "1010010001");
     EXPECT_EQ(med->Text(), "1010010001");
     EXPECT_EQ(med->EditText(), "1.01.001.0001");
 }

@@ -27,16 +27,16 @@ TEST(WaitOverlay, AnimatesWhileACallWaits) {
     client.setTimeoutMs(600);
 
     ActiveShowAvi(main, 6);
-    WaitOverlay* overlay = CurrentWaitOverlay();
+    WaitOverlay* overlay = currentWaitOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->parentWidget(), main);
     EXPECT_EQ(overlay->geometry(), main->rect());
-    const int before = overlay->FrameCount();
+    const int before = overlay->frameCount();
     EXPECT_THROW(client.call("GetVoo", QJsonArray{"T", "0001", "0001"}), evolcusto::server::ServerError);
     // Its timer ran inside the call's local loop: several frames were drawn while nothing else ran.
-    EXPECT_GE(overlay->FrameCount() - before, 3);
+    EXPECT_GE(overlay->frameCount() - before, 3);
     DeactiveShowAvi();
-    EXPECT_EQ(CurrentWaitOverlay(), nullptr);
+    EXPECT_EQ(currentWaitOverlay(), nullptr);
     DeactiveShowAvi(); // harmless when none is shown, as on a failure path
 }
 
@@ -45,24 +45,24 @@ TEST(WaitAnimationScope, ShowsForItsLifetimeAndGoesOnEveryWayOut) {
     main->show();
     {
         const WaitAnimationScope wait(0);
-        ASSERT_NE(CurrentWaitOverlay(), nullptr);
-        EXPECT_EQ(CurrentWaitOverlay()->parentWidget(), main);
-        EXPECT_EQ(CurrentWaitOverlay()->Kind(), 0);
+        ASSERT_NE(currentWaitOverlay(), nullptr);
+        EXPECT_EQ(currentWaitOverlay()->parentWidget(), main);
+        EXPECT_EQ(currentWaitOverlay()->kind(), 0);
         {
             const WaitAnimationScope inner(6);
-            EXPECT_EQ(CurrentWaitOverlay()->Kind(), 6);
+            EXPECT_EQ(currentWaitOverlay()->kind(), 6);
         }
-        ASSERT_NE(CurrentWaitOverlay(), nullptr) << "the outer scope still waits";
-        EXPECT_EQ(CurrentWaitOverlay()->Kind(), 0);
+        ASSERT_NE(currentWaitOverlay(), nullptr) << "the outer scope still waits";
+        EXPECT_EQ(currentWaitOverlay()->kind(), 0);
     }
-    EXPECT_EQ(CurrentWaitOverlay(), nullptr);
+    EXPECT_EQ(currentWaitOverlay(), nullptr);
 
     const auto failingCall = [] {
         const WaitAnimationScope wait(6);
         throw Exception("Servidor de custos fora do ar.");
     };
     EXPECT_THROW(failingCall(), Exception);
-    EXPECT_EQ(CurrentWaitOverlay(), nullptr) << "removed when the call fails";
+    EXPECT_EQ(currentWaitOverlay(), nullptr) << "removed when the call fails";
 }
 
 TEST(TNetConnection, OpenRunsBeforeConnectThenReallyReachesTheServer) {

@@ -25,7 +25,7 @@ TEST(ControlDump, DescribesWhatEachControlShows) {
     auto* edit = new TEdit(&root);
     edit->setObjectName("edtSgCia");
     edit->setGeometry(100, 105, 55, 21);
-    SetColor(edit, clBtnFace);
+    setColor(edit, clBtnFace);
     edit->setEnabled(false);
     auto* combo = new TComboBox(&root);
     combo->setObjectName("cbbTipoGrafico");
@@ -33,9 +33,9 @@ TEST(ControlDump, DescribesWhatEachControlShows) {
     auto* radio = new TRadioButton(&root);
     radio->setObjectName("rbtSem");
 
-    SetControlText(FindControl(&root, "edtSgCia"), "vbr");
-    PickIndex(combo, 1);
-    CheckControl(radio);
+    setControlText(findControl(&root, "edtSgCia"), "vbr");
+    pickIndex(combo, 1);
+    checkControl(radio);
 
     const QJsonObject e = describeControl(edit);
     EXPECT_EQ(e["name"].toString(), "edtSgCia");
@@ -55,7 +55,7 @@ TEST(ControlDump, DescribesWhatEachControlShows) {
     auto* med = new TMaskEdit(&root);
     med->setObjectName("medCdProduto");
     med->SetEditMask("9.99.999.9999;0;_");
-    SetControlText(med, "1010010001");
+    setControlText(med, "1010010001");
     EXPECT_EQ(describeControl(med)["text"].toString(), "1010010001");
     EXPECT_EQ(describeControl(med)["editText"].toString(), "1.01.001.0001");
 }

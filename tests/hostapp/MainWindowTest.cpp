@@ -30,7 +30,7 @@ TEST_F(HostMainWindow, MenuItemLoadsTheModuleAndOpensOneFilterScreen) {
     ASSERT_TRUE(QFileInfo::exists(ModuleLoader::modulePath())) << ModuleLoader::modulePath().toStdString();
     ModuleLoader loader;
     MainWindow window(loader);
-    evolcusto::host::Application().SetMainForm(&window, window.mdiArea());
+    evolcusto::host::Application().setMainForm(&window, window.mdiArea());
     window.show();
 
     auto* item = window.findChild<QAction*>(QStringLiteral("mnuEvolucaoCusto"));

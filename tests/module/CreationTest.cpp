@@ -41,7 +41,7 @@ TEST_P(Creation, FillsTheLoginBranchAndLocksItOnlyForABoundLogin) {
     EXPECT_EQ(form->lblFilial->isEnabled(), free);
     EXPECT_EQ(form->edtCdFilial->isEnabled(), free);
     EXPECT_EQ(form->btpFilial->isEnabled(), free);
-    EXPECT_EQ(evolcusto::host::ColorName(form->edtCdFilial), QStringLiteral("clInfoBk"))
+    EXPECT_EQ(evolcusto::host::colorName(form->edtCdFilial), QStringLiteral("clInfoBk"))
         << "never recoloured, even locked";
     EXPECT_TRUE(messages.texts().isEmpty());
 }

@@ -52,7 +52,7 @@ void processDeferredDeletes() {
 }
 
 void activateScreen(evolcusto::host::TForm& form) {
-    auto* sub = qobject_cast<QMdiSubWindow*>(form.Frame());
+    auto* sub = qobject_cast<QMdiSubWindow*>(form.frame());
     ASSERT_NE(sub, nullptr) << "the filter screen is an MDI child";
     sub->mdiArea()->setActiveSubWindow(nullptr);
     sub->mdiArea()->setActiveSubWindow(sub);
@@ -75,13 +75,13 @@ int closedPort() {
 
 void ScreenTest::SetUp() {
     ModuleSession::get().logIn(false);
-    evolcusto::host::Application().SetDisplaySize(800, 600);
+    evolcusto::host::Application().setDisplaySize(800, 600);
     evolcusto::host::Application().SetCursor(evolcusto::host::crDefault);
 }
 
 void ScreenTest::TearDown() {
     closeAllScreens();
-    evolcusto::host::Application().SetDisplaySize(0, 0);
+    evolcusto::host::Application().setDisplaySize(0, 0);
 }
 
 Cli_vtr51400::TfrmEvolucaoCusto* ScreenTest::openFilterScreen() {

@@ -37,7 +37,7 @@ TEST_F(ModuleLifecycle, FlagsAreFalseBeforeAnyScreenExists) {
 TEST_F(ModuleLifecycle, SecondIniProcBringsTheSameScreenBackWithItsValues) {
     TfrmEvolucaoCusto* first = openFilterScreen();
     ASSERT_NE(first, nullptr);
-    evolcusto::host::PickIndex(first->cbbTipoGrafico, 1);
+    evolcusto::host::pickIndex(first->cbbTipoGrafico, 1);
     first->edtSgCia->SetText(QStringLiteral("TAM"));
 
     IniProc();
@@ -53,7 +53,7 @@ TEST_F(ModuleLifecycle, SecondIniProcBringsTheSameScreenBackWithItsValues) {
 TEST_F(ModuleLifecycle, ClosedScreenIsDisposedAndTheNextIniProcBuildsAFreshOne) {
     QPointer<TfrmEvolucaoCusto> first = openFilterScreen();
     ASSERT_TRUE(first);
-    evolcusto::host::PickIndex(first->cbbTipoGrafico, 2);
+    evolcusto::host::pickIndex(first->cbbTipoGrafico, 2);
     first->edtNrVoo->SetText(QStringLiteral("1234"));
     QPointer<evolcusto::host::TNetConnection> firstConnection = first->netEvolCusto;
 
@@ -85,7 +85,7 @@ class ResolutionRule : public ScreenTest, public ::testing::WithParamInterface<R
 // Both dimensions must match 640 x 480; the user's own maximize is undone on activation elsewhere.
 TEST_P(ResolutionRule, AppliesOnOpenOnActivationAndOnTheSecondIniProc) {
     const ResolutionCase c = GetParam();
-    evolcusto::host::Application().SetDisplaySize(c.width, c.height);
+    evolcusto::host::Application().setDisplaySize(c.width, c.height);
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->WindowState(), c.expected) << "when it opens";
@@ -137,9 +137,9 @@ TEST_F(ModuleLifecycle, ServerOutOfReachAtCreationLeavesNothingAndTheNextIniProc
     EXPECT_EQ(Cli_vtr51400::frmEvolucaoCusto, nullptr);
     EXPECT_EQ(liveFilterScreens(), 0);
     processDeferredDeletes();
-    EXPECT_TRUE(evolcusto::host::Application().MdiArea()->subWindowList().isEmpty())
+    EXPECT_TRUE(evolcusto::host::Application().mdiArea()->subWindowList().isEmpty())
         << "no half-made window on screen";
-    EXPECT_EQ(evolcusto::host::CurrentWaitOverlay(), nullptr) << "the wait animation is stopped";
+    EXPECT_EQ(evolcusto::host::currentWaitOverlay(), nullptr) << "the wait animation is stopped";
     EXPECT_EQ(evolcusto::host::Application().Cursor(), evolcusto::host::crDefault);
 
     evolcusto::host::Login().WebPort = ModuleSession::get().server().port();
