@@ -1,7 +1,6 @@
 #pragma once
 // The chart screen "Gráfico de Evolução de Custo" (VTR51401): a modal, maximized screen on the host's
-// TfrmPadrGraf. For now it opens with its empty chart area; plotting the filter screen's cost datasets,
-// the style menu's series and the server clean-up at close come with the chart.
+// TfrmPadrGraf, opened with an empty chart area.
 //
 // Callers may rely on: FormClose clears Cli_vtr51401::boIDCriado and releases the screen (deferred until
 // the close has been handled), so every chart request builds a fresh one.

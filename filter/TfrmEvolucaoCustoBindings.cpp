@@ -31,10 +31,6 @@ void TfrmEvolucaoCusto::bindEvents() {
     bindEvent(medCdReceita, &TEdit::OnChange, this, &F::medCdReceitaChange);
     bindEvent(medCdProduto, &TEdit::OnChange, this, &F::medCdProdutoChange);
     bindEvent(medCdProduto2, &TEdit::OnChange, this, &F::medCdProduto2Change);
-
-    // Coming with the lookups, the entry checks and the chart request: the sixteen OnBeforePesq and
-    // OnAfterPesq handlers of the lookup buttons, the exit handlers of the code and date fields, and
-    // sbtGrafico's click to sbtGraficoClick.
 }
 
 } // namespace Cli_vtr51400

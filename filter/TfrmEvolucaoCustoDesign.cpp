@@ -1,7 +1,7 @@
 // The non-visual part of the filter screen's design: the server connection, the lookup queries with their
 // texts and persistent fields, the lookup lists and cost datasets, the data sources and the message table.
 // Qt Designer holds the controls (TfrmEvolucaoCusto.ui); these components are declared here, as the form's
-// design declares them, so that later handlers find them configured.
+// design declares them, so that the handlers find them configured.
 
 #include "filter/TfrmEvolucaoCusto.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// The batch mode's steps, one table entry each: the step's name and what it does against the real screens.
-// A later step (a lookup, a chart style, a save, a chart dump) is one more row in stepTable() and one
-// function. A step that cannot run throws BatchError; a message a handler shows is recorded, not a failure.
+// The batch mode's steps, one table entry each: the step's name and what it does against the real screens
+// (one row in stepTable() and one function per step). A step that cannot run throws BatchError; a message
+// a handler shows is recorded, not a failure.
 
 #include "hostapp/BatchScript.h"
 #include "hostapp/ModuleLoader.h"

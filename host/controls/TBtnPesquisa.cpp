@@ -11,7 +11,7 @@ namespace {
 LookupChooser g_chooser;
 
 int defaultChooser(TBtnPesquisa&) {
-    // Until the list dialog comes, a lookup cannot pick: say so instead of picking silently.
+    // With no chooser plugged in a lookup cannot pick: it says so instead of picking silently.
     throw Exception(
         QStringLiteral("A lista de pesquisa ainda não está disponível nesta versão. Digite o código."));
 }

@@ -72,13 +72,12 @@ void TDataSet::Close() {
     m_active = false;
     m_packet.rows.clear();
     m_current = 0;
-    m_eof = m_bof = true;
+    m_eof = true;
     emit DataChanged();
 }
 
 void TDataSet::First() {
     m_current = 0;
-    m_bof = true;
     m_eof = IsEmpty();
     emit DataChanged();
 }
@@ -90,7 +89,6 @@ void TDataSet::Next() {
     }
     if (m_current + 1 < m_packet.rows.size()) {
         ++m_current;
-        m_bof = false;
         m_eof = false;
     } else {
         m_eof = true;
@@ -98,33 +96,14 @@ void TDataSet::Next() {
     emit DataChanged();
 }
 
-void TDataSet::Prior() {
-    if (IsEmpty()) {
-        m_bof = true;
-        return;
-    }
-    if (m_current > 0) {
-        --m_current;
-        m_eof = false;
-        m_bof = false;
-    } else {
-        m_bof = true;
-    }
-    emit DataChanged();
-}
-
 void TDataSet::Last() {
     m_current = IsEmpty() ? 0 : static_cast<int>(m_packet.rows.size()) - 1;
     m_eof = true;
-    m_bof = IsEmpty();
     emit DataChanged();
 }
 
 bool TDataSet::Eof() const {
     return !m_active || m_eof;
-}
-bool TDataSet::Bof() const {
-    return !m_active || m_bof;
 }
 bool TDataSet::IsEmpty() const {
     return !m_active || m_packet.rows.isEmpty();
@@ -144,25 +123,7 @@ void TDataSet::SetRecNo(int recNo) {
                             .arg(RecordCount()));
     m_current = recNo - 1;
     m_eof = false;
-    m_bof = recNo == 1;
     emit DataChanged();
-}
-
-bool TDataSet::Locate(const QString& fieldName, const QVariant& value) {
-    const TField* field = FieldByName(fieldName);
-    const int index = static_cast<int>(
-        std::find_if(m_fields.begin(), m_fields.end(), [&](const auto& f) { return f.get() == field; }) -
-        m_fields.begin());
-    const int column = m_columnOfField.value(index, -1);
-    if (column < 0)
-        return false;
-    for (int r = 0; r < RecordCount(); ++r) {
-        if (m_packet.rows[r].value(column).toString() == value.toString()) {
-            SetRecNo(r + 1);
-            return true;
-        }
-    }
-    return false;
 }
 
 TField* TDataSet::FindField(const QString& name) const {

@@ -27,22 +27,17 @@ public:
     void Close();
     void First();
     void Next();
-    void Prior();
     void Last();
     bool Eof() const;
-    bool Bof() const;
     bool IsEmpty() const;
     int RecordCount() const;
     int RecNo() const;        // 1-based; 0 when empty
     void SetRecNo(int recNo); // 1-based
-    // Moves to the first record whose field holds the value (compared as text); false when none.
-    bool Locate(const QString& fieldName, const QVariant& value);
 
     TField*
     FieldByName(const QString& name) const; // throws evolcusto::host::Exception when there is no such field
     TField* FindField(const QString& name) const; // nullptr when there is none
     QList<TField*> Fields() const;
-    bool HasPersistentFields() const { return m_persistent; }
 
     // The value of a field of the current record (null when no record).
     QVariant valueAt(const TField* field) const;
@@ -62,7 +57,6 @@ private:
     QList<int> m_columnOfField; // per field, its column in m_packet
     int m_current = 0;          // 0-based row; == row count at Eof
     bool m_eof = true;
-    bool m_bof = true;
     bool m_active = false;
 };
 

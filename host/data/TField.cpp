@@ -36,10 +36,6 @@ double TField::AsFloat() const {
     return IsNull() ? 0.0 : Value().toDouble();
 }
 
-qint64 TField::AsInteger() const {
-    return IsNull() ? 0 : Value().toLongLong();
-}
-
 QDate TField::AsDateTime() const {
     const QVariant v = Value();
     if (!v.isValid() || v.isNull())

@@ -34,7 +34,6 @@ public:
     bool IsNull() const;
     QString AsString() const; // dates as dd/mm/yyyy, null as empty text
     double AsFloat() const;   // null as 0
-    qint64 AsInteger() const; // null as 0
     QDate AsDateTime() const; // the date (this system's values carry no time); null as a null QDate
 
     TDataSet* DataSet() const { return m_dataSet; }

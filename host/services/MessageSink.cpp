@@ -52,8 +52,4 @@ void MensErro(const QString& text, bool abort) {
         throw EAbort();
 }
 
-void ShowMessage(const QString& text) {
-    messageSink().showMessage(MessageKind::Information, text, nullptr);
-}
-
 } // namespace evolcusto::host

@@ -23,7 +23,5 @@ MessageSink& messageSink();
 
 // Shows the text as an error; with abort true then throws EAbort.
 void MensErro(const QString& text, bool abort);
-// Shows the text as information (no abort).
-void ShowMessage(const QString& text);
 
 } // namespace evolcusto::host

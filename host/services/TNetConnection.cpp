@@ -50,7 +50,6 @@ void TNetConnection::Close() {
         return;
     m_connected = false;
     m_client->setToken(QString());
-    emit AfterDisconnect();
 }
 
 RdmEvolCusto& TNetConnection::AppServer() {
