@@ -6,8 +6,8 @@
 // the request involves) and each item's movements at the branch up to the range's last day are read once.
 // The reads use prepared statements with bound parameters only.
 
-#include "db/Database.h"
 #include "appserver/engine/CostInputs.h"
+#include "db/Database.h"
 
 #include <memory>
 #include <set>

@@ -2,8 +2,8 @@
 // The cost series the Set methods answered, kept in CUSTOREC under the caller's session until DelCustRec.
 // Every statement is bound to one session id: nothing here reads or changes another session's rows.
 
-#include "db/Database.h"
 #include "appserver/engine/Calendar.h"
+#include "db/Database.h"
 
 #include <array>
 #include <optional>

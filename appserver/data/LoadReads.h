@@ -1,8 +1,8 @@
 #pragma once
 // The services loaded on flights (SERVICOVOO) that the leg, airline and kitchen figures sum over.
 
-#include "db/Database.h"
 #include "appserver/engine/CostInputs.h"
+#include "db/Database.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // The lists and single rows the lookup methods and the argument checks read.
 
-#include "db/Database.h"
 #include "appserver/engine/Calendar.h"
+#include "db/Database.h"
 
 #include <optional>
 #include <string>

@@ -2,8 +2,8 @@
 // Converting database cells to the engine's values and back. Dates travel as "YYYY-MM-DD" text on both
 // backends (see db/Database.h).
 
-#include "db/Database.h"
 #include "appserver/engine/Calendar.h"
+#include "db/Database.h"
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "appserver/jsonrpc/Dispatcher.h"
 
+#include "appserver/jsonrpc/Wire.h"
 #include "appserver/seam/Errors.h"
 
 #include "db/Database.h"
@@ -24,11 +25,6 @@ namespace json = boost::json;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
-
-json::object errorObject(const json::value& id, int code, std::string_view message) {
-    return json::object{
-        {"jsonrpc", "2.0"}, {"id", id}, {"error", json::object{{"code", code}, {"message", message}}}};
-}
 
 bool validId(const json::value& id) {
     return id.is_string() || id.is_number() || id.is_null();
@@ -64,10 +60,6 @@ struct Dispatcher::Caller {
 Dispatcher::Dispatcher(const MethodTable& methods, const LoginService& login, const TokenSigner& signer,
                        CallLog& log)
     : m_methods(methods), m_login(login), m_signer(signer), m_log(log) {}
-
-std::string Dispatcher::errorBody(int code, std::string_view message) {
-    return json::serialize(errorObject(nullptr, code, message));
-}
 
 std::optional<std::string> Dispatcher::handle(std::string_view body, std::string_view authorization,
                                               db::Database& db) const {

@@ -29,9 +29,6 @@ public:
     std::optional<std::string> handle(std::string_view body, std::string_view authorization,
                                       db::Database& db) const;
 
-    /// An error answer with a null id, for faults found before a body is read (HTTP 404/405/413).
-    static std::string errorBody(int code, std::string_view message);
-
     static constexpr std::string_view kGenericInternal =
         "Falha interna no servidor de custos. Tente de novo; se persistir, avise o suporte.";
 

@@ -4,19 +4,20 @@
 // flight finish and exits 0.
 // Exit codes: 0 normal stop, 1 database or network failure at start, 2 bad settings or key.
 
-#include "appserver/logging/CallLog.h"
 #include "appserver/jsonrpc/Dispatcher.h"
+#include "appserver/jsonrpc/Wire.h"
+#include "appserver/logging/CallLog.h"
 #include "appserver/main/Settings.h"
 #include "appserver/methods/CostMethods.h"
 #include "appserver/net/HttpServer.h"
 #include "appserver/net/TlsContext.h"
-#include "appserver/net/WorkerPool.h"
+#include "appserver/seam/Errors.h"
 #include "appserver/seam/MethodTable.h"
 #include "appserver/session/Login.h"
 #include "appserver/session/TokenSigner.h"
+#include "appserver/workers/WorkerPool.h"
 
 #include "db/Database.h"
-
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -40,10 +41,10 @@ using main::usage;
 using net::HttpLimits;
 using net::HttpServer;
 using net::makeServerTlsContext;
-using net::WorkerPool;
 using seam::MethodTable;
 using session::LoginService;
 using session::TokenSigner;
+using workers::WorkerPool;
 
 namespace {
 
@@ -55,6 +56,25 @@ void error(const std::string& text) {
 void probeSchema(const std::string& location) {
     auto db = db::Database::open(location);
     db->query("SELECT CDOPERADOR FROM OPERADOR WHERE 1 = 0");
+}
+
+// Every call the transport receives runs on a worker thread, with that thread's database connection; the
+// answer goes back to the connection. The dispatcher answers every failure of a call itself; what still
+// escapes it (e.g. no memory to build the answer) is logged and answered as an internal fault.
+net::RequestHandler runOnWorkers(WorkerPool& pool, const Dispatcher& dispatcher, CallLog& log) {
+    return [&pool, &dispatcher, &log](net::RpcRequest request, net::ReplyFn reply) {
+        pool.post(
+            [&dispatcher, &log, request = std::move(request), reply = std::move(reply)](db::Database& db) {
+                net::RpcAnswer answer;
+                try {
+                    answer = dispatcher.handle(request.body, request.authorization, db);
+                } catch (const std::exception& e) {
+                    log.note(std::string("falha ao responder: ") + e.what());
+                    answer = jsonrpc::errorBody(seam::errc::internal, Dispatcher::kGenericInternal);
+                }
+                reply(std::move(answer));
+            });
+    };
 }
 
 int serve(const Settings& settings) {
@@ -99,7 +119,7 @@ int serve(const Settings& settings) {
                                                settings.listenPort);
         server = std::make_unique<HttpServer>(
             ioc, endpoint, HttpLimits{settings.maxBodyBytes, settings.readTimeout, settings.writeTimeout},
-            *pool, dispatcher, log, tls);
+            runOnWorkers(*pool, dispatcher, log), log, tls);
     } catch (const std::exception& e) {
         error("não foi possível escutar em " + settings.listenHost + ":" +
               std::to_string(settings.listenPort) + ": " + e.what());

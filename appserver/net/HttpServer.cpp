@@ -89,9 +89,8 @@ private:
 };
 
 HttpServer::HttpServer(asio::io_context& ioc, const tcp::endpoint& endpoint, HttpLimits limits,
-                       WorkerPool& pool, const jsonrpc::Dispatcher& dispatcher, logging::CallLog& log,
-                       std::shared_ptr<asio::ssl::context> tls)
-    : m_shared(std::make_shared<ServerShared>(ioc, limits, std::move(tls), pool, dispatcher, log)),
+                       RequestHandler handler, logging::CallLog& log, std::shared_ptr<asio::ssl::context> tls)
+    : m_shared(std::make_shared<ServerShared>(ioc, limits, std::move(tls), std::move(handler), log)),
       m_listener(std::make_shared<Listener>(ioc, endpoint, m_shared)) {}
 
 HttpServer::~HttpServer() = default;

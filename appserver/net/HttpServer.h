@@ -1,8 +1,9 @@
 #pragma once
 // The HTTP/1.1 side of the server, on Boost.Beast: accepts connections, reads one request at a time per
 // connection (keep-alive) under a body limit and a read deadline, honours `Expect: 100-continue`, hands the
-// body to the worker pool and writes the answer back on the connection's strand under a write deadline.
-// Only POST to /rpc/Vtr51400.rdmEvolCusto reaches the dispatcher; other paths get 404, other verbs 405,
+// call (body and authorization) to the request handler and writes its answer back on the connection's
+// strand under a write deadline. Only POST to /rpc/Vtr51400.rdmEvolCusto reaches the handler; other paths
+// get 404, other verbs 405,
 // bodies over the limit 413 (then the connection is closed), all with a JSON-RPC error body.
 // With a TLS context the listener speaks HTTPS only: the handshake runs under the read deadline, and a
 // client that fails it (plain HTTP, TLS below 1.2, silence) is disconnected without touching the others.
@@ -14,18 +15,30 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace evolcusto::appserver::logging {
 class CallLog;
 }
-namespace evolcusto::appserver::jsonrpc {
-class Dispatcher;
-}
 
 namespace evolcusto::appserver::net {
 
-class WorkerPool;
+/// One call as the transport received it.
+struct RpcRequest {
+    std::string body;
+    std::string authorization; // the Authorization header as sent, empty when absent
+};
+
+/// The answer body; nullopt when there is nothing to answer (only notifications: HTTP 204).
+using RpcAnswer = std::optional<std::string>;
+/// Hands the answer back to the connection. Callable from any thread, once.
+using ReplyFn = std::function<void(RpcAnswer)>;
+/// Called on the connection's strand for every call; it must not block the network thread: it runs the
+/// call elsewhere and calls `reply` when done. The connection reads nothing more until then.
+using RequestHandler = std::function<void(RpcRequest, ReplyFn)>;
 
 struct HttpLimits {
     std::size_t maxBodyBytes = 16 * 1024 * 1024;
@@ -42,7 +55,7 @@ public:
     /// Binds and listens; throws boost::system::system_error when the address cannot be used. `tls` null:
     /// plain HTTP; otherwise HTTPS only, with that context (see appserver/net/TlsContext.h).
     HttpServer(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& endpoint,
-               HttpLimits limits, WorkerPool& pool, const jsonrpc::Dispatcher& dispatcher, logging::CallLog& log,
+               HttpLimits limits, RequestHandler handler, logging::CallLog& log,
                std::shared_ptr<boost::asio::ssl::context> tls = nullptr);
     ~HttpServer();
 

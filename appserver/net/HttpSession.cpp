@@ -1,9 +1,8 @@
 #include "appserver/net/HttpSession.h"
 
+#include "appserver/jsonrpc/Wire.h"
 #include "appserver/logging/CallLog.h"
-#include "appserver/jsonrpc/Dispatcher.h"
 #include "appserver/net/ServerShared.h"
-#include "appserver/net/WorkerPool.h"
 #include "appserver/seam/Errors.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -12,7 +11,6 @@
 
 namespace evolcusto::appserver::net {
 
-using jsonrpc::Dispatcher;
 namespace errc = seam::errc;
 
 namespace asio = boost::asio;
@@ -185,27 +183,17 @@ template <class Stream> bool HttpSession<Stream>::acceptable(bool closeAfterErro
 }
 
 template <class Stream> void HttpSession<Stream>::dispatch(Request req) {
-    struct Call {
-        std::string body;
-        std::string authorization;
-        bool keepAlive;
-        unsigned version;
-    };
-    auto call =
-        std::make_shared<Call>(Call{std::move(req.body()), std::string(req[http::field::authorization]),
-                                    req.keep_alive(), req.version()});
-    m_shared->pool.post([self = this->shared_from_this(), call,
-                         work = asio::make_work_guard(m_shared->ioc)](db::Database& db) {
-        std::optional<std::string> answer;
-        try {
-            answer = self->m_shared->dispatcher.handle(call->body, call->authorization, db);
-        } catch (const std::exception& e) {
-            self->m_shared->log.note(std::string("falha ao responder: ") + e.what());
-            answer = Dispatcher::errorBody(errc::internal, Dispatcher::kGenericInternal);
-        }
-        asio::post(self->m_stream.get_executor(), [self, answer = std::move(answer), call]() mutable {
-            self->on_answer(std::move(answer), call->keepAlive, call->version);
-        });
+    const bool keepAlive = req.keep_alive();
+    const unsigned version = req.version();
+    RpcRequest call{std::move(req.body()), std::string(req[http::field::authorization])};
+    // The work guard keeps the io_context running (and so the process alive through a shutdown) until the
+    // answer is written: a call in flight is always answered.
+    m_shared->handler(std::move(call), [self = this->shared_from_this(), keepAlive, version,
+                                        work = asio::make_work_guard(m_shared->ioc)](RpcAnswer answer) {
+        asio::post(self->m_stream.get_executor(),
+                   [self, answer = std::move(answer), keepAlive, version]() mutable {
+                       self->on_answer(std::move(answer), keepAlive, version);
+                   });
     });
 }
 
@@ -231,7 +219,7 @@ void HttpSession<Stream>::send_error(http::status status, int code, std::string_
     res.set(http::field::content_type, "application/json");
     if (status == http::status::method_not_allowed)
         res.set(http::field::allow, "POST");
-    res.body() = Dispatcher::errorBody(code, message);
+    res.body() = jsonrpc::errorBody(code, message);
     res.keep_alive(!close);
     send(std::move(res), close);
 }

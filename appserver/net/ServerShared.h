@@ -16,8 +16,7 @@ struct ServerShared {
     boost::asio::io_context& ioc;
     HttpLimits limits;
     std::shared_ptr<boost::asio::ssl::context> tls;
-    WorkerPool& pool;
-    const jsonrpc::Dispatcher& dispatcher;
+    RequestHandler handler;
     logging::CallLog& log;
 
     std::atomic<bool> stopping{false};

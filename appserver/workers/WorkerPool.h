@@ -16,7 +16,7 @@ namespace evolcusto::db {
 class Database;
 }
 
-namespace evolcusto::appserver::net {
+namespace evolcusto::appserver::workers {
 
 class WorkerPool {
 public:
@@ -43,4 +43,4 @@ private:
     bool m_stopping = false;
 };
 
-} // namespace evolcusto::appserver::net
+} // namespace evolcusto::appserver::workers

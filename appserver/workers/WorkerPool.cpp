@@ -1,11 +1,11 @@
-#include "appserver/net/WorkerPool.h"
+#include "appserver/workers/WorkerPool.h"
 
 #include "db/Database.h"
 
 #include <cstdio>
 #include <exception>
 
-namespace evolcusto::appserver::net {
+namespace evolcusto::appserver::workers {
 
 WorkerPool::WorkerPool(std::size_t threads, const std::string& databaseSpec) {
     for (std::size_t i = 0; i < threads; ++i)
@@ -61,4 +61,4 @@ void WorkerPool::loop(db::Database& db) {
     }
 }
 
-} // namespace evolcusto::appserver::net
+} // namespace evolcusto::appserver::workers
