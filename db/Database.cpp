@@ -105,6 +105,10 @@ std::string textOr(const Value& v, std::string fallback) {
     return isNull(v) ? fallback : asText(v);
 }
 
+double numberOr(const Value& v, double fallback) {
+    return isNull(v) ? fallback : asDouble(v);
+}
+
 std::string toString(const Value& v) {
     switch (v.index()) {
     case 0:

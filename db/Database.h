@@ -109,6 +109,8 @@ const std::string& asText(const Value& v);
 double asDouble(const Value& v);
 std::int64_t asInt(const Value& v);
 std::string textOr(const Value& v, std::string fallback);
+/// A number (asDouble), or `fallback` when the cell is null.
+double numberOr(const Value& v, double fallback);
 /// Human-readable form of any value, for messages ("NULL" for null).
 std::string toString(const Value& v);
 

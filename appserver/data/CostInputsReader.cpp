@@ -1,6 +1,7 @@
 #include "appserver/data/CostInputsReader.h"
 
 #include "appserver/data/Values.h"
+#include "db/IsoDate.h"
 
 #include <vector>
 
@@ -74,18 +75,18 @@ void CostInputsReader::readProduct(const std::string& code) {
     if (r.empty())
         return;
     const db::Row& row = r.rows.front();
-    engine::Product p{code, typeOf(row[1]), numberOr(row[2], 1), numberOr(row[3], 1)};
+    engine::Product p{code, typeOf(row[1]), db::numberOr(row[2], 1), db::numberOr(row[3], 1)};
     if (p.type == engine::ProductType::Item) {
         if (!m_movements)
             m_movements = m_db.prepare(kMovements);
-        const db::Result moves = m_movements->query({m_branch, code, isoDate(m_inputs.range.last)});
+        const db::Result moves = m_movements->query({m_branch, code, db::formatIsoDate(m_inputs.range.last)});
         std::vector<engine::Movement>& out = m_inputs.movements[code];
         out.reserve(moves.rows.size());
         for (const db::Row& m : moves.rows) {
             const bool entry = db::textOr(m[2], "") == "E";
             out.push_back({dayOf(m[0], "MOVESTOQUE.DTMOVIMENTO"), db::asInt(m[1]),
                            entry ? engine::MovementKind::Entry : engine::MovementKind::Issue,
-                           numberOr(m[3], 0), numberOr(m[4], 0), numberOr(m[5], 0)});
+                           db::numberOr(m[3], 0), db::numberOr(m[4], 0), db::numberOr(m[5], 0)});
         }
     }
     m_inputs.products.emplace(code, std::move(p));
@@ -97,7 +98,7 @@ void CostInputsReader::readCompositions(const std::string& recipe, const std::st
     const db::Result r = m_compositions->query({recipe, airline});
     engine::Compositions fresh;
     for (const db::Row& row : r.rows)
-        fresh[db::textOr(row[0], "")].push_back({db::asText(row[1]), numberOr(row[2], 0)});
+        fresh[db::textOr(row[0], "")].push_back({db::asText(row[1]), db::numberOr(row[2], 0)});
     // Another airline's walk may have read the standard composition already; it is the same rows.
     engine::Compositions& known = m_inputs.recipes[recipe];
     for (auto& [cia, lines] : fresh)
@@ -122,7 +123,7 @@ bool CostInputsReader::addManual(const std::string& airline, const std::string& 
             continue;
         std::vector<engine::Component>& lines = m_inputs.services[skey];
         for (const db::Row& row : m_serviceLines->query({m_branch, airline, manual, service}).rows)
-            lines.push_back({db::asText(row[0]), numberOr(row[1], 0)});
+            lines.push_back({db::asText(row[0]), db::numberOr(row[1], 0)});
         for (const engine::Component& c : lines)
             addProduct(c.product, airline);
     }

@@ -1,6 +1,7 @@
 #include "appserver/data/CostRecords.h"
 
 #include "appserver/data/Values.h"
+#include "db/IsoDate.h"
 
 #include <set>
 
@@ -24,7 +25,7 @@ void replace(db::Database& db, const std::string& session, const std::string& br
     for (const Record& r : rows) {
         if (!stored.insert(r.day).second)
             continue;
-        db::Params p{session, branch, product, isoDate(r.day)};
+        db::Params p{session, branch, product, db::formatIsoDate(r.day)};
         for (const auto& v : r.values)
             p.push_back(cell(v));
         insert->run(p);

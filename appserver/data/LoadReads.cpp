@@ -1,6 +1,7 @@
 #include "appserver/data/LoadReads.h"
 
 #include "appserver/data/Values.h"
+#include "db/IsoDate.h"
 
 namespace evolcusto::appserver::data {
 
@@ -13,7 +14,7 @@ std::vector<engine::ServiceLoad> toLoads(const db::Result& r) {
     out.reserve(r.rows.size());
     for (const db::Row& row : r.rows)
         out.push_back({db::asText(row[0]), db::asText(row[1]), db::asText(row[2]), db::asText(row[3]),
-                       db::asText(row[4]), numberOr(row[5], 0)});
+                       db::asText(row[4]), db::numberOr(row[5], 0)});
     return out;
 }
 
@@ -44,7 +45,7 @@ std::vector<engine::ServiceLoad> readKitchenLoads(db::Database& db, const std::s
                                 "JOIN CIAFILI F ON F.CDFILIAL = S.CDFILIAL AND F.CDCIA = S.CDCIA "
                                 "WHERE S.CDFILIAL = ? AND M.IDTPMANUAL = 'M' AND M.DTINIVGMA <= ? "
                                 "AND M.DTFIMVGMA >= ?",
-                            {branch, isoDate(range.last), isoDate(range.first)}));
+                            {branch, db::formatIsoDate(range.last), db::formatIsoDate(range.first)}));
 }
 
 } // namespace evolcusto::appserver::data

@@ -54,7 +54,8 @@ std::string fit(std::string_view s, std::size_t n) {
 }
 
 boost::json::value seriesPacket(const engine::DailySeries& s, const char* dateField, const char* valueField,
-                                bool dateFirst) {
+                                SeriesColumns order) {
+    const bool dateFirst = order == SeriesColumns::DateFirst;
     PacketWriter w;
     if (dateFirst)
         w.field(dateField, FieldType::DateTime).field(valueField, FieldType::Float);

@@ -24,8 +24,11 @@ bool allFlag(const seam::Args& a, std::size_t i, std::string_view name);
 /// At most `n` characters of `s` (whole UTF-8 characters), for texts joined from columns.
 std::string fit(std::string_view s, std::size_t n);
 
-/// Two-field series packet: the known days of `s`, date then value (`dateFirst`) or value then date.
+/// The order of a series packet's two fields.
+enum class SeriesColumns { DateFirst, ValueFirst };
+
+/// Two-field series packet: one row per known day of `s`, its date and its value in the given order.
 boost::json::value seriesPacket(const engine::DailySeries& s, const char* dateField, const char* valueField,
-                                bool dateFirst);
+                                SeriesColumns order);
 
 } // namespace evolcusto::appserver::methods

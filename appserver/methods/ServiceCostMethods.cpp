@@ -28,14 +28,29 @@ void addLoadedManuals(data::CostInputsReader& reader, const std::vector<engine::
         reader.addManual(std::get<0>(key), std::get<1>(key), services);
 }
 
+// The product and the service costers over one reader's inputs; the reader outlives them. Neither copied
+// nor moved: the service coster refers to the product coster beside it.
+struct Costers {
+    explicit Costers(const engine::CostInputs& inputs) : products(inputs), services(inputs, products) {}
+    Costers(const Costers&) = delete;
+    Costers& operator=(const Costers&) = delete;
+
+    engine::ProductCoster products;
+    engine::ServiceCoster services;
+};
+
+Costers costersFor(const data::CostInputsReader& reader) {
+    return Costers(reader.inputs());
+}
+
 // An airline's or a leg's cost: the sum over its loads of quantity times the service's unit cost.
 boost::json::value loadCostPacket(CallContext& ctx, const std::string& branch, engine::DayRange range,
                                   const std::vector<engine::ServiceLoad>& loads) {
     data::CostInputsReader reader(ctx.db, branch, range);
     addLoadedManuals(reader, loads);
-    engine::ProductCoster products(reader.inputs());
-    engine::ServiceCoster services(reader.inputs(), products);
-    return seriesPacket(engine::loadCost(services, loads, range), "DTCUSTOMA", "VALOR", true);
+    Costers costers = costersFor(reader);
+    return seriesPacket(engine::loadCost(costers.services, loads, range), "DTCUSTOMA", "VALOR",
+                        SeriesColumns::DateFirst);
 }
 
 } // namespace
@@ -50,10 +65,9 @@ boost::json::value getEmpresa(CallContext& ctx, const Params& p) {
     const auto loads = data::readKitchenLoads(ctx.db, branch, range);
     data::CostInputsReader reader(ctx.db, branch, range);
     addLoadedManuals(reader, loads);
-    engine::ProductCoster products(reader.inputs());
-    engine::ServiceCoster services(reader.inputs(), products);
-    return seriesPacket(engine::kitchenUnitCost(services, reader.inputs(), loads), "DTCUSTOMA", "VRCUSUNITMA",
-                        false);
+    Costers costers = costersFor(reader);
+    return seriesPacket(engine::kitchenUnitCost(costers.services, reader.inputs(), loads), "DTCUSTOMA",
+                        "VRCUSUNITMA", SeriesColumns::ValueFirst);
 }
 
 boost::json::value getCustoCiaMa(CallContext& ctx, const Params& p) {
@@ -95,9 +109,9 @@ boost::json::value getCustoSeMa(CallContext& ctx, const Params& p) {
 
     data::CostInputsReader reader(ctx.db, branch, range);
     reader.addManual(airline, manual, {service});
-    engine::ProductCoster products(reader.inputs());
-    engine::ServiceCoster services(reader.inputs(), products);
-    return seriesPacket(services.unitCost(airline, manual, service), "DTCUSTOMA", "VRCUSUNITMA", true);
+    Costers costers = costersFor(reader);
+    return seriesPacket(costers.services.unitCost(airline, manual, service), "DTCUSTOMA", "VRCUSUNITMA",
+                        SeriesColumns::DateFirst);
 }
 
 } // namespace evolcusto::appserver::methods

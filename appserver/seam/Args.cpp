@@ -1,7 +1,7 @@
 #include "appserver/seam/Args.h"
 
 #include "appserver/seam/Errors.h"
-#include "appserver/seam/Packet.h"
+#include "db/IsoDate.h"
 
 namespace evolcusto::appserver::seam {
 
@@ -100,7 +100,7 @@ std::chrono::sys_days Args::date(std::size_t i, std::string_view name) const {
     if (!v.is_string())
         throw ArgumentError(idx(i), name, "esperada data AAAA-MM-DD, recebido " + kindOf(v));
     std::string_view s = v.get_string();
-    auto d = parseIsoDate(s);
+    auto d = db::parseIsoDate(s);
     if (!d)
         throw ArgumentError(idx(i), name, "data inválida " + quoted(s));
     m_dateNames[i] = std::string(name);

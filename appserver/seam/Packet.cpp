@@ -1,6 +1,7 @@
 #include "appserver/seam/Packet.h"
 
 #include "appserver/seam/Errors.h"
+#include "db/IsoDate.h"
 
 #include <boost/json/array.hpp>
 
@@ -11,6 +12,8 @@
 namespace evolcusto::appserver::seam {
 
 namespace json = boost::json;
+using db::formatIsoDate;
+using db::parseIsoDate;
 
 namespace {
 
@@ -53,47 +56,6 @@ std::optional<FieldType> parseFieldType(std::string_view name) {
         if (name == fieldTypeName(t))
             return t;
     return std::nullopt;
-}
-
-std::optional<std::chrono::sys_days> parseIsoDate(std::string_view s) {
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
-        return std::nullopt;
-    auto digits = [&](std::size_t from, std::size_t n) -> int {
-        int v = 0;
-        for (std::size_t i = from; i < from + n; ++i) {
-            if (s[i] < '0' || s[i] > '9')
-                return -1;
-            v = v * 10 + (s[i] - '0');
-        }
-        return v;
-    };
-    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-    if (y < 0 || m < 0 || d < 0)
-        return std::nullopt;
-    std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{unsigned(m)},
-                                    std::chrono::day{unsigned(d)}};
-    if (!ymd.ok())
-        return std::nullopt;
-    return std::chrono::sys_days{ymd};
-}
-
-std::string formatIsoDate(std::chrono::sys_days d) {
-    // Every cost row carries a date: plain digit writes, not a formatted print per cell.
-    const std::chrono::year_month_day ymd{d};
-    const int year = int(ymd.year());
-    const unsigned month = unsigned(ymd.month()), day = unsigned(ymd.day());
-    if (year < 0 || year > 9999)
-        throw std::logic_error("PacketWriter: date outside years 0000-9999");
-    std::string out(10, '-');
-    out[0] = char('0' + year / 1000);
-    out[1] = char('0' + year / 100 % 10);
-    out[2] = char('0' + year / 10 % 10);
-    out[3] = char('0' + year % 10);
-    out[5] = char('0' + month / 10);
-    out[6] = char('0' + month % 10);
-    out[8] = char('0' + day / 10);
-    out[9] = char('0' + day % 10);
-    return out;
 }
 
 // ---- writer ----

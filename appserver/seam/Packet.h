@@ -109,8 +109,5 @@ private:
 
 std::string_view fieldTypeName(FieldType t);
 std::optional<FieldType> parseFieldType(std::string_view name);
-/// `YYYY-MM-DD` and a real date, else nullopt. Shared by Args and the packets.
-std::optional<std::chrono::sys_days> parseIsoDate(std::string_view s);
-std::string formatIsoDate(std::chrono::sys_days d);
 
 } // namespace evolcusto::appserver::seam

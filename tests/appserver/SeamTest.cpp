@@ -4,6 +4,7 @@
 #include "appserver/seam/Args.h"
 #include "appserver/seam/Errors.h"
 #include "appserver/seam/Packet.h"
+#include "db/IsoDate.h"
 
 #include <gtest/gtest.h>
 
@@ -133,9 +134,9 @@ TEST(Packet, WriterAnswersTheWireFormatAndRefusesWrongCells) {
 
 TEST(Packet, IsoDatesRoundTripWithTheirLeadingZeros) {
     for (const char* text : {"2025-01-01", "2024-02-29", "0999-12-31", "2026-10-09", "9999-12-31"}) {
-        const auto day = parseIsoDate(text);
+        const auto day = db::parseIsoDate(text);
         ASSERT_TRUE(day) << text;
-        EXPECT_EQ(formatIsoDate(*day), text);
+        EXPECT_EQ(db::formatIsoDate(*day), text);
     }
 }
 

@@ -5,8 +5,8 @@
 #include "tests/support/SampleDatabase.h"
 #include "tests/support/ServerProcess.h"
 
-#include "db/Database.h"
 #include "appserver/engine/ItemSeries.h"
+#include "db/Database.h"
 
 #include <gtest/gtest.h>
 
