@@ -2,6 +2,7 @@
 
 #include "appserver/methods/MethodSupport.h"
 #include "appserver/methods/Methods.h"
+#include "appserver/seam/PacketWriter.h"
 
 #include "appserver/data/CostRecords.h"
 

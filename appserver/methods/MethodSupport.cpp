@@ -1,4 +1,5 @@
 #include "appserver/methods/MethodSupport.h"
+#include "appserver/seam/PacketWriter.h"
 
 #include "appserver/seam/Errors.h"
 

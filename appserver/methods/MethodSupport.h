@@ -3,7 +3,6 @@
 
 #include "appserver/engine/Calendar.h"
 #include "appserver/seam/Args.h"
-#include "appserver/seam/Packet.h"
 
 #include <boost/json/value.hpp>
 

@@ -3,6 +3,8 @@
 #include "appserver/methods/MethodSupport.h"
 #include "appserver/methods/Methods.h"
 #include "appserver/methods/SeriesRows.h"
+#include "appserver/seam/PacketReader.h"
+#include "appserver/seam/PacketWriter.h"
 
 #include "appserver/data/CostInputsReader.h"
 #include "appserver/data/CostRecords.h"

@@ -2,7 +2,7 @@
 // Reading the days of a packet that a Set method receives back.
 
 #include "appserver/engine/Calendar.h"
-#include "appserver/seam/Packet.h"
+#include "appserver/seam/PacketReader.h"
 
 #include <optional>
 #include <vector>

@@ -3,7 +3,8 @@
 
 #include "appserver/seam/Args.h"
 #include "appserver/seam/Errors.h"
-#include "appserver/seam/Packet.h"
+#include "appserver/seam/PacketReader.h"
+#include "appserver/seam/PacketWriter.h"
 #include "db/IsoDate.h"
 
 #include <gtest/gtest.h>
