@@ -40,6 +40,8 @@ CostInputsReader::CostInputsReader(db::Database& db, std::string branch, engine:
 
 CostInputsReader::~CostInputsReader() = default;
 
+// A product code and an airline code differ in width and form.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void CostInputsReader::addProduct(const std::string& code, const std::string& airline) {
     // Depth-first over (product, airline) pairs; each pair is expanded once, so a composition that contains
     // itself ends the walk here and is reported by the engine, which names the recipe.

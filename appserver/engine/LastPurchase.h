@@ -10,6 +10,7 @@ namespace evolcusto::appserver::engine {
 
 class LastPurchase {
 public:
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): net then gross, as in every movement row
     void entry(double netPrice, double grossPrice) {
         if (netPrice > 0)
             m_net = netPrice;

@@ -2,6 +2,7 @@
 
 namespace evolcusto::appserver::engine {
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): quantity, net, gross, as in every movement row
 void WeightedAverage::entry(double quantity, double netPrice, double grossPrice) {
     const double after = m_onHand + quantity;
     if (m_onHand <= 0 || after <= 0) {

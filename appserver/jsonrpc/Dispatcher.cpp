@@ -61,6 +61,8 @@ Dispatcher::Dispatcher(const MethodTable& methods, const LoginService& login, co
                        CallLog& log)
     : m_methods(methods), m_login(login), m_signer(signer), m_log(log) {}
 
+// Body and authorization come from one net::RpcRequest, named at the one call.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::optional<std::string> Dispatcher::handle(std::string_view body, std::string_view authorization,
                                               db::Database& db) const {
     const auto started = SteadyClock::now();

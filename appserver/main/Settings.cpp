@@ -11,7 +11,7 @@ namespace evolcusto::appserver::main {
 
 namespace {
 
-std::string trim(std::string s) {
+std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos)
         return {};
@@ -81,6 +81,7 @@ const std::map<std::string, Setter>& setters() {
     return table;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): key and value as split from one line
 void apply(Settings& s, const std::string& rawKey, const std::string& value, const std::string& where) {
     const std::string key = normalKey(rawKey);
     auto it = setters().find(key);
@@ -97,6 +98,9 @@ void readConfigFile(Settings& s, const std::string& path) {
         throw SettingsError("não foi possível ler o arquivo de configuração " + path);
     std::string line;
     std::set<std::string> seen;
+    const auto repeated = [](const std::string& where, const std::string& key) {
+        return SettingsError(where + ": configuração " + key + " repetida");
+    };
     for (int n = 1; std::getline(in, line); ++n) {
         const auto hash = line.find('#');
         if (hash != std::string::npos)
@@ -110,7 +114,7 @@ void readConfigFile(Settings& s, const std::string& path) {
             throw SettingsError(where + ": linha sem \"chave = valor\"");
         const std::string key = normalKey(trim(line.substr(0, eq)));
         if (!seen.insert(key).second)
-            throw SettingsError(where + ": configuração " + key + " repetida");
+            throw repeated(where, key);
         apply(s, key, trim(line.substr(eq + 1)), where);
     }
 }

@@ -29,7 +29,7 @@ struct Settings {
     std::string tlsCertFile;              // both empty: plain HTTP
     std::string tlsKeyFile;
     std::chrono::seconds sessionLifetime{12 * 3600};
-    std::size_t maxBodyBytes = 16 * 1024 * 1024;
+    std::size_t maxBodyBytes = std::size_t{16} * 1024 * 1024;
     std::chrono::seconds readTimeout{30};
     std::chrono::seconds writeTimeout{30};
     std::size_t ioThreads = 2;

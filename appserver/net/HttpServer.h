@@ -41,7 +41,7 @@ using ReplyFn = std::function<void(RpcAnswer)>;
 using RequestHandler = std::function<void(RpcRequest, ReplyFn)>;
 
 struct HttpLimits {
-    std::size_t maxBodyBytes = 16 * 1024 * 1024;
+    std::size_t maxBodyBytes = std::size_t{16} * 1024 * 1024;
     std::chrono::seconds readTimeout{30};
     std::chrono::seconds writeTimeout{30};
 };

@@ -19,7 +19,7 @@ namespace http = beast::http;
 
 namespace {
 // Reads of 64 KiB instead of Beast's small default: a large body otherwise arrives in 512-byte steps.
-constexpr std::size_t kReadBufferBytes = 64 * 1024;
+constexpr std::size_t kReadBufferBytes = std::size_t{64} * 1024;
 // How long a connection being closed after an error keeps draining what the client still sends, so that
 // the client reads our answer instead of a reset.
 constexpr std::chrono::seconds kLinger{2};
@@ -161,7 +161,7 @@ template <class Stream> void HttpSession<Stream>::on_read(beast::error_code ec, 
         return on_read_error(ec);
 
     m_busy = true;
-    tcp().expires_never(); // the worker's time is not the client's
+    tcp().expires_never(); // the time the call takes is not the client's
     if (!acceptable(!m_parser->get().keep_alive()))
         return;
     dispatch(m_parser->release());

@@ -1,8 +1,8 @@
 #pragma once
 // One client connection (internal to net/), over plain TCP or over TLS: the same code runs on both, the
 // stream type being the template parameter. Runs entirely on its strand: (TLS: the handshake, under the
-// read deadline,) read a request, hand it to the worker pool, write the answer, read the next. `m_busy` is
-// true from the end of a read to the end of the write, so a shutdown closes only connections that are
+// read deadline,) read a request, hand it to the request handler, write its answer, read the next. `m_busy`
+// is true from the end of a read to the end of the write, so a shutdown closes only connections that are
 // waiting for a request (or still in their handshake).
 
 #include <boost/asio/ip/tcp.hpp>

@@ -17,7 +17,6 @@ class Args {
 public:
     explicit Args(const boost::json::array& params) : m_params(params) {}
 
-    std::size_t size() const { return m_params.size(); }
     /// True when argument i was sent (for optional trailing arguments).
     bool has(std::size_t i) const { return i >= 1 && i <= m_params.size(); }
 

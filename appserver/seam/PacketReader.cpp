@@ -59,7 +59,7 @@ void PacketReader::fail(const std::string& problem) const {
 }
 
 PacketReader::PacketReader(const json::object& packet, std::size_t argIndex, std::string_view argName)
-    : m_packet(packet), m_argIndex(argIndex), m_argName(argName) {
+    : m_argIndex(argIndex), m_argName(argName) {
     const auto* fields = packet.if_contains("fields");
     const auto* rows = packet.if_contains("rows");
     if (!fields || !fields->is_array() || !rows || !rows->is_array())

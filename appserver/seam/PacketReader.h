@@ -21,10 +21,9 @@ namespace evolcusto::appserver::seam {
 
 class PacketReader {
 public:
-    /// `argIndex` / `argName` name the argument in error messages.
+    /// `argIndex` / `argName` name the argument in error messages. The packet must outlive the reader.
     PacketReader(const boost::json::object& packet, std::size_t argIndex, std::string_view argName);
 
-    const std::vector<PacketField>& fields() const { return m_fields; }
     std::size_t rowCount() const { return m_rows->size(); }
     /// Case-insensitive; nullopt when absent.
     std::optional<std::size_t> findField(std::string_view name) const;
@@ -38,9 +37,6 @@ public:
     std::optional<std::int64_t> integer(std::size_t row, std::size_t col) const;
     std::optional<std::chrono::sys_days> date(std::size_t row, std::size_t col) const;
 
-    /// The packet as received (already checked), e.g. to send it back changed.
-    const boost::json::object& json() const { return m_packet; }
-
 private:
     void readFields(const boost::json::array& fields);
     void checkRows() const;
@@ -48,7 +44,6 @@ private:
     [[noreturn]] void fail(const std::string& problem) const;
     void expectType(std::size_t col, FieldType want, bool orInteger = false) const;
 
-    const boost::json::object& m_packet;
     std::size_t m_argIndex;
     std::string m_argName;
     std::vector<PacketField> m_fields;

@@ -39,7 +39,7 @@ public:
     PacketWriter& add(std::chrono::sys_days d) { return put(PacketValue{d}); }
     /// Any variant of the above (e.g. a database cell) cell by cell.
     template <typename... Ts> PacketWriter& add(const std::variant<Ts...>& v) {
-        return std::visit([this](const auto& x) -> PacketWriter& { return add(x); }, v);
+        return std::visit([this](const auto& x) -> PacketWriter& { return this->add(x); }, v);
     }
     /// A whole row at once.
     template <typename... Vs> PacketWriter& row(Vs&&... cells) {
@@ -48,7 +48,6 @@ public:
         return *this;
     }
 
-    std::size_t rowCount() const { return m_rows.size(); }
     /// The packet. Its rows are handed over, not copied: the writer is left without rows.
     boost::json::value toJson();
 

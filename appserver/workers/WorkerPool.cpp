@@ -49,8 +49,8 @@ void WorkerPool::loop(db::Database& db) {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        // Jobs answer their own failures (the dispatcher catches everything); a job that still throws
-        // must not take the thread, and with it the pool's capacity, down.
+        // Jobs answer their own failures (the server's job turns whatever escapes the dispatcher into an
+        // answer); a job that still throws must not take the thread, and with it the pool's capacity, down.
         try {
             job(db);
         } catch (const std::exception& e) {

@@ -228,7 +228,7 @@ TEST(ServerTls, AnswersThatCloseTheConnectionReachTheTlsClient) {
         std::string request;
         unsigned status;
     } cases[] = {
-        {"body over the limit", httpPost(std::string(2 * 1024 * 1024, ' ')), 413},
+        {"body over the limit", httpPost(std::string(std::size_t{2} * 1024 * 1024, ' ')), 413},
         {"malformed request", "P@ST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", 400},
     };
     for (const auto& c : cases) {

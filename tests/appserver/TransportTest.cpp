@@ -142,7 +142,7 @@ TEST_P(Transport, BatchAnswersEveryCallWithItsIdAndNotificationsNothing) {
 }
 
 TEST_P(Transport, BodyOverTheLimitIs413AndClosesTheConnection) {
-    const std::string body(50 * 1024 * 1024, ' ');
+    const std::string body(std::size_t{50} * 1024 * 1024, ' ');
     {
         // Declared length over the limit: refused from the header, whatever the client still sends.
         RawConnection raw(served->host(), served->port());
@@ -158,7 +158,7 @@ TEST_P(Transport, BodyOverTheLimitIs413AndClosesTheConnection) {
         std::string request = "POST " + std::string(testclient::kEndpoint) +
                               " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
         raw.write(request);
-        const std::string chunk(1024 * 1024, ' ');
+        const std::string chunk(std::size_t{1024} * 1024, ' ');
         char size[32];
         std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
         for (int i = 0; i < 20 && raw.write(size + chunk + "\r\n"); ++i) {

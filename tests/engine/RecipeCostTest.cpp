@@ -110,7 +110,7 @@ TEST(RecipeCost, CycleAtAnyDepthNamesTheRecipe) {
         FAIL() << "expected a composition cycle";
     } catch (const CompositionCycle& e) {
         EXPECT_EQ(e.recipe(), "S");
-        EXPECT_NE(std::string(e.what()).find("S"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find('S'), std::string::npos);
     }
     EXPECT_TRUE(coster.recipeCost("U", Measure::LastNet, PriceBasis::AsBought, "").anyKnown());
     EXPECT_THROW(coster.recipeCost("U", Measure::LastNet, PriceBasis::AsBought, "0003"), CompositionCycle);

@@ -11,6 +11,7 @@ namespace {
 
 namespace json = boost::json;
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the series packets put date and value in both orders
 void expectSeries(const json::value& packet, std::size_t dateCol, std::size_t valueCol,
                   const std::vector<std::pair<std::string, double>>& want) {
     ASSERT_EQ(rows(packet), want.size());

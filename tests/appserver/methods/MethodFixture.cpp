@@ -17,7 +17,7 @@ namespace {
 
 void fill(Database& db) {
     evolcusto::db::Transaction tx(db);
-    auto run = [&](const char* sql, std::vector<Params> rows) {
+    auto run = [&](const char* sql, const std::vector<Params>& rows) {
         auto st = db.prepare(sql);
         for (const auto& r : rows)
             st->run(r);
