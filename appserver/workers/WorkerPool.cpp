@@ -7,9 +7,9 @@
 
 namespace evolcusto::appserver::workers {
 
-WorkerPool::WorkerPool(std::size_t threads, const std::string& databaseSpec) {
+WorkerPool::WorkerPool(std::size_t threads, const std::string& databaseLocation) {
     for (std::size_t i = 0; i < threads; ++i)
-        m_connections.push_back(db::Database::open(databaseSpec));
+        m_connections.push_back(db::Database::open(databaseLocation));
     for (auto& c : m_connections)
         m_threads.emplace_back([this, db = c.get()] { loop(*db); });
 }

@@ -23,7 +23,7 @@ public:
     using Job = std::function<void(db::Database&)>;
 
     /// Throws (db::Error) when a connection cannot be opened.
-    WorkerPool(std::size_t threads, const std::string& databaseSpec);
+    WorkerPool(std::size_t threads, const std::string& databaseLocation);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

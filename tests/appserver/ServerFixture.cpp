@@ -35,9 +35,6 @@ int Served::pid() const {
 std::string Served::log() const {
     return server->callLog();
 }
-std::string Served::databaseSpec() const {
-    return database->location();
-}
 
 bool Served::waitForLog(const std::string& text, std::chrono::milliseconds timeout) const {
     return server->waitForLog(text, timeout);

@@ -39,7 +39,6 @@ struct Served {
     int pid() const;
     /// Starts another server process on the same database, with extra arguments.
     std::unique_ptr<testsupport::ServerProcess> another(std::vector<std::string> extraArgs) const;
-    std::string databaseSpec() const;
 
     std::string freePassword, boundPassword;
     std::unique_ptr<testsupport::SampleDatabase> database;
