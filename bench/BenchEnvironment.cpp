@@ -1,8 +1,8 @@
-#include "BenchEnvironment.h"
+#include "bench/BenchEnvironment.h"
 
-#include "ChildProcess.h"
-#include "LoadBench.h"
-#include "RpcConnection.h"
+#include "bench/ChildProcess.h"
+#include "bench/LoadBench.h"
+#include "bench/RpcConnection.h"
 
 #include "db/Sample.h"
 

@@ -1,4 +1,4 @@
-#include "RpcConnection.h"
+#include "bench/RpcConnection.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>

@@ -1,9 +1,9 @@
 // One method call at a time over one keep-alive loopback connection to the real cost server: the full
 // round trip a client waits for (request written, server reads, computes and writes the packet, answer
 // read). Compare each with its read-only baseline in ReadBaselineBench.cpp.
-#include "BenchEnvironment.h"
-#include "RpcConnection.h"
-#include "ServerCalls.h"
+#include "bench/BenchEnvironment.h"
+#include "bench/RpcConnection.h"
+#include "bench/ServerCalls.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "ServerCalls.h"
+#include "bench/ServerCalls.h"
 
-#include "RpcConnection.h"
+#include "bench/RpcConnection.h"
 
 #include "db/Sample.h"
 

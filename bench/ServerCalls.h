@@ -2,7 +2,7 @@
 // The method calls the server benchmarks make, built once from the bench cases: each is the JSON-RPC
 // request body a client would send.
 
-#include "BenchEnvironment.h"
+#include "bench/BenchEnvironment.h"
 
 #include <boost/json/array.hpp>
 

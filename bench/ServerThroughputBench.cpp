@@ -1,9 +1,9 @@
 // Calls per second on 16 and 64 keep-alive loopback connections to the real cost server, through the same
 // load client as BM_EchoCalls (EchoBench.cpp), which is the ceiling these are compared with.
-#include "BenchEnvironment.h"
-#include "LoadBench.h"
-#include "RpcConnection.h"
-#include "ServerCalls.h"
+#include "bench/BenchEnvironment.h"
+#include "bench/LoadBench.h"
+#include "bench/RpcConnection.h"
+#include "bench/ServerCalls.h"
 
 #include <benchmark/benchmark.h>
 

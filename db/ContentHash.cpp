@@ -1,5 +1,5 @@
-#include "Sample.h"
-#include "Schema.h"
+#include "db/Sample.h"
+#include "db/Schema.h"
 
 #include <sodium.h>
 

@@ -1,7 +1,7 @@
-#include "Database.h"
+#include "db/Database.h"
 
-#include "PostgresDatabase.h"
-#include "SqliteDatabase.h"
+#include "db/PostgresDatabase.h"
+#include "db/SqliteDatabase.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
-#include "Sample.h"
+#include "db/Sample.h"
 
-#include "BulkInsert.h"
-#include "Prng.h"
-#include "SampleCatalog.h"
+#include "db/BulkInsert.h"
+#include "db/Prng.h"
+#include "db/SampleCatalog.h"
 
 #include <algorithm>
 #include <chrono>

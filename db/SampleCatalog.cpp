@@ -1,4 +1,4 @@
-#include "SampleCatalog.h"
+#include "db/SampleCatalog.h"
 
 namespace evolcusto::db::sample::catalog {
 

@@ -1,5 +1,5 @@
-#include "JsonRpcClient.h"
-#include "ServerError.h"
+#include "server/JsonRpcClient.h"
+#include "server/ServerError.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

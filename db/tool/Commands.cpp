@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include "db/tool/Commands.h"
 
 #include "db/Database.h"
 #include "db/Passwords.h"

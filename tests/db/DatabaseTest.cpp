@@ -5,8 +5,8 @@
 #include "db/Placeholders.h"
 #include "db/Schema.h"
 
-#include "support/SampleDatabase.h"
-#include "support/TempDir.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

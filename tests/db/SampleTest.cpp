@@ -5,9 +5,9 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 
-#include "support/Paths.h"
-#include "support/SampleDatabase.h"
-#include "support/TempDir.h"
+#include "tests/support/Paths.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

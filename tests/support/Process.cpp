@@ -1,6 +1,6 @@
-#include "Process.h"
+#include "tests/support/Process.h"
 
-#include "Spawn.h"
+#include "tests/support/Spawn.h"
 
 #include <poll.h>
 #include <signal.h>

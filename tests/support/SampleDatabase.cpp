@@ -1,7 +1,7 @@
-#include "SampleDatabase.h"
+#include "tests/support/SampleDatabase.h"
 
-#include "Paths.h"
-#include "Process.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
 
 #include <libpq-fe.h>
 #include <sys/stat.h>

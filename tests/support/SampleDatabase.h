@@ -6,7 +6,7 @@
 //   dropped when the object goes.
 // Use backends() with INSTANTIATE_TEST_SUITE_P to run a suite on every backend available here.
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
-#include "Paths.h"
-#include "Spawn.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Spawn.h"
 
 #include <poll.h>
 #include <signal.h>

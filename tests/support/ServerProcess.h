@@ -6,7 +6,7 @@
 // stdout, and throws (with the server's stderr) when it exits or stays silent instead. stderr, the call
 // log, is captured for the test to read. The destructor sends SIGTERM and waits; SIGKILL after 5 s.
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <sys/types.h>
 

@@ -1,10 +1,10 @@
 // The test support library itself: processes, temp dirs, private databases and the server process.
 
-#include "support/Paths.h"
-#include "support/Process.h"
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
-#include "support/TempDir.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include "db/Database.h"
 
