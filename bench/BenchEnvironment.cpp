@@ -74,15 +74,15 @@ BenchEnvironment::BenchEnvironment() {
     m_dir = EVOLCUSTO_BENCH_DEFAULT_DIR;
     fs::create_directories(m_dir);
     const char* configured = std::getenv("EVOLCUSTO_BENCH_DB");
-    m_databasePath = configured && *configured ? configured : (fs::path(m_dir) / "bench.db").string();
+    m_databaseLocation = configured && *configured ? configured : (fs::path(m_dir) / "bench.db").string();
     prepareDatabase();
-    m_db = db::Database::open(m_databasePath);
+    m_db = db::Database::open(m_databaseLocation);
     prepareOperator();
     chooseCases();
     std::fprintf(stderr,
                  "bench: database %s; branch %s; GetCusProd item %s (%lld movements %s..%s); SetCustoReceita "
                  "recipe %s (%lld components in its standard tree, airline %s) %s..%s\n",
-                 m_databasePath.c_str(), m_cases.branch.c_str(), m_cases.item.c_str(),
+                 m_databaseLocation.c_str(), m_cases.branch.c_str(), m_cases.item.c_str(),
                  static_cast<long long>(m_cases.itemMovements), m_cases.twoYearsFrom.c_str(),
                  m_cases.twoYearsTo.c_str(), m_cases.recipe.c_str(),
                  static_cast<long long>(m_cases.recipeComponents), m_cases.airline.c_str(),
@@ -94,16 +94,16 @@ BenchEnvironment::BenchEnvironment() {
 BenchEnvironment::~BenchEnvironment() = default;
 
 void BenchEnvironment::prepareDatabase() {
-    if (db::Database::isPostgresSpec(m_databasePath) || fs::exists(m_databasePath))
+    if (db::isPostgresLocation(m_databaseLocation) || fs::exists(m_databaseLocation))
         return;
     // Made under another name and renamed when complete, so that an interrupted run leaves no half
     // database that a later run would take for a whole one.
-    const std::string partial = m_databasePath + ".partial";
+    const std::string partial = m_databaseLocation + ".partial";
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(partial + suffix);
-    std::fprintf(stderr, "bench: making the bench-scale database %s (once)...\n", m_databasePath.c_str());
+    std::fprintf(stderr, "bench: making the bench-scale database %s (once)...\n", m_databaseLocation.c_str());
     runTool(EVOLCUSTO_DB_TOOL_BIN, {"create", "--sample", "bench", partial});
-    fs::rename(partial, m_databasePath);
+    fs::rename(partial, m_databaseLocation);
 }
 
 void BenchEnvironment::prepareOperator() {
@@ -114,7 +114,7 @@ void BenchEnvironment::prepareOperator() {
         !m_db->query("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?", {m_operator}).empty();
     std::vector<std::string> args{
         "operator",        "add",          m_operator,    "--branch", db::sample::kBranch1,
-        "--password-file", m_passwordFile, m_databasePath};
+        "--password-file", m_passwordFile, m_databaseLocation};
     if (exists)
         args.insert(args.end() - 1, "--replace");
     runTool(EVOLCUSTO_DB_TOOL_BIN, args);
@@ -160,7 +160,7 @@ void BenchEnvironment::startServer() {
     m_server = std::make_unique<Server>();
     m_server->child =
         std::make_unique<ServerChild>(EVOLCUSTO_SERVER_BIN,
-                                      std::vector<std::string>{"--database", m_databasePath, "--listen",
+                                      std::vector<std::string>{"--database", m_databaseLocation, "--listen",
                                                                "127.0.0.1:0", "--config", config.string()},
                                       (fs::path(m_dir) / "server.log").string());
     const std::string line = m_server->child->readLine();

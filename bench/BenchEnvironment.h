@@ -32,7 +32,7 @@ public:
     static BenchEnvironment& get();
     ~BenchEnvironment();
 
-    const std::string& databasePath() const { return m_databasePath; }
+    const std::string& databaseLocation() const { return m_databaseLocation; }
     /// A connection of the benchmark's own to the same database, for the read-only baselines.
     db::Database& database() { return *m_db; }
     unsigned short port() const { return m_port; }
@@ -49,7 +49,7 @@ private:
     void chooseCases();
 
     std::string m_dir;
-    std::string m_databasePath;
+    std::string m_databaseLocation;
     std::unique_ptr<db::Database> m_db;
     std::string m_operator = "BENCH";
     std::string m_passwordFile;

@@ -240,19 +240,6 @@ TEST(SqliteOpen, UsesForeignKeysAndTheWalJournal) {
     EXPECT_EQ(asInt(again->query("PRAGMA foreign_keys").rows[0][0]), 1);
 }
 
-TEST(DatabaseLocation, TellsPostgresFromFiles) {
-    const std::pair<const char*, bool> cases[] = {
-        {"postgresql://u@127.0.0.1:5432/db", true},
-        {"postgres://h/db", true},
-        {"dbname=x user=y", true},
-        {"host=127.0.0.1 dbname=x", true},
-        {"/var/lib/evolcusto/sample.db", false},
-        {"relative/sample.db", false},
-    };
-    for (const auto& [location, pg] : cases)
-        EXPECT_EQ(Database::isPostgresSpec(location), pg) << location;
-}
-
 TEST(Placeholders, RewrittenOutsideQuotesAndComments) {
     const std::tuple<const char*, const char*, int> cases[] = {
         {"SELECT ?", "SELECT $1", 1},

@@ -16,7 +16,7 @@ namespace testsupport {
 /// "sqlite", and "postgres" when EVOLCUSTO_TEST_PG is set.
 std::vector<std::string> backends();
 /// The connection string in EVOLCUSTO_TEST_PG, or empty.
-std::string postgresAdminSpec();
+std::string postgresAdminLocation();
 
 class SampleDatabase {
 public:

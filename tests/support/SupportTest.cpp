@@ -94,7 +94,7 @@ TEST(TempDirs, AreFreshAbsoluteAndRemovedWithTheirContent) {
 class SampleDatabases : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SampleDatabases, AreIndependentCopiesRemovedAtTheEnd) {
-    std::string firstSpec;
+    std::string firstLocation;
     std::filesystem::path firstDir;
     {
         testsupport::SampleDatabase first(GetParam()), second(GetParam());
@@ -103,12 +103,12 @@ TEST_P(SampleDatabases, AreIndependentCopiesRemovedAtTheEnd) {
         a->execute("DELETE FROM MOVESTOQUE WHERE CDFILIAL = '0002'");
         auto b = evolcusto::db::Database::open(second.location());
         EXPECT_FALSE(b->query("SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = '0002'").empty());
-        firstSpec = first.location();
+        firstLocation = first.location();
         firstDir = first.dir().path();
     }
     EXPECT_FALSE(std::filesystem::exists(firstDir));
-    EXPECT_THROW(evolcusto::db::Database::open(firstSpec), evolcusto::db::Error)
-        << "database gone: " << firstSpec;
+    EXPECT_THROW(evolcusto::db::Database::open(firstLocation), evolcusto::db::Error)
+        << "database gone: " << firstLocation;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SampleDatabases, ::testing::ValuesIn(testsupport::backends()),
