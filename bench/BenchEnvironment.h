@@ -10,6 +10,8 @@
 
 #include "db/Database.h"
 
+#include "tests/support/ServerProcess.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,8 +56,7 @@ private:
     std::string m_operator = "BENCH";
     std::string m_passwordFile;
     std::string m_password;
-    struct Server;
-    std::unique_ptr<Server> m_server;
+    std::unique_ptr<testsupport::ServerProcess> m_server;
     unsigned short m_port = 0;
     std::string m_token;
     BenchCases m_cases;

@@ -81,4 +81,10 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+void requireSuccess(const ProcessResult& result, const std::string& what) {
+    if (result.exitCode != 0)
+        throw std::runtime_error(what + " falhou (código " + std::to_string(result.exitCode) +
+                                 "): " + result.err);
+}
+
 } // namespace testsupport

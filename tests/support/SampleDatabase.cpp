@@ -76,11 +76,6 @@ std::string locationForDatabase(const std::string& name) {
     return location;
 }
 
-void check(const ProcessResult& r, const std::string& what) {
-    if (r.exitCode != 0)
-        throw std::runtime_error(what + " falhou (código " + std::to_string(r.exitCode) + "): " + r.err);
-}
-
 // Templates made by an older build of the tool are of no further use; dropping them keeps a developer's
 // cluster from filling up. Called under the advisory lock, so no copy from them is under way.
 void dropOlderTemplates(PGconn* conn, const std::string& scale, long long stamp) {
@@ -123,7 +118,7 @@ void createFromTemplate(const std::string& name, const std::string& scale) {
                 runProcess(dbToolPath(), {"create", "--sample", scale, locationForDatabase(tpl + "_new")});
             if (r.exitCode != 0) {
                 exec(conn.get(), "DROP DATABASE IF EXISTS " + tpl + "_new WITH (FORCE)");
-                check(r, "evolcusto-db create");
+                requireSuccess(r, "evolcusto-db create");
             }
             exec(conn.get(), "ALTER DATABASE " + tpl + "_new RENAME TO " + tpl);
         }
@@ -161,7 +156,8 @@ SampleDatabase::SampleDatabase(const std::string& backend, const std::string& sc
                                          " (o teste precisa do fixture small_sample)");
             std::filesystem::copy_file(smallSamplePath(), m_location);
         } else {
-            check(runProcess(dbToolPath(), {"create", "--sample", scale, m_location}), "evolcusto-db create");
+            requireSuccess(runProcess(dbToolPath(), {"create", "--sample", scale, m_location}),
+                           "evolcusto-db create");
         }
         return;
     }
@@ -193,7 +189,7 @@ std::string SampleDatabase::addOperator(const std::string& name, const std::stri
     if (bound)
         args.push_back("--bound");
     args.push_back(m_location);
-    check(runProcess(dbToolPath(), args), "evolcusto-db operator add");
+    requireSuccess(runProcess(dbToolPath(), args), "evolcusto-db operator add");
     return file;
 }
 

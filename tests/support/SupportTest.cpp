@@ -2,6 +2,7 @@
 
 #include "tests/support/Paths.h"
 #include "tests/support/Process.h"
+#include "tests/support/RpcClient.h"
 #include "tests/support/SampleDatabase.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using testsupport::runProcess;
 
@@ -152,6 +154,41 @@ TEST_F(Server, AServerThatCannotStartIsAClearError) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("não subiu"), std::string::npos) << e.what();
     }
+}
+
+TEST_F(Server, TheCallLogGoesToAFileWhenOneIsGiven) {
+    testsupport::SampleDatabase db;
+    testsupport::TempDir dir;
+    const std::string logFile = dir.file("server.log");
+    testsupport::ServerProcess server(db.location(), {}, {}, std::chrono::seconds(30), logFile);
+    testsupport::RpcClient client(server.host(), static_cast<unsigned short>(server.port()));
+    try {
+        client.result("Login", {"NINGUEM", "senha errada"});
+        FAIL() << "a login with a wrong password succeeded";
+    } catch (const testsupport::RpcCallError& e) {
+        EXPECT_NE(e.code, 0);
+        EXPECT_FALSE(std::string(e.what()).empty());
+    }
+    EXPECT_TRUE(server.waitForLog("Login"));
+    EXPECT_NE(testsupport::readFile(logFile).find("Login"), std::string::npos);
+    EXPECT_EQ(server.callLog(), testsupport::readFile(logFile));
+    EXPECT_FALSE(server.waitForLog("nunca escrito", std::chrono::milliseconds(100)));
+    EXPECT_EQ((std::filesystem::status(logFile).permissions() & std::filesystem::perms::all),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(PrivateFile, IsTheOwnersOnlyEvenWhenItExisted) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("segredo");
+    { std::ofstream(path) << "antigo e mais longo"; }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    testsupport::writePrivateFile(path, "novo\n");
+    EXPECT_EQ(testsupport::readFile(path), "novo\n");
+    EXPECT_EQ((std::filesystem::status(path).permissions() & std::filesystem::perms::all),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_THROW(testsupport::writePrivateFile(dir.file("falta/segredo"), "x"), std::runtime_error);
 }
 
 } // namespace
