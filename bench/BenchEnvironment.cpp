@@ -2,7 +2,7 @@
 
 #include "bench/LoadBench.h"
 
-#include "db/Sample.h"
+#include "db/sample/Sample.h"
 
 #include "tests/support/Paths.h"
 #include "tests/support/Process.h"

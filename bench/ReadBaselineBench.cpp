@@ -8,7 +8,7 @@
 #include "appserver/data/CostRecords.h"
 #include "appserver/data/LoadReads.h"
 #include "appserver/data/Lookups.h"
-#include "db/Sample.h"
+#include "db/sample/Sample.h"
 
 #include <benchmark/benchmark.h>
 

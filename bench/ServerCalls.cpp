@@ -1,6 +1,6 @@
 #include "bench/ServerCalls.h"
 
-#include "db/Sample.h"
+#include "db/sample/Sample.h"
 
 namespace evolcusto::bench {
 

@@ -2,7 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Passwords.h"
-#include "db/Sample.h"
+#include "db/sample/Sample.h"
 #include "db/Schema.h"
 
 #include <cctype>

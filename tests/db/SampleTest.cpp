@@ -1,7 +1,7 @@
 // The sample generator: the same scale gives the same content on every backend, and the small sample
 // holds every case that Sample.h promises (the engine, server and client tests rely on them).
 
-#include "db/Sample.h"
+#include "db/sample/Sample.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 

@@ -1,5 +1,5 @@
-#include "db/Sample.h"
 #include "db/Schema.h"
+#include "db/sample/Sample.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "db/SampleCatalog.h"
+#include "db/sample/Catalog.h"
 
 namespace evolcusto::db::sample::catalog {
 
