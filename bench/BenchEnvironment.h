@@ -10,6 +10,8 @@
 
 #include "db/Database.h"
 
+#include "tests/support/ServerProcess.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,7 +34,7 @@ public:
     static BenchEnvironment& get();
     ~BenchEnvironment();
 
-    const std::string& databasePath() const { return m_databasePath; }
+    const std::string& databaseLocation() const { return m_databaseLocation; }
     /// A connection of the benchmark's own to the same database, for the read-only baselines.
     db::Database& database() { return *m_db; }
     unsigned short port() const { return m_port; }
@@ -49,13 +51,12 @@ private:
     void chooseCases();
 
     std::string m_dir;
-    std::string m_databasePath;
+    std::string m_databaseLocation;
     std::unique_ptr<db::Database> m_db;
     std::string m_operator = "BENCH";
     std::string m_passwordFile;
     std::string m_password;
-    struct Server;
-    std::unique_ptr<Server> m_server;
+    std::unique_ptr<testsupport::ServerProcess> m_server;
     unsigned short m_port = 0;
     std::string m_token;
     BenchCases m_cases;

@@ -1,7 +1,7 @@
 // The ceiling for the cost server's throughput: the same load client against a bare Beast echo server
 // with the same I/O threads, on bodies the size of the cost server's answers.
-#include "EchoServer.h"
-#include "LoadBench.h"
+#include "bench/EchoServer.h"
+#include "bench/LoadBench.h"
 
 #include <memory>
 #include <string>

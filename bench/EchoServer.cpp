@@ -1,4 +1,4 @@
-#include "EchoServer.h"
+#include "bench/EchoServer.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>

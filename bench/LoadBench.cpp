@@ -1,4 +1,4 @@
-#include "LoadBench.h"
+#include "bench/LoadBench.h"
 
 #include <algorithm>
 #include <cstdlib>

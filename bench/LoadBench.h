@@ -7,7 +7,7 @@
 //                 far below the max), per second of window so that they compare with calls_per_s / N,
 //   failures      calls answered with anything but a good answer (the run is marked as an error then).
 
-#include "LoadClient.h"
+#include "bench/LoadClient.h"
 
 #include <benchmark/benchmark.h>
 

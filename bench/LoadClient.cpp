@@ -1,4 +1,4 @@
-#include "LoadClient.h"
+#include "bench/LoadClient.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>

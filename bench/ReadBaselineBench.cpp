@@ -2,13 +2,13 @@
 // the server's own data reads (appserver/data, the same prepared SQL the method runs) on a connection of
 // this process, results consumed into the plain structs, no cost engine, no JSON, no HTTP. Each method's
 // full call (ServerCallBench.cpp) is compared with the baseline of the same name.
-#include "BenchEnvironment.h"
+#include "bench/BenchEnvironment.h"
 
 #include "appserver/data/CostInputsReader.h"
 #include "appserver/data/CostRecords.h"
 #include "appserver/data/LoadReads.h"
 #include "appserver/data/Lookups.h"
-#include "db/Sample.h"
+#include "db/sample/Sample.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,6 @@
-#include "ServerCalls.h"
+#include "bench/ServerCalls.h"
 
-#include "RpcConnection.h"
-
-#include "db/Sample.h"
+#include "db/sample/Sample.h"
 
 namespace evolcusto::bench {
 
@@ -21,9 +19,9 @@ ServerCall getVooCall(const BenchCases& c) {
 }
 
 ServerCall setCustoReceitaCall(const BenchCases& c, const std::string& operatorCode,
-                               RpcConnection& connection) {
+                               testsupport::RpcClient& connection) {
     json::value packet =
-        connection.call("GetCustoReceita", json::array{c.branch, c.oneYearFrom, c.oneYearTo});
+        connection.result("GetCustoReceita", json::array{c.branch, c.oneYearFrom, c.oneYearTo});
     const auto& rows = packet.as_object().at("rows").as_array();
     const json::value costDate = rows.empty() ? json::value(c.oneYearFrom) : rows.at(0).as_array().at(0);
     return {"SetCustoReceita", json::array{packet, c.branch, c.recipe, costDate, operatorCode, true,

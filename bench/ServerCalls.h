@@ -2,7 +2,9 @@
 // The method calls the server benchmarks make, built once from the bench cases: each is the JSON-RPC
 // request body a client would send.
 
-#include "BenchEnvironment.h"
+#include "bench/BenchEnvironment.h"
+
+#include "tests/support/RpcClient.h"
 
 #include <boost/json/array.hpp>
 
@@ -24,7 +26,7 @@ ServerCall getVooCall(const BenchCases& c);
 /// SetCustoReceita of the bench recipe over one year, the packet being GetCustoReceita's answer for that
 /// year (fetched through `connection`), with the airline compositions of the airline's 2026 manual.
 ServerCall setCustoReceitaCall(const BenchCases& c, const std::string& operatorCode,
-                               class RpcConnection& connection);
+                               testsupport::RpcClient& connection);
 
 /// True when a JSON-RPC answer's body carries a result (not an error); cheap enough to run per call.
 bool isResult(const std::string& body);

@@ -1,9 +1,9 @@
 // Calls per second on 16 and 64 keep-alive loopback connections to the real cost server, through the same
 // load client as BM_EchoCalls (EchoBench.cpp), which is the ceiling these are compared with.
-#include "BenchEnvironment.h"
-#include "LoadBench.h"
-#include "RpcConnection.h"
-#include "ServerCalls.h"
+#include "bench/BenchEnvironment.h"
+#include "bench/LoadBench.h"
+#include "bench/ServerCalls.h"
+#include "tests/support/RpcClient.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +16,10 @@ void measureServerLoad(benchmark::State& state, ServerCall (*make)(const BenchCa
         const ServerCall call = make(env.cases());
         LoadSpec plan;
         plan.port = env.port();
-        plan.target = kEndpoint;
+        plan.target = testsupport::kEndpoint;
         plan.authorization = "Bearer " + env.token();
         plan.connections = static_cast<int>(state.range(0));
-        plan.body = rpcRequest(call.method, call.params);
+        plan.body = testsupport::rpcRequest(call.method, call.params);
         plan.accept = isResult;
         measureLoad(state, std::move(plan));
     } catch (const std::exception& e) {

@@ -1,4 +1,4 @@
-#include "BulkInsert.h"
+#include "db/BulkInsert.h"
 
 namespace evolcusto::db {
 

@@ -3,7 +3,7 @@
 // PostgreSQL, one statement step per batch on SQLite. Call flush() (or let the destructor's caller have
 // called it) before committing.
 
-#include "Database.h"
+#include "db/Database.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "Database.h"
+#include "db/Database.h"
 
-#include "PostgresDatabase.h"
-#include "SqliteDatabase.h"
+#include "db/PostgresDatabase.h"
+#include "db/SqliteDatabase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,20 +44,14 @@ std::size_t Result::column(std::string_view name) const {
     throw Error("coluna inexistente no resultado: " + std::string(name));
 }
 
-bool Database::isPostgresSpec(std::string_view location) {
-    return location.starts_with("postgresql://") || location.starts_with("postgres://") ||
-           location.find("dbname=") != std::string_view::npos ||
-           location.find("host=") != std::string_view::npos;
-}
-
 std::unique_ptr<Database> Database::open(const std::string& location) {
-    if (isPostgresSpec(location))
+    if (isPostgresLocation(location))
         return std::make_unique<PostgresDatabase>(location);
     return std::make_unique<SqliteDatabase>(location, false);
 }
 
 std::unique_ptr<Database> Database::create(const std::string& location) {
-    if (isPostgresSpec(location))
+    if (isPostgresLocation(location))
         return std::make_unique<PostgresDatabase>(location);
     return std::make_unique<SqliteDatabase>(location, true);
 }

@@ -15,6 +15,8 @@
 // at once (BEGIN IMMEDIATE), so concurrent writers queue on the busy timeout instead of failing midway;
 // keep transactions short.
 
+#include "db/DatabaseLocation.h"
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -61,15 +63,13 @@ class Database {
 public:
     virtual ~Database() = default;
 
-    /// Opens an existing database. `location` is an SQLite file path, or a PostgreSQL connection string
-    /// (starting with postgresql:// or postgres://, or holding dbname= or host=). A missing SQLite file is
-    /// an error: opening never creates an empty database.
+    /// Opens an existing database. `location` is an SQLite file path or a PostgreSQL connection string,
+    /// told apart by databaseKind() (db/DatabaseLocation.h). A missing SQLite file is an error: opening
+    /// never creates an empty database.
     static std::unique_ptr<Database> open(const std::string& location);
     /// Like open(), but makes a new SQLite file when none exists. A PostgreSQL database must already
     /// exist (databases are made by their administrator); this only connects to it.
     static std::unique_ptr<Database> create(const std::string& location);
-    /// True when `location` names a PostgreSQL database rather than an SQLite file.
-    static bool isPostgresSpec(std::string_view location);
 
     virtual Dialect dialect() const = 0;
 

@@ -1,6 +1,6 @@
-#include "Passwords.h"
+#include "db/Passwords.h"
 
-#include "Database.h"
+#include "db/Database.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "Placeholders.h"
+#include "db/Placeholders.h"
 
 #include <cctype>
 

@@ -1,6 +1,6 @@
-#include "PostgresDatabase.h"
+#include "db/PostgresDatabase.h"
 
-#include "Placeholders.h"
+#include "db/Placeholders.h"
 
 #include <libpq-fe.h>
 

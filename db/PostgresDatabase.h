@@ -2,7 +2,7 @@
 // The PostgreSQL backend over libpq. Parameters travel as text with their type left for the server to
 // infer from the statement, so a "YYYY-MM-DD" string binds to a DATE column and a number to NUMERIC.
 
-#include "Database.h"
+#include "db/Database.h"
 
 struct pg_conn;
 

@@ -3,7 +3,7 @@
 // SQLite gets TEXT dates and REAL quantities, PostgreSQL DATE and NUMERIC. Both get the same primary keys,
 // foreign keys, checks and indexes, and the same upper-case names (PostgreSQL folds them to lower case).
 
-#include "Database.h"
+#include "db/Database.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // The SQLite backend: one connection to one file, with foreign keys on, the WAL journal (the server's
 // workers write while the client reads) and a busy timeout instead of immediate "database is locked".
 
-#include "Database.h"
+#include "db/Database.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "DataPacket.h"
+#include "server/DataPacket.h"
 
 namespace evolcusto::server {
 

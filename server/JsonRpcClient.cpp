@@ -1,5 +1,5 @@
-#include "JsonRpcClient.h"
-#include "ServerError.h"
+#include "server/JsonRpcClient.h"
+#include "server/ServerError.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -31,16 +31,92 @@ public:
         if (*m_alive)
             m_flag = false;
     }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
 
 private:
     bool& m_flag;
     std::shared_ptr<bool> m_alive;
 };
 
-[[noreturn]] void cancelled() {
-    throw ServerError(
-        ServerError::Kind::Cancelled, 0,
-        QStringLiteral("A chamada ao servidor de custos foi cancelada: a conexão foi fechada."));
+// The errors, one builder per text.
+
+ServerError cancelledError() {
+    return {Kind::Cancelled, 0,
+            QStringLiteral("A chamada ao servidor de custos foi cancelada: a conexão foi fechada.")};
+}
+
+ServerError busyError(const QString& address) {
+    return {
+        Kind::Busy, 0,
+        QStringLiteral("Aguarde: uma chamada ao servidor de custos em %1 está em andamento.").arg(address)};
+}
+
+ServerError noCertificateError(const QString& path) {
+    return {Kind::Tls, 0,
+            QStringLiteral("O arquivo de certificados %1 não tem nenhum certificado PEM. Verifique a "
+                           "configuração do servidor de custos.")
+                .arg(path)};
+}
+
+ServerError tlsError(const QString& address, const QString& detail) {
+    return {Kind::Tls, 0,
+            QStringLiteral("A conexão segura com o servidor de custos em %1 falhou (%2). Verifique o "
+                           "certificado do servidor.")
+                .arg(address, detail)};
+}
+
+ServerError refusedError(const QString& address, const QString& detail) {
+    return {Kind::Refused, 0,
+            QStringLiteral("Não foi possível conectar ao servidor de custos em %1 (%2). Verifique se o "
+                           "servidor está no ar.")
+                .arg(address, detail)};
+}
+
+ServerError probeTimeoutError(const QString& address, int timeoutMs) {
+    return {Kind::Timeout, 0,
+            QStringLiteral("O servidor de custos em %1 não respondeu em %2 s. Verifique a rede e "
+                           "tente novamente.")
+                .arg(address)
+                .arg(timeoutMs / 1000.0)};
+}
+
+ServerError callTimeoutError(const QString& address, const QString& method, int timeoutMs) {
+    return {Kind::Timeout, 0,
+            QStringLiteral("O servidor de custos em %1 não respondeu a %2 em %3 s. Tente novamente.")
+                .arg(address, method)
+                .arg(timeoutMs / 1000.0)};
+}
+
+ServerError notHttpError(const QString& address, const QString& detail) {
+    return {Kind::Protocol, 0,
+            QStringLiteral("O servidor de custos em %1 deu uma resposta que não é HTTP (%2).")
+                .arg(address, detail)};
+}
+
+ServerError rpcError(const QString& address, int code, const QString& text) {
+    return {Kind::Rpc, code,
+            QStringLiteral("%1 (servidor de custos em %2)")
+                .arg(text.isEmpty() ? QStringLiteral("Erro sem descrição.") : text, address)};
+}
+
+ServerError httpError(const QString& address, int status, const QString& method) {
+    return {Kind::Http, status,
+            QStringLiteral("O servidor de custos em %1 respondeu HTTP %2 a %3.")
+                .arg(address)
+                .arg(status)
+                .arg(method)};
+}
+
+ServerError notJsonRpcError(const QString& address) {
+    return {Kind::Protocol, 0,
+            QStringLiteral("O servidor de custos em %1 deu uma resposta que não é JSON-RPC.").arg(address)};
+}
+
+ServerError otherCallError(const QString& address, const QString& method) {
+    return {Kind::Protocol, 0,
+            QStringLiteral("O servidor de custos em %1 respondeu a outra chamada que não %2.")
+                .arg(address, method)};
 }
 
 bool isConnectFailure(QNetworkReply::NetworkError error) {
@@ -65,8 +141,70 @@ QSslConfiguration tlsConfiguration(const QList<QSslCertificate>& extraCas) {
     return config;
 }
 
-bool isTlsFailure(QNetworkReply::NetworkError error) {
-    return error == QNetworkReply::SslHandshakeFailedError;
+// The one wait of the client: a local event loop that leaves user input aside, so that the screen keeps
+// painting and timers run, until a signal connected to quit() arrives or the time runs out. Something
+// inside the loop may destroy the client: the wait then ends the call as cancelled.
+class LocalWait {
+public:
+    LocalWait() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_loop, [this] {
+            m_timedOut = true;
+            m_loop.quit();
+        });
+    }
+
+    // What quits the wait: connect a signal to it.
+    QEventLoop* quitter() { return &m_loop; }
+
+    // Waits unless `done()` already holds; throws the cancelled error when the client went meanwhile.
+    template <typename Done> void run(int timeoutMs, Done done, const std::shared_ptr<bool>& alive) {
+        m_timer.start(timeoutMs);
+        if (!done())
+            m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!*alive)
+            throw cancelledError();
+    }
+
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    QEventLoop m_loop;
+    QTimer m_timer;
+    bool m_timedOut = false;
+};
+
+// The JSON-RPC answer carried by a finished reply: its result, or the error it stands for.
+QJsonValue resultOf(QNetworkReply& reply, const QString& address, const QString& method, qint64 id) {
+    const QNetworkReply::NetworkError netError = reply.error();
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply.readAll();
+
+    if (status == 0) {
+        if (netError == QNetworkReply::SslHandshakeFailedError)
+            throw tlsError(address, reply.errorString());
+        if (isConnectFailure(netError))
+            throw refusedError(address, reply.errorString());
+        throw notHttpError(address, reply.errorString());
+    }
+
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    const QJsonObject answer = document.object();
+    const bool isRpc = parseError.error == QJsonParseError::NoError && document.isObject() &&
+                       answer.value("jsonrpc").toString() == QLatin1String("2.0");
+
+    if (isRpc && answer.value("error").isObject()) {
+        const QJsonObject error = answer.value("error").toObject();
+        throw rpcError(address, error.value("code").toInt(), error.value("message").toString());
+    }
+    if (status != 200)
+        throw httpError(address, status, method);
+    if (!isRpc)
+        throw notJsonRpcError(address);
+    if (answer.value("id").toInteger(-1) != id || !answer.contains("result"))
+        throw otherCallError(address, method);
+    return answer.value("result");
 }
 
 } // namespace
@@ -91,11 +229,7 @@ void JsonRpcClient::setEndpoint(const QString& host, int port, const QString& pa
 void JsonRpcClient::setCaCertificatesFile(const QString& path) {
     const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
     if (certificates.isEmpty())
-        throw ServerError(
-            Kind::Tls, 0,
-            QStringLiteral("O arquivo de certificados %1 não tem nenhum certificado PEM. Verifique a "
-                           "configuração do servidor de custos.")
-                .arg(path));
+        throw noCertificateError(path);
     m_caCertificates = certificates;
 }
 
@@ -106,10 +240,7 @@ QString JsonRpcClient::address() const {
 void JsonRpcClient::refuseWhileBusy() const {
     // One call at a time: a second one from inside the wait (a timer, a repaint) would interleave.
     if (m_busy)
-        throw ServerError(
-            Kind::Busy, 0,
-            QStringLiteral("Aguarde: uma chamada ao servidor de custos em %1 está em andamento.")
-                .arg(address()));
+        throw busyError(address());
 }
 
 void JsonRpcClient::probe() {
@@ -117,60 +248,52 @@ void JsonRpcClient::probe() {
     const std::shared_ptr<bool> alive = m_alive;
     BusyScope busy(m_busy, alive);
     QSslSocket socket;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
+    LocalWait wait;
     QString tlsProblem;
     if (m_tls) {
         socket.setSslConfiguration(tlsConfiguration(m_caCertificates));
-        connect(&socket, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
-        connect(&socket, &QSslSocket::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+        connect(&socket, &QSslSocket::encrypted, wait.quitter(), &QEventLoop::quit);
+        connect(&socket, &QSslSocket::sslErrors, wait.quitter(), [&](const QList<QSslError>& errors) {
             tlsProblem = errors.isEmpty() ? QString() : errors.first().errorString();
         });
     } else {
-        connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+        connect(&socket, &QTcpSocket::connected, wait.quitter(), &QEventLoop::quit);
     }
-    connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
+    connect(&socket, &QTcpSocket::errorOccurred, wait.quitter(), &QEventLoop::quit);
     socket.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     if (m_tls)
         socket.connectToHostEncrypted(m_host, static_cast<quint16>(m_port));
     else
         socket.connectToHost(m_host, static_cast<quint16>(m_port));
-    timer.start(m_timeoutMs);
     const auto ready = [&] {
         return socket.state() == QAbstractSocket::ConnectedState && (!m_tls || socket.isEncrypted());
     };
-    if (!ready())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!*alive)
-        cancelled();
+    wait.run(m_timeoutMs, ready, alive);
     if (ready()) {
         socket.disconnectFromHost();
         return;
     }
     if (m_tls && (!tlsProblem.isEmpty() || socket.error() == QAbstractSocket::SslHandshakeFailedError))
-        throw ServerError(
-            Kind::Tls, 0,
-            QStringLiteral("A conexão segura com o servidor de custos em %1 falhou (%2). Verifique o "
-                           "certificado do servidor.")
-                .arg(address(), tlsProblem.isEmpty() ? socket.errorString() : tlsProblem));
-    if (timedOut)
-        throw ServerError(
-            Kind::Timeout, 0,
-            QStringLiteral("O servidor de custos em %1 não respondeu em %2 s. Verifique a rede e "
-                           "tente novamente.")
-                .arg(address())
-                .arg(m_timeoutMs / 1000.0));
-    throw ServerError(
-        Kind::Refused, 0,
-        QStringLiteral("Não foi possível conectar ao servidor de custos em %1 (%2). Verifique se o "
-                       "servidor está no ar.")
-            .arg(address(), socket.errorString()));
+        throw tlsError(address(), tlsProblem.isEmpty() ? socket.errorString() : tlsProblem);
+    if (wait.timedOut())
+        throw probeTimeoutError(address(), m_timeoutMs);
+    throw refusedError(address(), socket.errorString());
+}
+
+QNetworkRequest JsonRpcClient::httpRequest() const {
+    QUrl url;
+    url.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
+    url.setHost(m_host);
+    url.setPort(m_port);
+    url.setPath(m_path);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    if (m_tls)
+        request.setSslConfiguration(tlsConfiguration(m_caCertificates));
+    if (!m_token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+    return request;
 }
 
 QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) {
@@ -179,39 +302,14 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
     BusyScope busy(m_busy, alive);
 
     const qint64 id = m_nextId++;
-    const QJsonObject request{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
-
-    QUrl url;
-    url.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
-    url.setHost(m_host);
-    url.setPort(m_port);
-    url.setPath(m_path);
-    QNetworkRequest httpRequest(url);
-    httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    httpRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    if (m_tls)
-        httpRequest.setSslConfiguration(tlsConfiguration(m_caCertificates));
-    if (!m_token.isEmpty())
-        httpRequest.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
-
+    const QJsonObject body{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
     QPointer<QNetworkReply> reply =
-        m_network->post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact));
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(reply.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    timer.start(m_timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // Something inside the loop (a timer, a batch step) destroyed this client and its replies with it.
-    if (!*alive)
-        cancelled();
+        m_network->post(httpRequest(), QJsonDocument(body).toJson(QJsonDocument::Compact));
+    LocalWait wait;
+    connect(reply.data(), &QNetworkReply::finished, wait.quitter(), &QEventLoop::quit);
+    connect(reply.data(), &QObject::destroyed, wait.quitter(), &QEventLoop::quit);
+    wait.run(
+        m_timeoutMs, [&] { return reply->isFinished(); }, alive);
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(), [](QNetworkReply* r) {
         if (r) {
@@ -219,63 +317,9 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
             r->deleteLater();
         }
     });
-    if (timedOut && !reply->isFinished())
-        throw ServerError(
-            Kind::Timeout, 0,
-            QStringLiteral("O servidor de custos em %1 não respondeu a %2 em %3 s. Tente novamente.")
-                .arg(address(), method)
-                .arg(m_timeoutMs / 1000.0));
-
-    const QNetworkReply::NetworkError netError = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-
-    if (status == 0) {
-        if (isTlsFailure(netError))
-            throw ServerError(
-                Kind::Tls, 0,
-                QStringLiteral("A conexão segura com o servidor de custos em %1 falhou (%2). Verifique "
-                               "o certificado do servidor.")
-                    .arg(address(), reply->errorString()));
-        if (isConnectFailure(netError))
-            throw ServerError(
-                Kind::Refused, 0,
-                QStringLiteral("Não foi possível conectar ao servidor de custos em %1 (%2). Verifique "
-                               "se o servidor está no ar.")
-                    .arg(address(), reply->errorString()));
-        throw ServerError(Kind::Protocol, 0,
-                          QStringLiteral("O servidor de custos em %1 deu uma resposta que não é HTTP (%2).")
-                              .arg(address(), reply->errorString()));
-    }
-
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    const QJsonObject answer = document.object();
-    const bool isRpc = parseError.error == QJsonParseError::NoError && document.isObject() &&
-                       answer.value("jsonrpc").toString() == QLatin1String("2.0");
-
-    if (isRpc && answer.value("error").isObject()) {
-        const QJsonObject error = answer.value("error").toObject();
-        const QString text = error.value("message").toString();
-        throw ServerError(Kind::Rpc, error.value("code").toInt(),
-                          QStringLiteral("%1 (servidor de custos em %2)")
-                              .arg(text.isEmpty() ? QStringLiteral("Erro sem descrição.") : text, address()));
-    }
-    if (status != 200)
-        throw ServerError(Kind::Http, status,
-                          QStringLiteral("O servidor de custos em %1 respondeu HTTP %2 a %3.")
-                              .arg(address())
-                              .arg(status)
-                              .arg(method));
-    if (!isRpc)
-        throw ServerError(
-            Kind::Protocol, 0,
-            QStringLiteral("O servidor de custos em %1 deu uma resposta que não é JSON-RPC.").arg(address()));
-    if (answer.value("id").toInteger(-1) != id || !answer.contains("result"))
-        throw ServerError(Kind::Protocol, 0,
-                          QStringLiteral("O servidor de custos em %1 respondeu a outra chamada que não %2.")
-                              .arg(address(), method));
-    return answer.value("result");
+    if (wait.timedOut() && !reply->isFinished())
+        throw callTimeoutError(address(), method, m_timeoutMs);
+    return resultOf(*reply, address(), method, id);
 }
 
 } // namespace evolcusto::server

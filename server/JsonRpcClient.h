@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QSslCertificate>
 #include <QString>
@@ -54,6 +55,8 @@ public:
 
 private:
     void refuseWhileBusy() const;
+    // The HTTP request every call posts: the endpoint's URL, the content type, TLS and the token.
+    QNetworkRequest httpRequest() const;
 
     QString m_host;
     int m_port = 0;

@@ -1,5 +1,5 @@
-#include "PacketCodec.h"
-#include "ServerError.h"
+#include "server/PacketCodec.h"
+#include "server/ServerError.h"
 
 #include <QJsonArray>
 #include <cmath>

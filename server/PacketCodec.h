@@ -3,7 +3,7 @@
 // {"fields":[{"name":..,"type":"string|float|datetime|integer","size":..}],"rows":[[..],..]}.
 // fromJson checks every row against the fields and throws ServerError(Kind::Packet) naming what is wrong.
 
-#include "DataPacket.h"
+#include "server/DataPacket.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

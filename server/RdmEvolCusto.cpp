@@ -1,6 +1,6 @@
-#include "RdmEvolCusto.h"
-#include "PacketCodec.h"
-#include "ServerError.h"
+#include "server/RdmEvolCusto.h"
+#include "server/PacketCodec.h"
+#include "server/ServerError.h"
 
 #include <QJsonObject>
 

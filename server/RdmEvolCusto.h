@@ -3,8 +3,8 @@
 // arguments (dates as YYYY-MM-DD, booleans as JSON booleans, packets as JSON) and answers a QVariant
 // holding the DataPacket. Failures are ServerError.
 
-#include "DataPacket.h"
-#include "JsonRpcClient.h"
+#include "server/DataPacket.h"
+#include "server/JsonRpcClient.h"
 
 #include <QDate>
 #include <QString>

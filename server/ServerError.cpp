@@ -1,4 +1,4 @@
-#include "ServerError.h"
+#include "server/ServerError.h"
 
 namespace evolcusto::server {
 

@@ -1,8 +1,8 @@
-#include "Commands.h"
+#include "db/tool/Commands.h"
 
 #include "db/Database.h"
 #include "db/Passwords.h"
-#include "db/Sample.h"
+#include "db/sample/Sample.h"
 #include "db/Schema.h"
 
 #include <cctype>
@@ -78,7 +78,7 @@ int create(const std::vector<std::string>& args) {
         throw UsageError("escala desconhecida: " + scaleName + " (use none, small ou bench)");
     const std::string database = onlyDatabase(p, 1);
     const bool replace = p.flags.count("--replace") > 0;
-    const bool postgres = Database::isPostgresSpec(database);
+    const bool postgres = isPostgresLocation(database);
 
     if (postgres) {
         fill(database, scaleName, *scale, replace);

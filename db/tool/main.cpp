@@ -6,7 +6,7 @@
 // DATABASE is an SQLite file path or a PostgreSQL connection string. Every failure prints one line on
 // stderr and exits non-zero; no password is ever printed.
 
-#include "Commands.h"
+#include "db/tool/Commands.h"
 
 #include "db/Database.h"
 

@@ -19,7 +19,7 @@ namespace {
 
 namespace json = boost::json;
 using namespace std::chrono_literals;
-using testclient::RpcCallError;
+using testsupport::RpcCallError;
 
 int errorCode(const json::value& v) {
     return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>());
@@ -63,14 +63,14 @@ protected:
 
 TEST_P(Sessions, LoginAnswersTheOperatorsBranchValues) {
     auto c = served->client();
-    const testclient::LoginReply free = c->login(kFreeOperator, served->freePassword);
+    const testsupport::LoginReply free = c->login(kFreeOperator, served->freePassword);
     EXPECT_EQ(free.operatorCode, kFreeOperator);
     EXPECT_EQ(free.branch, "0001");
     EXPECT_EQ(free.branchName, "Cozinha Guarulhos");
     EXPECT_FALSE(free.bound);
     EXPECT_FALSE(free.token.empty());
 
-    const testclient::LoginReply bound = c->login(kBoundOperator, served->boundPassword);
+    const testsupport::LoginReply bound = c->login(kBoundOperator, served->boundPassword);
     EXPECT_EQ(bound.operatorCode, kBoundOperator);
     EXPECT_EQ(bound.branch, "0002");
     EXPECT_EQ(bound.branchName, "Cozinha Galeão");
@@ -167,12 +167,12 @@ TEST_P(Sessions, ATokenIsGoodOnEveryServerSharingTheKeyOnly) {
 
     // The test support writes a new random key for every server it starts.
     auto otherKey = served->another({});
-    testclient::RpcClient stranger(otherKey->host(), otherKey->port());
+    testsupport::RpcClient stranger(otherKey->host(), otherKey->port());
     stranger.setToken(token);
     EXPECT_EQ(errorCode(stranger.call("GetVoo", {"T", "0001", "0001"})), 1002);
 
     auto sameKey = served->another({"--token-key-file", served->server->tokenKeyPath()});
-    testclient::RpcClient sibling(sameKey->host(), sameKey->port());
+    testsupport::RpcClient sibling(sameKey->host(), sameKey->port());
     sibling.setToken(token);
     const json::value r = sibling.call("GetVoo", {"T", "0001", "0001"});
     EXPECT_FALSE(r.as_object().contains("error")) << json::serialize(r);

@@ -40,8 +40,8 @@ bool Served::waitForLog(const std::string& text, std::chrono::milliseconds timeo
     return server->waitForLog(text, timeout);
 }
 
-std::unique_ptr<testclient::RpcClient> Served::client(std::chrono::seconds timeout) const {
-    return std::make_unique<testclient::RpcClient>(host(), port(), timeout);
+std::unique_ptr<testsupport::RpcClient> Served::client(std::chrono::seconds timeout) const {
+    return std::make_unique<testsupport::RpcClient>(host(), port(), timeout);
 }
 
 std::unique_ptr<testsupport::ServerProcess> Served::another(std::vector<std::string> extraArgs) const {
@@ -62,7 +62,7 @@ int waitForExit(testsupport::ServerProcess& server, std::chrono::milliseconds ti
 }
 
 std::string httpPost(const std::string& body, const std::string& extraHeaders) {
-    return "POST " + std::string(testclient::kEndpoint) +
+    return "POST " + std::string(testsupport::kEndpoint) +
            " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
 }

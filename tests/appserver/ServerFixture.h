@@ -3,7 +3,7 @@
 // operators of our own (one free, one bound to branch 0002), and a raw socket for the tests that must
 // misbehave at the HTTP level (half requests, huge bodies, Expect: 100-continue).
 
-#include "tests/appserver/RpcClient.h"
+#include "tests/support/RpcClient.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -30,7 +30,7 @@ struct Served {
 
     std::string host() const;
     unsigned short port() const;
-    std::unique_ptr<testclient::RpcClient>
+    std::unique_ptr<testsupport::RpcClient>
     client(std::chrono::seconds timeout = std::chrono::seconds(30)) const;
     /// The server's stderr so far (the call log).
     std::string log() const;

@@ -85,7 +85,7 @@ public:
 
     /// One POST of `body` on the kept-alive connection.
     http::response<http::string_body> post(std::string body) {
-        http::request<http::string_body> req{http::verb::post, testclient::kEndpoint, 11};
+        http::request<http::string_body> req{http::verb::post, testsupport::kEndpoint, 11};
         req.set(http::field::host, m_host);
         req.set(http::field::content_type, "application/json");
         if (!m_token.empty())

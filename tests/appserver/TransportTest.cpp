@@ -30,7 +30,7 @@ protected:
     }
 
     std::unique_ptr<Served> served;
-    std::unique_ptr<testclient::RpcClient> witness;
+    std::unique_ptr<testsupport::RpcClient> witness;
 };
 
 int errorCode(const json::value& v) {
@@ -46,44 +46,44 @@ TEST_P(Transport, BadRequestsGetTheirErrorAndTheServerKeepsServing) {
         unsigned status;
         int code;
     } cases[] = {
-        {"malformed JSON", http::verb::post, testclient::kEndpoint, R"({"jsonrpc":"2.0","id":1,)", 200,
+        {"malformed JSON", http::verb::post, testsupport::kEndpoint, R"({"jsonrpc":"2.0","id":1,)", 200,
          -32700},
-        {"empty body", http::verb::post, testclient::kEndpoint, "", 200, -32700},
-        {"deep nesting", http::verb::post, testclient::kEndpoint,
+        {"empty body", http::verb::post, testsupport::kEndpoint, "", 200, -32700},
+        {"deep nesting", http::verb::post, testsupport::kEndpoint,
          std::string(5000, '[') + std::string(5000, ']'), 200, -32700},
-        {"no jsonrpc member", http::verb::post, testclient::kEndpoint,
+        {"no jsonrpc member", http::verb::post, testsupport::kEndpoint,
          R"({"id":1,"method":"Login","params":[]})", 200, -32600},
-        {"jsonrpc 1.0", http::verb::post, testclient::kEndpoint,
+        {"jsonrpc 1.0", http::verb::post, testsupport::kEndpoint,
          R"({"jsonrpc":"1.0","id":1,"method":"Login","params":[]})", 200, -32600},
-        {"method not a string", http::verb::post, testclient::kEndpoint,
+        {"method not a string", http::verb::post, testsupport::kEndpoint,
          R"({"jsonrpc":"2.0","id":1,"method":7,"params":[]})", 200, -32600},
-        {"id an object", http::verb::post, testclient::kEndpoint,
+        {"id an object", http::verb::post, testsupport::kEndpoint,
          R"({"jsonrpc":"2.0","id":{},"method":"Login","params":[]})", 200, -32600},
-        {"a bare number", http::verb::post, testclient::kEndpoint, "42", 200, -32600},
-        {"empty batch", http::verb::post, testclient::kEndpoint, "[]", 200, -32600},
-        {"unknown method", http::verb::post, testclient::kEndpoint,
+        {"a bare number", http::verb::post, testsupport::kEndpoint, "42", 200, -32600},
+        {"empty batch", http::verb::post, testsupport::kEndpoint, "[]", 200, -32600},
+        {"unknown method", http::verb::post, testsupport::kEndpoint,
          R"({"jsonrpc":"2.0","id":1,"method":"GetNada","params":[]})", 200, -32601},
         {"unknown endpoint", http::verb::post, "/rpc/Vtr51400.rdmOutro",
          R"({"jsonrpc":"2.0","id":1,"method":"Login","params":[]})", 404, -32601},
         {"root path", http::verb::get, "/", "", 404, -32601},
-        {"GET", http::verb::get, testclient::kEndpoint, "", 405, -32600},
-        {"PUT", http::verb::put, testclient::kEndpoint, R"({"jsonrpc":"2.0","id":1,"method":"Login"})", 405,
+        {"GET", http::verb::get, testsupport::kEndpoint, "", 405, -32600},
+        {"PUT", http::verb::put, testsupport::kEndpoint, R"({"jsonrpc":"2.0","id":1,"method":"Login"})", 405,
          -32600},
-        {"too few arguments", http::verb::post, testclient::kEndpoint,
+        {"too few arguments", http::verb::post, testsupport::kEndpoint,
          R"({"jsonrpc":"2.0","id":1,"method":"Login","params":["OPLIVRE"]})", 200, 1001},
-        {"too many arguments", http::verb::post, testclient::kEndpoint,
+        {"too many arguments", http::verb::post, testsupport::kEndpoint,
          R"({"jsonrpc":"2.0","id":1,"method":"Login","params":["OPLIVRE","x","y"]})", 200, 1001},
-        {"argument of the wrong type", http::verb::post, testclient::kEndpoint,
+        {"argument of the wrong type", http::verb::post, testsupport::kEndpoint,
          R"({"jsonrpc":"2.0","id":1,"method":"Login","params":[1001,"x"]})", 200, 1001},
-        {"named arguments", http::verb::post, testclient::kEndpoint,
+        {"named arguments", http::verb::post, testsupport::kEndpoint,
          R"({"jsonrpc":"2.0","id":1,"method":"Login","params":{"operator":"OPLIVRE"}})", 200, 1001},
-        {"a method without a token", http::verb::post, testclient::kEndpoint,
+        {"a method without a token", http::verb::post, testsupport::kEndpoint,
          R"({"jsonrpc":"2.0","id":1,"method":"GetVoo","params":["T","0001","0001"]})", 200, 1002},
     };
     auto raw = served->client();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const testclient::HttpReply reply = raw->send(c.verb, c.target, c.body);
+        const testsupport::HttpReply reply = raw->send(c.verb, c.target, c.body);
         EXPECT_EQ(reply.status, c.status);
         const json::value body = reply.json();
         ASSERT_TRUE(body.is_object()) << reply.body;
@@ -94,8 +94,8 @@ TEST_P(Transport, BadRequestsGetTheirErrorAndTheServerKeepsServing) {
     }
 
     // Headers past the server's header limit: 400, and the next connection is served.
-    const testclient::HttpReply huge =
-        raw->send(http::verb::post, testclient::kEndpoint, R"({"jsonrpc":"2.0","id":1,"method":"GetNada"})",
+    const testsupport::HttpReply huge =
+        raw->send(http::verb::post, testsupport::kEndpoint, R"({"jsonrpc":"2.0","id":1,"method":"GetNada"})",
                   {{"X-Filler", std::string(60000, 'a')}});
     EXPECT_EQ(huge.status, 400u);
     EXPECT_EQ(errorCode(huge.json()), -32600);
@@ -117,7 +117,7 @@ TEST_P(Transport, BatchAnswersEveryCallWithItsIdAndNotificationsNothing) {
                               R"(,{"jsonrpc":"2.0","id":3,"method":"GetNada"},)"
                               R"(17,)"
                               R"({"jsonrpc":"2.0","id":null,"method":"Login","params":[]}])";
-    const testclient::HttpReply reply = c->post(batch);
+    const testsupport::HttpReply reply = c->post(batch);
     ASSERT_EQ(reply.status, 200u);
     const json::array answers = reply.json().as_array();
     ASSERT_EQ(answers.size(), 4u) << reply.body; // the notification is not answered
@@ -131,11 +131,11 @@ TEST_P(Transport, BatchAnswersEveryCallWithItsIdAndNotificationsNothing) {
     EXPECT_EQ(errorCode(answers[3]), 1001);
 
     // Notifications alone: no JSON-RPC answer at all, and the connection stays usable.
-    const testclient::HttpReply none =
+    const testsupport::HttpReply none =
         c->post(R"([{"jsonrpc":"2.0",)" + login + R"(,{"jsonrpc":"2.0","method":"GetNada"}])");
     EXPECT_EQ(none.status, 204u);
     EXPECT_TRUE(none.body.empty());
-    const testclient::HttpReply single = c->post(R"({"jsonrpc":"2.0",)" + login);
+    const testsupport::HttpReply single = c->post(R"({"jsonrpc":"2.0",)" + login);
     EXPECT_EQ(single.status, 204u);
     EXPECT_TRUE(c->connected());
     EXPECT_TRUE(c->call("Login", {kFreeOperator, served->freePassword}).as_object().contains("result"));
@@ -155,7 +155,7 @@ TEST_P(Transport, BodyOverTheLimitIs413AndClosesTheConnection) {
     {
         // Chunked, so the limit is only found while reading the body.
         RawConnection raw(served->host(), served->port());
-        std::string request = "POST " + std::string(testclient::kEndpoint) +
+        std::string request = "POST " + std::string(testsupport::kEndpoint) +
                               " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
         raw.write(request);
         const std::string chunk(std::size_t{1024} * 1024, ' ');
@@ -199,7 +199,7 @@ TEST_P(Transport, ExpectContinueIsHonoured) {
     {
         // A body that would be refused is refused before the client sends it: no 100 first.
         RawConnection raw(served->host(), served->port());
-        std::string head = "POST " + std::string(testclient::kEndpoint) +
+        std::string head = "POST " + std::string(testsupport::kEndpoint) +
                            " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                            "Content-Length: 52428800\r\nExpect: 100-continue\r\n\r\n";
         ASSERT_TRUE(raw.write(head));

@@ -5,8 +5,8 @@
 #include "db/Placeholders.h"
 #include "db/Schema.h"
 
-#include "support/SampleDatabase.h"
-#include "support/TempDir.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -238,19 +238,6 @@ TEST(SqliteOpen, UsesForeignKeysAndTheWalJournal) {
     EXPECT_EQ(asText(db->query("PRAGMA journal_mode").rows[0][0]), "wal");
     auto again = Database::open(dir.file("new.db"));
     EXPECT_EQ(asInt(again->query("PRAGMA foreign_keys").rows[0][0]), 1);
-}
-
-TEST(DatabaseLocation, TellsPostgresFromFiles) {
-    const std::pair<const char*, bool> cases[] = {
-        {"postgresql://u@127.0.0.1:5432/db", true},
-        {"postgres://h/db", true},
-        {"dbname=x user=y", true},
-        {"host=127.0.0.1 dbname=x", true},
-        {"/var/lib/evolcusto/sample.db", false},
-        {"relative/sample.db", false},
-    };
-    for (const auto& [location, pg] : cases)
-        EXPECT_EQ(Database::isPostgresSpec(location), pg) << location;
 }
 
 TEST(Placeholders, RewrittenOutsideQuotesAndComments) {

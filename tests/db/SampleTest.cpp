@@ -1,13 +1,13 @@
 // The sample generator: the same scale gives the same content on every backend, and the small sample
 // holds every case that Sample.h promises (the engine, server and client tests rely on them).
 
-#include "db/Sample.h"
+#include "db/sample/Sample.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 
-#include "support/Paths.h"
-#include "support/SampleDatabase.h"
-#include "support/TempDir.h"
+#include "tests/support/Paths.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "db/Database.h"
 #include "db/Passwords.h"
 
-#include "support/Paths.h"
-#include "support/Process.h"
-#include "support/SampleDatabase.h"
-#include "support/TempDir.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "host/services/Routines.h"
 #include "host/services/TApplication.h"
 
-#include "support/SampleDatabase.h"
+#include "tests/support/SampleDatabase.h"
 
 #include <gtest/gtest.h>
 

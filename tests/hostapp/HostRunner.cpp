@@ -1,7 +1,7 @@
 #include "HostRunner.h"
 
-#include "support/Paths.h"
-#include "support/Process.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // real cost server on it, operators with password files, and the program's exit code, stderr and the
 // JSON lines of its dumps.
 
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "host/services/LoginValues.h"
 #include "host/services/TApplication.h"
 #include "server/RdmEvolCusto.h"
-#include "support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>

@@ -5,8 +5,8 @@
 
 #include "chart/TfrmGraficoCusto.h"
 #include "filter/TfrmEvolucaoCusto.h"
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
 
 #include "qtsupport/RecordingMessageSink.h"
 

@@ -1,7 +1,7 @@
 // The wire client against transports that fail: nobody listening, junk instead of HTTP, an HTTP error,
 // no answer in time, a JSON-RPC error, and a second call while the first waits. Each failure is one
 // ServerError whose text names the address.
-#include "RawListener.h"
+#include "tests/server/RawListener.h"
 
 #include "server/JsonRpcClient.h"
 #include "server/ServerError.h"

@@ -9,8 +9,8 @@
 #include "host/services/LoginValues.h"
 #include "host/services/TNetConnection.h"
 
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
 
 #include <algorithm>
 #include <fstream>

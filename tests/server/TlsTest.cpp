@@ -4,10 +4,10 @@
 #include "server/RdmEvolCusto.h"
 #include "server/ServerError.h"
 
-#include "support/Process.h"
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
-#include "support/TempDir.h"
+#include "tests/support/Process.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <memory>

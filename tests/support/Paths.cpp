@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "tests/support/Paths.h"
 
 namespace testsupport {
 

@@ -1,6 +1,6 @@
-#include "Process.h"
+#include "tests/support/Process.h"
 
-#include "Spawn.h"
+#include "tests/support/Spawn.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -79,6 +79,12 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+void requireSuccess(const ProcessResult& result, const std::string& what) {
+    if (result.exitCode != 0)
+        throw std::runtime_error(what + " falhou (código " + std::to_string(result.exitCode) +
+                                 "): " + result.err);
 }
 
 } // namespace testsupport

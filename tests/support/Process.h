@@ -26,4 +26,7 @@ struct ProcessOptions {
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
 
+/// Throws std::runtime_error, naming `what` and quoting the program's stderr, unless it exited with 0.
+void requireSuccess(const ProcessResult& result, const std::string& what);
+
 } // namespace testsupport

@@ -1,7 +1,7 @@
-#include "SampleDatabase.h"
+#include "tests/support/SampleDatabase.h"
 
-#include "Paths.h"
-#include "Process.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
 
 #include <libpq-fe.h>
 #include <sys/stat.h>
@@ -22,7 +22,7 @@ struct ConnDeleter {
 };
 
 std::unique_ptr<PGconn, ConnDeleter> adminConnection() {
-    std::unique_ptr<PGconn, ConnDeleter> conn(PQconnectdb(postgresAdminSpec().c_str()));
+    std::unique_ptr<PGconn, ConnDeleter> conn(PQconnectdb(postgresAdminLocation().c_str()));
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK)
         throw std::runtime_error(std::string("PostgreSQL de teste indisponível: ") +
                                  (conn ? PQerrorMessage(conn.get()) : "sem memória"));
@@ -52,9 +52,9 @@ bool databaseExists(PGconn* conn, const std::string& name) {
 }
 
 // The admin connection's settings with another database name, as keyword=value text (quoted).
-std::string specForDatabase(const std::string& name) {
+std::string locationForDatabase(const std::string& name) {
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(postgresAdminSpec().c_str(), &error);
+    PQconninfoOption* options = PQconninfoParse(postgresAdminLocation().c_str(), &error);
     if (!options) {
         std::string message = error ? error : "conexão inválida";
         PQfreemem(error);
@@ -74,11 +74,6 @@ std::string specForDatabase(const std::string& name) {
     }
     PQconninfoFree(options);
     return location;
-}
-
-void check(const ProcessResult& r, const std::string& what) {
-    if (r.exitCode != 0)
-        throw std::runtime_error(what + " falhou (código " + std::to_string(r.exitCode) + "): " + r.err);
 }
 
 // Templates made by an older build of the tool are of no further use; dropping them keeps a developer's
@@ -120,10 +115,10 @@ void createFromTemplate(const std::string& name, const std::string& scale) {
             exec(conn.get(), "DROP DATABASE IF EXISTS " + tpl + "_new WITH (FORCE)"); // left by a killed run
             exec(conn.get(), "CREATE DATABASE " + tpl + "_new");
             const auto r =
-                runProcess(dbToolPath(), {"create", "--sample", scale, specForDatabase(tpl + "_new")});
+                runProcess(dbToolPath(), {"create", "--sample", scale, locationForDatabase(tpl + "_new")});
             if (r.exitCode != 0) {
                 exec(conn.get(), "DROP DATABASE IF EXISTS " + tpl + "_new WITH (FORCE)");
-                check(r, "evolcusto-db create");
+                requireSuccess(r, "evolcusto-db create");
             }
             exec(conn.get(), "ALTER DATABASE " + tpl + "_new RENAME TO " + tpl);
         }
@@ -137,14 +132,14 @@ void createFromTemplate(const std::string& name, const std::string& scale) {
 
 } // namespace
 
-std::string postgresAdminSpec() {
+std::string postgresAdminLocation() {
     const char* location = std::getenv("EVOLCUSTO_TEST_PG");
     return location ? location : "";
 }
 
 std::vector<std::string> backends() {
     std::vector<std::string> out{"sqlite"};
-    if (!postgresAdminSpec().empty())
+    if (!postgresAdminLocation().empty())
         out.emplace_back("postgres");
     return out;
 }
@@ -161,19 +156,20 @@ SampleDatabase::SampleDatabase(const std::string& backend, const std::string& sc
                                          " (o teste precisa do fixture small_sample)");
             std::filesystem::copy_file(smallSamplePath(), m_location);
         } else {
-            check(runProcess(dbToolPath(), {"create", "--sample", scale, m_location}), "evolcusto-db create");
+            requireSuccess(runProcess(dbToolPath(), {"create", "--sample", scale, m_location}),
+                           "evolcusto-db create");
         }
         return;
     }
     if (backend != "postgres")
         throw std::runtime_error("banco de teste desconhecido: " + backend);
-    if (postgresAdminSpec().empty())
+    if (postgresAdminLocation().empty())
         throw std::runtime_error("EVOLCUSTO_TEST_PG não está definida");
     static std::atomic<int> counter{0};
     m_pgName =
         "evolcusto_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" + randomHex(4);
     createFromTemplate(m_pgName, scale);
-    m_location = specForDatabase(m_pgName);
+    m_location = locationForDatabase(m_pgName);
 }
 
 SampleDatabase::~SampleDatabase() {
@@ -193,7 +189,7 @@ std::string SampleDatabase::addOperator(const std::string& name, const std::stri
     if (bound)
         args.push_back("--bound");
     args.push_back(m_location);
-    check(runProcess(dbToolPath(), args), "evolcusto-db operator add");
+    requireSuccess(runProcess(dbToolPath(), args), "evolcusto-db operator add");
     return file;
 }
 

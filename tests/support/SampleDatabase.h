@@ -6,7 +6,7 @@
 //   dropped when the object goes.
 // Use backends() with INSTANTIATE_TEST_SUITE_P to run a suite on every backend available here.
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@ namespace testsupport {
 /// "sqlite", and "postgres" when EVOLCUSTO_TEST_PG is set.
 std::vector<std::string> backends();
 /// The connection string in EVOLCUSTO_TEST_PG, or empty.
-std::string postgresAdminSpec();
+std::string postgresAdminLocation();
 
 class SampleDatabase {
 public:

@@ -1,7 +1,7 @@
-#include "ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
-#include "Paths.h"
-#include "Spawn.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Spawn.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -22,15 +21,9 @@ constexpr const char* kListening = "evolcusto-server: listening on ";
 
 ServerProcess::ServerProcess(const std::string& database, std::vector<std::string> extraArgs,
                              std::vector<std::string> extraConfigLines,
-                             std::chrono::milliseconds startTimeout)
-    : m_dir("evolcusto-server") {
-    m_keyPath = m_dir.file("token.key");
-    {
-        std::ifstream random("/dev/urandom", std::ios::binary);
-        std::string key(32, '\0');
-        random.read(key.data(), static_cast<std::streamsize>(key.size()));
-        m_dir.write("token.key", key);
-    }
+                             std::chrono::milliseconds startTimeout, std::string callLogFile)
+    : m_dir("evolcusto-server"), m_callLogFile(std::move(callLogFile)) {
+    m_keyPath = m_dir.write("token.key", randomBytes(32));
     std::string config = "token_key_file = " + m_keyPath + "\n";
     for (const auto& line : extraConfigLines)
         config += line + "\n";
@@ -39,7 +32,7 @@ ServerProcess::ServerProcess(const std::string& database, std::vector<std::strin
     std::vector<std::string> args{"--database",  database,   "--listen",
                                   "127.0.0.1:0", "--config", m_configPath};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    Child child = spawn(serverPath(), args, {}, false);
+    Child child = spawn(serverPath(), args, {}, false, m_callLogFile);
     ::close(child.in);
     m_pid = child.pid;
     m_reader = std::thread([this, out = child.out, err = child.err] { drain(out, err); });
@@ -101,6 +94,8 @@ void ServerProcess::drain(int out, int err) {
 }
 
 std::string ServerProcess::callLog() const {
+    if (!m_callLogFile.empty())
+        return readFile(m_callLogFile);
     std::lock_guard lock(m_mutex);
     return m_err;
 }
@@ -111,6 +106,15 @@ std::string ServerProcess::output() const {
 }
 
 bool ServerProcess::waitForLog(const std::string& text, std::chrono::milliseconds timeout) const {
+    if (!m_callLogFile.empty()) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (callLog().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return m_err.find(text) != std::string::npos; });
 }

@@ -4,9 +4,10 @@
 // with a config file holding `token_key_file = PATH` (a fresh random key) plus any extra lines. The
 // constructor returns once the server has printed "evolcusto-server: listening on 127.0.0.1:PORT" on
 // stdout, and throws (with the server's stderr) when it exits or stays silent instead. stderr, the call
-// log, is captured for the test to read. The destructor sends SIGTERM and waits; SIGKILL after 5 s.
+// log, is captured for the test to read, or written to `callLogFile` when one is given (a benchmark's
+// long run). The destructor sends SIGTERM and waits; SIGKILL after 5 s.
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <sys/types.h>
 
@@ -23,7 +24,8 @@ class ServerProcess {
 public:
     explicit ServerProcess(const std::string& database, std::vector<std::string> extraArgs = {},
                            std::vector<std::string> extraConfigLines = {},
-                           std::chrono::milliseconds startTimeout = std::chrono::seconds(30));
+                           std::chrono::milliseconds startTimeout = std::chrono::seconds(30),
+                           std::string callLogFile = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -52,7 +54,7 @@ private:
     void drain(int out, int err);
 
     TempDir m_dir;
-    std::string m_configPath, m_keyPath, m_host;
+    std::string m_configPath, m_keyPath, m_host, m_callLogFile;
     int m_port = 0;
     pid_t m_pid = -1;
     int m_exitCode = -1;

@@ -1,4 +1,4 @@
-#include "Spawn.h"
+#include "tests/support/Spawn.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,13 +21,19 @@ void makePipe(int fds[2]) {
 } // namespace
 
 Child spawn(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::string>& extraEnvironment, bool withInput) {
+            const std::vector<std::string>& extraEnvironment, bool withInput, const std::string& errorFile) {
     if (::access(program.c_str(), X_OK) != 0)
         throw std::runtime_error("programa não encontrado ou não executável: " + program);
-    int in[2], out[2], err[2], status[2];
+    int in[2], out[2], err[2] = {-1, -1}, status[2];
+    if (errorFile.empty()) {
+        makePipe(err);
+    } else {
+        err[1] = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err[1] < 0)
+            throw std::runtime_error("não foi possível abrir " + errorFile + ": " + std::strerror(errno));
+    }
     makePipe(in);
     makePipe(out);
-    makePipe(err);
     makePipe(status); // carries errno from a failed exec
 
     std::vector<std::string> env;
@@ -69,7 +75,8 @@ Child spawn(const std::string& program, const std::vector<std::string>& args,
     if (failed) {
         ::close(in[1]);
         ::close(out[0]);
-        ::close(err[0]);
+        if (err[0] >= 0)
+            ::close(err[0]);
         throw std::runtime_error("não foi possível executar " + program + ": " + std::strerror(execErrno));
     }
     return {pid, in[1], out[0], err[0]};

@@ -14,8 +14,10 @@ struct Child {
     int in = -1, out = -1, err = -1;
 };
 
-/// Throws std::runtime_error when the program does not exist or cannot be started.
+/// Throws std::runtime_error when the program does not exist or cannot be started. With `errorFile`, the
+/// child's stderr goes to that file (made or emptied, mode 0600) and Child::err is -1.
 Child spawn(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::string>& extraEnvironment, bool withInput);
+            const std::vector<std::string>& extraEnvironment, bool withInput,
+            const std::string& errorFile = {});
 
 } // namespace testsupport

@@ -1,10 +1,11 @@
 // The test support library itself: processes, temp dirs, private databases and the server process.
 
-#include "support/Paths.h"
-#include "support/Process.h"
-#include "support/SampleDatabase.h"
-#include "support/ServerProcess.h"
-#include "support/TempDir.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
+#include "tests/support/RpcClient.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include "db/Database.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using testsupport::runProcess;
 
@@ -94,7 +96,7 @@ TEST(TempDirs, AreFreshAbsoluteAndRemovedWithTheirContent) {
 class SampleDatabases : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SampleDatabases, AreIndependentCopiesRemovedAtTheEnd) {
-    std::string firstSpec;
+    std::string firstLocation;
     std::filesystem::path firstDir;
     {
         testsupport::SampleDatabase first(GetParam()), second(GetParam());
@@ -103,12 +105,12 @@ TEST_P(SampleDatabases, AreIndependentCopiesRemovedAtTheEnd) {
         a->execute("DELETE FROM MOVESTOQUE WHERE CDFILIAL = '0002'");
         auto b = evolcusto::db::Database::open(second.location());
         EXPECT_FALSE(b->query("SELECT 1 FROM MOVESTOQUE WHERE CDFILIAL = '0002'").empty());
-        firstSpec = first.location();
+        firstLocation = first.location();
         firstDir = first.dir().path();
     }
     EXPECT_FALSE(std::filesystem::exists(firstDir));
-    EXPECT_THROW(evolcusto::db::Database::open(firstSpec), evolcusto::db::Error)
-        << "database gone: " << firstSpec;
+    EXPECT_THROW(evolcusto::db::Database::open(firstLocation), evolcusto::db::Error)
+        << "database gone: " << firstLocation;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SampleDatabases, ::testing::ValuesIn(testsupport::backends()),
@@ -152,6 +154,41 @@ TEST_F(Server, AServerThatCannotStartIsAClearError) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("não subiu"), std::string::npos) << e.what();
     }
+}
+
+TEST_F(Server, TheCallLogGoesToAFileWhenOneIsGiven) {
+    testsupport::SampleDatabase db;
+    testsupport::TempDir dir;
+    const std::string logFile = dir.file("server.log");
+    testsupport::ServerProcess server(db.location(), {}, {}, std::chrono::seconds(30), logFile);
+    testsupport::RpcClient client(server.host(), static_cast<unsigned short>(server.port()));
+    try {
+        client.result("Login", {"NINGUEM", "senha errada"});
+        FAIL() << "a login with a wrong password succeeded";
+    } catch (const testsupport::RpcCallError& e) {
+        EXPECT_NE(e.code, 0);
+        EXPECT_FALSE(std::string(e.what()).empty());
+    }
+    EXPECT_TRUE(server.waitForLog("Login"));
+    EXPECT_NE(testsupport::readFile(logFile).find("Login"), std::string::npos);
+    EXPECT_EQ(server.callLog(), testsupport::readFile(logFile));
+    EXPECT_FALSE(server.waitForLog("nunca escrito", std::chrono::milliseconds(100)));
+    EXPECT_EQ((std::filesystem::status(logFile).permissions() & std::filesystem::perms::all),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(PrivateFile, IsTheOwnersOnlyEvenWhenItExisted) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("segredo");
+    { std::ofstream(path) << "antigo e mais longo"; }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    testsupport::writePrivateFile(path, "novo\n");
+    EXPECT_EQ(testsupport::readFile(path), "novo\n");
+    EXPECT_EQ((std::filesystem::status(path).permissions() & std::filesystem::perms::all),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_THROW(testsupport::writePrivateFile(dir.file("falta/segredo"), "x"), std::runtime_error);
 }
 
 } // namespace

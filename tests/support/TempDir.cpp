@@ -1,6 +1,8 @@
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -30,14 +32,28 @@ TempDir::~TempDir() {
 
 std::string TempDir::write(const std::string& name, const std::string& content) const {
     const std::string p = file(name);
-    {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw std::runtime_error("não foi possível escrever " + p);
-        out << content;
-    }
-    ::chmod(p.c_str(), 0600);
+    writePrivateFile(p, content);
     return p;
+}
+
+void writePrivateFile(const std::string& path, const std::string& content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("não foi possível escrever " + path + ": " + std::strerror(errno));
+    // An existing file keeps its mode through O_CREAT: narrow it before the content goes in.
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (std::size_t done = 0; ok && done < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            ok = false;
+    }
+    const int error = errno;
+    if (::close(fd) != 0 && ok)
+        ok = false;
+    if (!ok)
+        throw std::runtime_error("não foi possível escrever " + path + ": " + std::strerror(error));
 }
 
 std::string readFile(const std::string& path) {
@@ -57,14 +73,18 @@ std::string readFirstLine(const std::string& path) {
     return text;
 }
 
-std::string randomHex(std::size_t bytes) {
+std::string randomBytes(std::size_t bytes) {
     std::ifstream in("/dev/urandom", std::ios::binary);
     std::string raw(bytes, '\0');
     if (!in.read(raw.data(), static_cast<std::streamsize>(bytes)))
         throw std::runtime_error("não foi possível ler /dev/urandom");
+    return raw;
+}
+
+std::string randomHex(std::size_t bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string hex;
-    for (unsigned char c : raw) {
+    for (unsigned char c : randomBytes(bytes)) {
         hex += digits[c >> 4];
         hex += digits[c & 15];
     }

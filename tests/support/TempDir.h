@@ -24,10 +24,15 @@ private:
     std::filesystem::path m_path;
 };
 
+/// Writes `content` to `path`, made or emptied with mode 0600 before anything is written: for secrets.
+/// Throws std::runtime_error when it cannot.
+void writePrivateFile(const std::string& path, const std::string& content);
 /// The first line of a text file, without its line ending; throws std::runtime_error if unreadable.
 std::string readFirstLine(const std::string& path);
 /// The whole content of a file; throws std::runtime_error if unreadable.
 std::string readFile(const std::string& path);
+/// `bytes` random bytes from the system's source.
+std::string randomBytes(std::size_t bytes);
 /// `bytes` random bytes from the system's source, as lower-case hex text.
 std::string randomHex(std::size_t bytes);
 

@@ -7,7 +7,7 @@ namespace {
 
 namespace json = boost::json;
 
-int errorCode(evolcusto::testclient::RpcClient& c, const char* method, const json::array& params,
+int errorCode(testsupport::RpcClient& c, const char* method, const json::array& params,
               std::string& msg) {
     const json::value reply = c.call(method, params);
     if (!reply.as_object().contains("error"))

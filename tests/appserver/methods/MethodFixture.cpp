@@ -115,8 +115,8 @@ void MethodTest::SetUp() {
     demo = login("DEMO");
 }
 
-std::unique_ptr<evolcusto::testclient::RpcClient> MethodTest::login(const std::string& op) {
-    auto c = std::make_unique<evolcusto::testclient::RpcClient>("127.0.0.1", m_run->port());
+std::unique_ptr<testsupport::RpcClient> MethodTest::login(const std::string& op) {
+    auto c = std::make_unique<testsupport::RpcClient>("127.0.0.1", m_run->port());
     c->login(op, kPassword);
     return c;
 }

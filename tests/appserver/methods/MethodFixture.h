@@ -8,7 +8,7 @@
 // 3 Jan; N: in 10 @ 2.00/2.50 on 3 Jan; branch 0002 has one movement of M on 31 Dec 2024.
 // Operators: DEMO (0001, free to see any branch) and PRESO (bound to 0002).
 
-#include "tests/appserver/RpcClient.h"
+#include "tests/support/RpcClient.h"
 
 #include "db/Database.h"
 
@@ -37,11 +37,11 @@ protected:
     void SetUp() override;
 
     /// A new client logged in as `op` (a new session each time).
-    std::unique_ptr<evolcusto::testclient::RpcClient> login(const std::string& op = "DEMO");
+    std::unique_ptr<testsupport::RpcClient> login(const std::string& op = "DEMO");
     /// A direct connection to the same database, to check what the server stored.
     evolcusto::db::Database& database();
 
-    std::unique_ptr<evolcusto::testclient::RpcClient> demo;
+    std::unique_ptr<testsupport::RpcClient> demo;
 
 private:
     ServerRun* m_run = nullptr;

@@ -1,7 +1,7 @@
 // On a private copy of the small sample: the server's item series equal the engine run directly on the
 // item's movements as a plain query reads them, and the recipe days start at the branch's first movement.
 
-#include "tests/appserver/RpcClient.h"
+#include "tests/support/RpcClient.h"
 #include "tests/support/SampleDatabase.h"
 #include "tests/support/ServerProcess.h"
 
@@ -38,9 +38,9 @@ class SampleFigures : public testing::TestWithParam<std::string> {};
 
 TEST_P(SampleFigures, ItemSeriesMatchTheEngineOnTheItemsMovements) {
     testsupport::SampleDatabase sample(GetParam());
-    const std::string password = testclient::readFirstLine(sample.addOperator("METODOS", "0001", false));
+    const std::string password = testsupport::readFirstLine(sample.addOperator("METODOS", "0001", false));
     testsupport::ServerProcess server(sample.location());
-    testclient::RpcClient client(server.host(), static_cast<unsigned short>(server.port()));
+    testsupport::RpcClient client(server.host(), static_cast<unsigned short>(server.port()));
     client.login("METODOS", password);
 
     auto db = db::Database::open(sample.location());

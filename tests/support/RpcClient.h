@@ -1,12 +1,14 @@
 #pragma once
 // A small synchronous JSON-RPC 2.0 client over one keep-alive HTTP/1.1 connection (Boost.Beast), for the
-// server's tests. call() answers the whole response object; result() answers `result` or throws
-// RpcCallError with the server's code and message. It reconnects when the server closed the connection.
+// server's tests and the benchmarks. call() answers the whole response object; result() answers `result`
+// or throws RpcCallError with the server's code and message. It reconnects when the server closed the
+// connection.
 
 #include <boost/beast/http.hpp>
 #include <boost/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,9 +16,12 @@
 #include <string_view>
 #include <vector>
 
-namespace evolcusto::testclient {
+namespace testsupport {
 
 inline constexpr const char* kEndpoint = "/rpc/Vtr51400.rdmEvolCusto";
+
+/// The body of a JSON-RPC 2.0 request.
+std::string rpcRequest(std::string_view method, boost::json::array params, std::int64_t id = 1);
 
 struct RpcCallError : std::runtime_error {
     RpcCallError(int code, const std::string& message) : std::runtime_error(message), code(code) {}
@@ -72,7 +77,4 @@ private:
     std::int64_t m_nextId = 1;
 };
 
-/// Reads the first line of a file (a password file), without the line end.
-std::string readFirstLine(const std::string& path);
-
-} // namespace evolcusto::testclient
+} // namespace testsupport

@@ -1,5 +1,5 @@
-#include "Sample.h"
-#include "Schema.h"
+#include "db/Schema.h"
+#include "db/sample/Sample.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "SampleCatalog.h"
+#include "db/sample/Catalog.h"
 
 namespace evolcusto::db::sample::catalog {
 

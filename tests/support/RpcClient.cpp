@@ -1,18 +1,23 @@
-#include "tests/appserver/RpcClient.h"
+#include "tests/support/RpcClient.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 
-#include <fstream>
+#include <limits>
 
-namespace evolcusto::testclient {
+namespace testsupport {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace json = boost::json;
+
+std::string rpcRequest(std::string_view method, json::array params, std::int64_t id) {
+    return json::serialize(
+        json::object{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
+}
 
 boost::json::value HttpReply::json() const {
     boost::system::error_code ec;
@@ -32,6 +37,8 @@ struct RpcClient::Impl {
         stream.emplace(ioc);
         stream->expires_after(timeout);
         stream->connect(asio::ip::tcp::endpoint(asio::ip::make_address(host), port));
+        // A request is written whole: waiting for more to send only delays it.
+        stream->socket().set_option(asio::ip::tcp::no_delay(true));
         buffer.clear();
     }
 
@@ -44,7 +51,7 @@ struct RpcClient::Impl {
         auto res = parser.release();
         HttpReply reply;
         reply.status = res.result_int();
-        reply.headers = res.base();
+        reply.headers = std::move(static_cast<http::fields&>(res.base()));
         reply.body = std::move(res.body());
         if (!res.keep_alive()) {
             beast::error_code ec;
@@ -97,9 +104,7 @@ HttpReply RpcClient::send(http::verb verb, std::string_view target, std::string 
 }
 
 json::value RpcClient::call(std::string_view method, json::array params) {
-    json::object request{
-        {"jsonrpc", "2.0"}, {"id", m_nextId++}, {"method", method}, {"params", std::move(params)}};
-    HttpReply reply = post(json::serialize(request));
+    HttpReply reply = post(rpcRequest(method, std::move(params), m_nextId++));
     if (reply.status != 200)
         throw std::runtime_error("HTTP " + std::to_string(reply.status) + ": " + reply.body);
     return json::parse(reply.body);
@@ -126,15 +131,4 @@ LoginReply RpcClient::login(const std::string& operatorCode, const std::string& 
     return out;
 }
 
-std::string readFirstLine(const std::string& path) {
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
-
-} // namespace evolcusto::testclient
+} // namespace testsupport

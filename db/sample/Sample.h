@@ -15,7 +15,7 @@
 // The named rows below exist in the small sample exactly as described (tests/db checks each one); the
 // bench sample has them too, among many more rows.
 
-#include "Database.h"
+#include "db/Database.h"
 
 #include <optional>
 #include <string>
