@@ -24,7 +24,7 @@ TDateEditPlus::TDateEditPlus(QWidget* parent) : TMaskEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
         if (m_weekday)
-            m_weekday->setObjectName(WeekdayLabelName(name));
+            m_weekday->setObjectName(weekdayLabelName(name));
     });
     adoptWeekday();
     refresh();
@@ -35,7 +35,7 @@ TDateEditPlus::~TDateEditPlus() {
     delete m_weekday.data();
 }
 
-QString TDateEditPlus::WeekdayLabelName(const QString& editName) {
+QString TDateEditPlus::weekdayLabelName(const QString& editName) {
     const QLatin1String prefix("dep");
     return QStringLiteral("lblDiaSemana") +
            (editName.startsWith(prefix) ? editName.mid(prefix.size()) : editName);
@@ -115,7 +115,7 @@ void TDateEditPlus::adoptWeekday() {
     }
     if (!m_weekday) {
         m_weekday = new QLabel(parent);
-        m_weekday->setObjectName(WeekdayLabelName(objectName()));
+        m_weekday->setObjectName(weekdayLabelName(objectName()));
         m_weekday->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_weekday->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     } else if (m_weekday->parentWidget() != parent) {

@@ -39,9 +39,9 @@ public:
     // The weekday name shown below the date; empty when the date is not valid.
     QString weekdayText() const;
     // The label showing it, once the edit has a parent; nullptr before.
-    QLabel* WeekdayLabel() const { return m_weekday; }
+    QLabel* weekdayLabel() const { return m_weekday; }
     // The weekday label's name for an edit's name: "dep" gives way to "lblDiaSemana".
-    static QString WeekdayLabelName(const QString& editName);
+    static QString weekdayLabelName(const QString& editName);
 
 protected:
     bool event(QEvent* event) override;

@@ -33,7 +33,7 @@ QToolButton* menuButton(QWidget* parent, const char* name, const QString& text, 
 
 } // namespace
 
-QFont TfrmDadosGraf::ScreenFont() {
+QFont TfrmDadosGraf::screenFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     return font;
@@ -41,7 +41,7 @@ QFont TfrmDadosGraf::ScreenFont() {
 
 TfrmDadosGraf::TfrmDadosGraf(QWidget* parent) : TForm(parent) {
     // Set before any control exists, so that every one inherits it; the design's labels add bold.
-    setFont(ScreenFont());
+    setFont(screenFont());
 
     msgPadrao = new TMessages(this);
     msgPadrao->setObjectName(QStringLiteral("msgPadrao"));

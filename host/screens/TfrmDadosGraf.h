@@ -2,7 +2,7 @@
 // The filter base screen: an MDI child with the message table msgPadrao, the screen code lblCodTela, the
 // group box grbDadosRel (541x352) for the derived screen's controls, and the 54-pixel button column
 // panMenu on the right with sbtHelp (help page of HelpContext), sbtCancel (closes) and sbtGrafico (the
-// derived screen binds its click). The whole screen uses the design's font (ScreenFont), its border is
+// derived screen binds its click). The whole screen uses the design's font (screenFont), its border is
 // single and not sizeable, and the menu buttons are not tab stops. The derived screen sets up its design onto
 // grbDadosRel and calls TfrmDadosGraf::FormCreate first in its FormCreate and TfrmDadosGraf::FormClose last
 // in its FormClose.
@@ -44,7 +44,7 @@ public:
 
     // The font of the filter screens' designs, for every control: the classic dialog font, 8 points (the
     // application object maps it to a face of the same metrics).
-    static QFont ScreenFont();
+    static QFont screenFont();
 
 private:
     QSize m_clientSize;

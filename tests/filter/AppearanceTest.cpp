@@ -72,7 +72,7 @@ QRgb dominantColor(const QImage& image, const QRect& rect) {
 TEST_F(Appearance, EveryControlUsesTheDesignsFontAndTheCaptionsAreBold) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
-    const QFontInfo design(TfrmDadosGraf::ScreenFont());
+    const QFontInfo design(TfrmDadosGraf::screenFont());
     EXPECT_EQ(design.family(), QStringLiteral("Liberation Sans")) << "the classic dialog font's stand-in";
     const QList<QWidget*> controls = designedControls(form);
     ASSERT_GT(controls.size(), 40);
@@ -104,7 +104,7 @@ TEST_F(Appearance, ClosedListsShowEveryItemWhole) {
     ASSERT_NE(form, nullptr);
     host::pickIndex(form->cbbTipoGrafico, 5);
     host::pickIndex(form->cbbTipoProduto, 4);
-    const int designHeight = QFontInfo(TfrmDadosGraf::ScreenFont()).pixelSize();
+    const int designHeight = QFontInfo(TfrmDadosGraf::screenFont()).pixelSize();
     for (TComboBox* combo :
          {form->cbbTipoGrafico, form->cbbTipoReceita, form->cbbTipoProduto, form->cbbIntervalo}) {
         const QRect field = combo->closedTextRect();
@@ -171,7 +171,7 @@ TEST_F(Appearance, DateEditsShowTheWholeDateWithTheWeekdayBelow) {
 
         auto* label = form->findChild<QLabel*>(QLatin1String(c.label));
         ASSERT_NE(label, nullptr) << c.label;
-        EXPECT_EQ(label, c.edit->WeekdayLabel());
+        EXPECT_EQ(label, c.edit->weekdayLabel());
         EXPECT_EQ(label->parentWidget(), form->grbDadosRel);
         EXPECT_EQ(label->text(), QString::fromUtf8(c.weekday));
         EXPECT_TRUE(label->isVisibleTo(form)) << c.label;
@@ -188,7 +188,7 @@ TEST_F(Appearance, DateEditsShowTheWholeDateWithTheWeekdayBelow) {
         }
     }
     form->depInicial->SetDate(QDate());
-    EXPECT_FALSE(form->depInicial->WeekdayLabel()->isVisibleTo(form)) << "no date, no weekday";
+    EXPECT_FALSE(form->depInicial->weekdayLabel()->isVisibleTo(form)) << "no date, no weekday";
 }
 
 TEST_F(Appearance, ListsArePaintedInTheirColoursLikeTheEdits) {
