@@ -69,6 +69,34 @@ QRgb dominantColor(const QImage& image, const QRect& rect) {
     return best;
 }
 
+// The width a line edit leaves for its text: its contents less its text margins and the two pixels
+// QLineEdit keeps free on each side.
+int textRoom(QLineEdit* edit) {
+    QStyleOptionFrame frame;
+    frame.initFrom(edit);
+    frame.rect = edit->rect();
+    frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+    frame.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &frame, edit)
+                               .marginsRemoved(edit->textMargins());
+    return contents.width() - 4;
+}
+
+// The label shows its whole text, inside the screen's group and over no other visible control.
+void expectWholeAndClear(const QLabel* label, TfrmEvolucaoCusto* form) {
+    const QFontMetrics fm(label->font());
+    EXPECT_GE(label->contentsRect().width(), fm.horizontalAdvance(label->text())) << nameOf(label);
+    EXPECT_GE(label->contentsRect().height(), fm.height()) << nameOf(label);
+    EXPECT_TRUE(form->grbDadosRel->rect().contains(label->geometry())) << nameOf(label);
+    for (QWidget* other : designedControls(form)) {
+        if (!other->isVisibleTo(form))
+            continue;
+        EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+            << nameOf(label) << " covers " << nameOf(other);
+    }
+}
+
 TEST_F(Appearance, EveryControlUsesTheDesignsFontAndTheCaptionsAreBold) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
@@ -156,17 +184,7 @@ TEST_F(Appearance, DateEditsShowTheWholeDateWithTheWeekdayBelow) {
     for (const auto& c : cases) {
         c.edit->SetDate(c.date);
         ASSERT_EQ(c.edit->displayText(), c.date.toString(QStringLiteral("dd/MM/yyyy")));
-
-        QStyleOptionFrame frame;
-        frame.initFrom(c.edit);
-        frame.rect = c.edit->rect();
-        frame.lineWidth = c.edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, c.edit);
-        frame.state |= QStyle::State_Sunken;
-        const QRect contents = c.edit->style()
-                                   ->subElementRect(QStyle::SE_LineEditContents, &frame, c.edit)
-                                   .marginsRemoved(c.edit->textMargins());
-        // QLineEdit keeps two pixels free on each side of the text.
-        EXPECT_LE(c.edit->fontMetrics().horizontalAdvance(c.edit->displayText()), contents.width() - 4)
+        EXPECT_LE(c.edit->fontMetrics().horizontalAdvance(c.edit->displayText()), textRoom(c.edit))
             << c.label;
 
         auto* label = form->findChild<QLabel*>(QLatin1String(c.label));
@@ -175,17 +193,8 @@ TEST_F(Appearance, DateEditsShowTheWholeDateWithTheWeekdayBelow) {
         EXPECT_EQ(label->parentWidget(), form->grbDadosRel);
         EXPECT_EQ(label->text(), QString::fromUtf8(c.weekday));
         EXPECT_TRUE(label->isVisibleTo(form)) << c.label;
-        const QFontMetrics fm(label->font());
-        EXPECT_GE(label->contentsRect().width(), fm.horizontalAdvance(label->text())) << c.label;
-        EXPECT_GE(label->contentsRect().height(), fm.height()) << c.label;
         EXPECT_GE(label->y(), c.edit->geometry().bottom()) << "below the field";
-        EXPECT_TRUE(form->grbDadosRel->rect().contains(label->geometry())) << c.label;
-        for (QWidget* other : designedControls(form)) {
-            if (!other->isVisibleTo(form))
-                continue;
-            EXPECT_FALSE(label->geometry().intersects(other->geometry()))
-                << c.label << " covers " << nameOf(other);
-        }
+        expectWholeAndClear(label, form);
     }
     form->depInicial->SetDate(QDate());
     EXPECT_FALSE(form->depInicial->weekdayLabel()->isVisibleTo(form)) << "no date, no weekday";
