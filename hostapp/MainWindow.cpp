@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace evolcusto::hostapp {
 
@@ -18,7 +19,8 @@ MainWindow::MainWindow(ModuleLoader& module, QWidget* parent)
                        .arg(login.FiliProc, login.NomeFiliProc, login.Operador));
     m_mdiArea->setObjectName(QStringLiteral("mdiPrincipal"));
     setCentralWidget(m_mdiArea);
-    resize(1024, 720);
+    // Not larger than the display, so that a small one (640 x 480) shows the whole window and its corner.
+    resize(QSize(1024, 720).boundedTo(screen()->availableGeometry().size()));
 
     QMenu* modules = menuBar()->addMenu(QStringLiteral("&Módulos"));
     modules->setObjectName(QStringLiteral("mnuModulos"));

@@ -10,6 +10,13 @@
 
 namespace evolcusto::hostapp {
 
+namespace {
+
+// The cost server's JSON-RPC error code for a wrong operator or password (docs/wire-protocol.md).
+constexpr int kAuthErrorCode = 1002;
+
+} // namespace
+
 SessionError::SessionError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message) {}
 
@@ -51,7 +58,10 @@ void logIn(const HostOptions& options, const QString& operatorName, const QStrin
             client.setCaCertificatesFile(options.serverCa);
         result = server.Login(operatorName, password);
     } catch (const ServerError& e) {
-        throw SessionError(QStringLiteral("Falha no acesso ao servidor de custos: %1").arg(e.message()));
+        const QString text = QStringLiteral("Falha no acesso ao servidor de custos: %1").arg(e.message());
+        if (e.kind() == ServerError::Kind::Rpc && e.code() == kAuthErrorCode)
+            throw LoginRefused(text);
+        throw SessionError(text);
     }
 
     evolcusto::host::LoginValues& login = evolcusto::host::Login();

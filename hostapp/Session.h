@@ -18,6 +18,12 @@ private:
     QString m_message;
 };
 
+// The cost server refused the operator or the password (its authentication error): asking again can help.
+class LoginRefused : public SessionError {
+public:
+    using SessionError::SessionError;
+};
+
 // True when the text names a PostgreSQL database rather than an SQLite file.
 bool isPostgresConnection(const QString& database);
 

@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    QString operatorName = options.operatorName;
+    // With the operator and the password file on the command line a refused login ends the program
+    // (exit code 1); in the login dialog the operator may try again or cancel.
     QString password;
     if (options.credentialsGiven()) {
         try {
@@ -96,20 +97,16 @@ int main(int argc, char** argv) {
         } catch (const std::runtime_error& e) {
             return sessionFailed(options, QString::fromStdString(e.what()));
         }
-    } else {
-        LoginDialog dialog(QStringLiteral("%1:%2").arg(options.serverHost).arg(options.serverPort),
-                           operatorName);
-        if (dialog.exec() != QDialog::Accepted) {
-            printError(QStringLiteral("Acesso cancelado pelo operador."));
-            return kExitSession;
-        }
-        operatorName = dialog.operatorName();
-        password = dialog.password();
     }
 
     try {
         openSharedDatabase(options.database);
-        logIn(options, operatorName, password);
+        if (options.credentialsGiven()) {
+            logIn(options, options.operatorName, password);
+        } else if (!logInWithDialog(options, options.operatorName)) {
+            printError(QStringLiteral("Acesso cancelado pelo operador."));
+            return kExitSession;
+        }
     } catch (const SessionError& e) {
         return sessionFailed(options, e.message());
     }

@@ -1,15 +1,18 @@
 #pragma once
 // A date edit dd/mm/yyyy. IsDateValid() is true for a real date and for an empty field; GetDate() gives the
 // date (a null QDate when empty or invalid). A valid date shows in ValidDateColor (blue by default) with its
-// weekday name from NomeSemana (Sunday first) beside the text. SaveTime false keeps the date without time.
+// weekday name from NomeSemana (Sunday first) in a small label just below the field, so the field keeps
+// its whole width for the date. The label is a sibling of the edit named after it (depInicial:
+// lblDiaSemanaInicial); it follows the edit's place, visibility and enabled state and goes with it.
+// SaveTime false keeps the date without time.
 
 #include "host/controls/Colors.h"
 #include "host/controls/TMaskEdit.h"
 
 #include <QDate>
+#include <QLabel>
+#include <QPointer>
 #include <QStringList>
-
-class QLabel;
 
 namespace evolcusto::host {
 
@@ -19,6 +22,7 @@ class TDateEditPlus : public TMaskEdit {
     Q_PROPERTY(QStringList NomeSemana READ NomeSemana WRITE SetNomeSemana)
 public:
     explicit TDateEditPlus(QWidget* parent = nullptr);
+    ~TDateEditPlus() override;
 
     bool IsDateValid() const;
     bool IsEmpty() const;
@@ -32,20 +36,26 @@ public:
     QStringList NomeSemana() const { return m_nomeSemana; }
     void SetNomeSemana(const QStringList& names);
 
-    // The weekday name shown beside the date; empty when the date is not valid.
+    // The weekday name shown below the date; empty when the date is not valid.
     QString weekdayText() const;
+    // The label showing it, once the edit has a parent; nullptr before.
+    QLabel* weekdayLabel() const { return m_weekday; }
+    // The weekday label's name for an edit's name: "dep" gives way to "lblDiaSemana".
+    static QString weekdayLabelName(const QString& editName);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void refresh();
+    void placeWeekday();
+    void adoptWeekday();
     bool emptyDigits() const;
 
     bool m_saveTime = false;
     TColor m_validColor = clBlue;
     QStringList m_nomeSemana;
-    QLabel* m_weekday = nullptr;
+    QPointer<QLabel> m_weekday;
 };
 
 } // namespace evolcusto::host

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -37,6 +38,10 @@ HelpDialog::HelpDialog(int context, QWidget* parent) : QDialog(parent), m_contex
     m_browser->setHtml(pageOf(context));
     layout->addWidget(m_browser);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    // The standard button's text is Qt's English unless a translation is loaded.
+    QPushButton* close = buttons->button(QDialogButtonBox::Close);
+    close->setObjectName(QStringLiteral("btnFechar"));
+    close->setText(QStringLiteral("Fechar"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(buttons);
     resize(520, 420);

@@ -26,16 +26,27 @@ QToolButton* menuButton(QWidget* parent, const char* name, const QString& text, 
     button->setIcon(parent->style()->standardIcon(icon));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setGeometry(2, top, kMenuWidth - 4, 44);
+    // Speed buttons: clicked, never reached with Tab.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
 } // namespace
 
+QFont TfrmDadosGraf::screenFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    return font;
+}
+
 TfrmDadosGraf::TfrmDadosGraf(QWidget* parent) : TForm(parent) {
+    // Set before any control exists, so that every one inherits it; the design's labels add bold.
+    setFont(screenFont());
+
     msgPadrao = new TMessages(this);
     msgPadrao->setObjectName(QStringLiteral("msgPadrao"));
 
-    grbDadosRel = new QWidget(this);
+    grbDadosRel = new TGroupBox(this);
     grbDadosRel->setObjectName(QStringLiteral("grbDadosRel"));
     grbDadosRel->setGeometry(0, 0, kGroupWidth, kGroupHeight);
 
@@ -68,7 +79,11 @@ TfrmDadosGraf::TfrmDadosGraf(QWidget* parent) : TForm(parent) {
 TfrmDadosGraf::~TfrmDadosGraf() = default;
 
 void TfrmDadosGraf::SetClientSize(int width, int height) {
-    setFixedSize(width, height);
+    // No smaller than designed; larger only when maximized (the frame's border is not sizeable).
+    m_clientSize = QSize(width, height);
+    setMinimumSize(m_clientSize);
+    resize(m_clientSize);
+    updateGeometry();
     panMenu->setGeometry(width - kMenuWidth, 0, kMenuWidth, height);
     lblCodTela->setGeometry(0, height - 20, kMenuWidth, 16);
 }
@@ -85,9 +100,11 @@ void TfrmDadosGraf::FormClose(QObject*, TCloseAction& Action) {
 void TfrmDadosGraf::Show() {
     QMdiArea* area = Application().mdiArea();
     if (area && frame() == this) {
-        QMdiSubWindow* sub = area->addSubWindow(
-            this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        // A single border: MSWindowsFixedSizeDialogHint turns off resizing by the edges and the corner.
+        QMdiSubWindow* sub =
+            area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
         // The close handler decides whether the screen goes (caFree) or stays hidden.
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setObjectName(objectName() + QStringLiteral("_frame"));

@@ -15,7 +15,9 @@
 #include "host/services/Exceptions.h"
 #include "host/services/TApplication.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTest>
@@ -117,6 +119,10 @@ TEST(TfrmDadosGraf, MdiChildWithHelpCloseAndWindowState) {
     ASSERT_NE(currentHelpDialog(), nullptr);
     EXPECT_EQ(currentHelpDialog()->context(), 10051400);
     EXPECT_TRUE(currentHelpDialog()->pageText().contains("Evolução de Custo"));
+    const QList<QAbstractButton*> helpButtons =
+        currentHelpDialog()->findChild<QDialogButtonBox*>()->buttons();
+    ASSERT_EQ(helpButtons.size(), 1);
+    EXPECT_EQ(helpButtons.first()->text(), QStringLiteral("Fechar")) << "the dialog's button in Portuguese";
     currentHelpDialog()->close();
     processDeferredDeletes();
     EXPECT_EQ(currentHelpDialog(), nullptr);
