@@ -3,6 +3,7 @@
 #include "host/services/Exceptions.h"
 #include "host/services/Guard.h"
 #include "host/services/MessageSink.h"
+#include "host/controls/LookupDialog.h"
 
 namespace evolcusto::host {
 
@@ -10,10 +11,8 @@ namespace {
 
 LookupChooser g_chooser;
 
-int defaultChooser(TBtnPesquisa&) {
-    // With no chooser plugged in a lookup cannot pick: it says so instead of picking silently.
-    throw Exception(
-        QStringLiteral("A lista de pesquisa ainda não está disponível nesta versão. Digite o código."));
+int defaultChooser(TBtnPesquisa& button) {
+    return LookupDialog::Choose(button);
 }
 
 } // namespace
