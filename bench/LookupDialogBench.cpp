@@ -64,7 +64,7 @@ void BM_LookupDialog_Open(benchmark::State& state) {
         LookupDialog dialog(list.button);
         dialog.show();
         dialog.repaint(); // the first paint of the visible rows
-        benchmark::DoNotOptimize(dialog.RowCount());
+        benchmark::DoNotOptimize(dialog.rowCount());
     }
     state.counters["rows"] = static_cast<double>(state.range(0));
 }
@@ -79,8 +79,8 @@ void BM_LookupDialog_Filter(benchmark::State& state) {
     int shown = 0;
     for (auto _ : state) {
         for (const QString& text : typed) {
-            dialog.SetFilterText(text);
-            shown += dialog.RowCount();
+            dialog.setFilterText(text);
+            shown += dialog.rowCount();
         }
         dialog.repaint();
     }

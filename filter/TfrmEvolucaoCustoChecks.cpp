@@ -39,8 +39,7 @@ QString TfrmEvolucaoCusto::productLevels() const {
 }
 
 QString TfrmEvolucaoCusto::invalidDateText(evolcusto::host::TDateEditPlus* field, const char* key) const {
-    return QLatin1Char('\'') + field->EditText() + QStringLiteral("' ") +
-           msgPadrao->Msg(QLatin1String(key));
+    return QLatin1Char('\'') + field->EditText() + QStringLiteral("' ") + msgPadrao->Msg(QLatin1String(key));
 }
 
 bool TfrmEvolucaoCusto::isActiveControl(const QWidget* control) const {
@@ -169,7 +168,7 @@ void TfrmEvolucaoCusto::Vd_Servico(bool Final) {
         medCdServico->SetText(evolcusto::host::Ajusta(text, kServiceWidth));
         // The service check runs without the wait animation.
         const QVariant answer = netEvolCusto->AppServer().GetServico(qryCompanhiaCDCIA->AsString(),
-                                                                       medCdServico->Text(), QString());
+                                                                     medCdServico->Text(), QString());
         cdsServico->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
         if (cdsServico->IsEmpty())
             evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("CDSERVICO_nc")), true);

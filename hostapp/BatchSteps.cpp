@@ -205,19 +205,19 @@ void stepLookup(BatchContext& context, const BatchStep& step) {
         listShown = true;
         evolcusto::host::LookupDialog dialog(pressed, pressed.window());
         if (!pick.filter.isEmpty())
-            dialog.SetFilterText(pick.filter);
-        offered.insert(QStringLiteral("columns"), QJsonArray::fromStringList(dialog.Columns()));
+            dialog.setFilterText(pick.filter);
+        offered.insert(QStringLiteral("columns"), QJsonArray::fromStringList(dialog.columns()));
         QJsonArray rows;
-        for (int r = 0; r < dialog.RowCount(); ++r)
-            rows.append(QJsonArray::fromStringList(dialog.RowTexts(r)));
+        for (int r = 0; r < dialog.rowCount(); ++r)
+            rows.append(QJsonArray::fromStringList(dialog.rowTexts(r)));
         offered.insert(QStringLiteral("rows"), rows);
         if (pick.cancel)
             return 0;
         int row = pick.row;
         if (pick.byCode) {
             row = -1;
-            for (int r = 0; r < dialog.RowCount() && row < 0; ++r)
-                if (dialog.RowTexts(r).value(0) == pick.code || dialog.StoredText(r, 0) == pick.code)
+            for (int r = 0; r < dialog.rowCount() && row < 0; ++r)
+                if (dialog.rowTexts(r).value(0) == pick.code || dialog.storedText(r, 0) == pick.code)
                     row = r;
             if (row < 0) {
                 failure = QStringLiteral("passo %1 (lookup): a lista de \"%2\" não tem o código \"%3\".")
@@ -225,16 +225,16 @@ void stepLookup(BatchContext& context, const BatchStep& step) {
                               .arg(button->objectName(), pick.code);
                 return 0;
             }
-        } else if (row < 0 || row >= dialog.RowCount()) {
+        } else if (row < 0 || row >= dialog.rowCount()) {
             failure = QStringLiteral("passo %1 (lookup): a lista de \"%2\" não tem a linha %3 (tem %4).")
                           .arg(step.number)
                           .arg(button->objectName())
                           .arg(row)
-                          .arg(dialog.RowCount());
+                          .arg(dialog.rowCount());
             return 0;
         }
-        dialog.SetCurrentRow(row);
-        return dialog.CurrentRecNo();
+        dialog.setCurrentRow(row);
+        return dialog.currentRecNo();
     });
     struct RestoreChooser {
         ~RestoreChooser() { evolcusto::host::setLookupChooser({}); }

@@ -62,7 +62,7 @@ LookupDialog::LookupDialog(TBtnPesquisa& button, QWidget* parent)
     // Each column as wide as its display width in average characters, as the design sizes it.
     const int charWidth = m_list->fontMetrics().averageCharWidth();
     int total = 0;
-    const QList<TField*>& columns = m_model->Columns();
+    const QList<TField*>& columns = m_model->columns();
     for (int c = 0; c < columns.size(); ++c) {
         const int chars = std::min(columns[c]->DisplayWidth(), kMaxColumnChars);
         const int width = std::max(chars * charWidth + 12,
@@ -76,7 +76,7 @@ LookupDialog::LookupDialog(TBtnPesquisa& button, QWidget* parent)
     buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     ok->setObjectName(QStringLiteral("btnOk"));
     ok->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { Pick(); });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { pick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     m_count->setObjectName(QStringLiteral("lblContagem"));
@@ -92,75 +92,75 @@ LookupDialog::LookupDialog(TBtnPesquisa& button, QWidget* parent)
     connect(m_filter, &QLineEdit::textChanged, this, &LookupDialog::filterChanged);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
-            SetCurrentRow(index.row());
-            Pick();
+            setCurrentRow(index.row());
+            pick();
         }
     });
 
     resize(std::clamp(total + 40, kMinWidth, kMaxWidth), kHeight);
 
     // The list opens on the dataset's current record, as a lookup shown again should.
-    const TDataSet* dataSet = m_model->DataSet();
+    const TDataSet* dataSet = m_model->dataSet();
     const int startRow = dataSet && dataSet->RecNo() > 0 ? dataSet->RecNo() - 1 : 0;
-    SetCurrentRow(m_proxy->mapFromSource(m_model->index(startRow, 0)).row());
+    setCurrentRow(m_proxy->mapFromSource(m_model->index(startRow, 0)).row());
     updateCount();
     m_filter->setFocus();
 }
 
-void LookupDialog::SetFilterText(const QString& text) {
+void LookupDialog::setFilterText(const QString& text) {
     m_filter->setText(text);
 }
 
 void LookupDialog::filterChanged() {
-    const int keptRecNo = CurrentRecNo();
-    m_proxy->SetFilterText(m_filter->text());
+    const int keptRecNo = currentRecNo();
+    m_proxy->setFilterText(m_filter->text());
     // The current row stays current while the filter keeps it, else the first row is.
     int row = keptRecNo > 0 ? m_proxy->mapFromSource(m_model->index(keptRecNo - 1, 0)).row() : -1;
-    if (row < 0 && RowCount() > 0)
+    if (row < 0 && rowCount() > 0)
         row = 0;
-    SetCurrentRow(row);
+    setCurrentRow(row);
     updateCount();
 }
 
 void LookupDialog::updateCount() {
-    const int shown = RowCount();
+    const int shown = rowCount();
     const int all = m_model->rowCount();
     m_count->setText(shown == all ? QStringLiteral("%1 registro(s)").arg(all)
                                   : QStringLiteral("%1 de %2 registro(s)").arg(shown).arg(all));
 }
 
-QStringList LookupDialog::Columns() const {
+QStringList LookupDialog::columns() const {
     QStringList labels;
-    for (const TField* field : m_model->Columns())
+    for (const TField* field : m_model->columns())
         labels << field->DisplayLabel();
     return labels;
 }
 
-int LookupDialog::RowCount() const {
+int LookupDialog::rowCount() const {
     return m_proxy->rowCount();
 }
 
-QStringList LookupDialog::RowTexts(int row) const {
+QStringList LookupDialog::rowTexts(int row) const {
     QStringList texts;
     for (int c = 0; c < m_proxy->columnCount(); ++c)
         texts << m_proxy->index(row, c).data().toString();
     return texts;
 }
 
-QString LookupDialog::StoredText(int row, int column) const {
+QString LookupDialog::storedText(int row, int column) const {
     const QModelIndex index = m_proxy->mapToSource(m_proxy->index(row, column));
-    if (!index.isValid() || !m_model->DataSet())
+    if (!index.isValid() || !m_model->dataSet())
         return {};
-    return m_model->DataSet()->valueAt(index.row(), m_model->Columns()[index.column()]).toString();
+    return m_model->dataSet()->valueAt(index.row(), m_model->columns()[index.column()]).toString();
 }
 
-int LookupDialog::CurrentRow() const {
+int LookupDialog::currentRow() const {
     const QModelIndex current = m_list->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void LookupDialog::SetCurrentRow(int row) {
-    if (row < 0 || row >= RowCount()) {
+void LookupDialog::setCurrentRow(int row) {
+    if (row < 0 || row >= rowCount()) {
         m_list->setCurrentIndex({});
         m_list->clearSelection();
         return;
@@ -171,15 +171,15 @@ void LookupDialog::SetCurrentRow(int row) {
     m_list->scrollTo(index);
 }
 
-int LookupDialog::CurrentRecNo() const {
+int LookupDialog::currentRecNo() const {
     const QModelIndex current = m_list->currentIndex();
     if (!current.isValid())
         return 0;
     return m_proxy->mapToSource(current).row() + 1;
 }
 
-bool LookupDialog::Pick() {
-    if (CurrentRecNo() <= 0)
+bool LookupDialog::pick() {
+    if (currentRecNo() <= 0)
         return false;
     accept();
     return true;
@@ -190,13 +190,13 @@ bool LookupDialog::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (picks(key->key())) {
-        Pick();
+        pick();
         return true;
     }
     if (watched == m_filter && movesInList(key->key())) {
         // The filter box keeps the focus; the list moves.
-        if (CurrentRow() < 0 && RowCount() > 0)
-            SetCurrentRow(0);
+        if (currentRow() < 0 && rowCount() > 0)
+            setCurrentRow(0);
         QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers());
         QApplication::sendEvent(m_list, &forwarded);
         return true;
@@ -211,9 +211,9 @@ bool LookupDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int LookupDialog::Choose(TBtnPesquisa& button) {
+int LookupDialog::choose(TBtnPesquisa& button) {
     LookupDialog dialog(button, button.window());
-    return dialog.exec() == QDialog::Accepted ? dialog.CurrentRecNo() : 0;
+    return dialog.exec() == QDialog::Accepted ? dialog.currentRecNo() : 0;
 }
 
 } // namespace evolcusto::host

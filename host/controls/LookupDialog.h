@@ -4,7 +4,7 @@
 // filter box that narrows the rows as the user types (case- and accent-insensitive, any shown column).
 // Keys: arrows and Page keys move (also from the filter box), Enter or a double click picks, Esc cancels,
 // typing in the list goes to the filter box. The rows are shown through a model over the dataset, so a
-// long list opens at once. Choose() is the lookup buttons' default chooser (see setLookupChooser): it
+// long list opens at once. choose() is the lookup buttons' default chooser (see setLookupChooser): it
 // returns the picked record's 1-based RecNo (0 when cancelled); the button then moves the dataset there.
 
 #include "host/controls/TBtnPesquisa.h"
@@ -23,27 +23,27 @@ class LookupDialog : public QDialog {
 public:
     explicit LookupDialog(TBtnPesquisa& button, QWidget* parent = nullptr);
 
-    QLineEdit* FilterBox() const { return m_filter; }
-    QTableView* List() const { return m_list; }
+    QLineEdit* filterBox() const { return m_filter; }
+    QTableView* list() const { return m_list; }
 
     // Types into the filter box, as the user does.
-    void SetFilterText(const QString& text);
+    void setFilterText(const QString& text);
     // The column headings (display labels) and the rows as offered now, after the filter.
-    QStringList Columns() const;
-    int RowCount() const;
-    QStringList RowTexts(int row) const;
+    QStringList columns() const;
+    int rowCount() const;
+    QStringList rowTexts(int row) const;
     // A cell's value as the dataset stores it (a masked code without its separators).
-    QString StoredText(int row, int column) const;
+    QString storedText(int row, int column) const;
     // The current row of the list as offered (-1 when none); setting it selects that row.
-    int CurrentRow() const;
-    void SetCurrentRow(int row);
+    int currentRow() const;
+    void setCurrentRow(int row);
     // The 1-based RecNo in the dataset of the list's current row, 0 when none.
-    int CurrentRecNo() const;
+    int currentRecNo() const;
     // Accepts the current row, as Enter does; false (and nothing happens) when there is none.
-    bool Pick();
+    bool pick();
 
     // The button's chooser: shows the dialog modally over the button's window.
-    static int Choose(TBtnPesquisa& button);
+    static int choose(TBtnPesquisa& button);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

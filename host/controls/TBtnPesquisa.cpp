@@ -1,9 +1,9 @@
 #include "host/controls/TBtnPesquisa.h"
+#include "host/controls/LookupDialog.h"
 #include "host/data/TDataSet.h"
 #include "host/services/Exceptions.h"
 #include "host/services/Guard.h"
 #include "host/services/MessageSink.h"
-#include "host/controls/LookupDialog.h"
 
 namespace evolcusto::host {
 
@@ -12,7 +12,7 @@ namespace {
 LookupChooser g_chooser;
 
 int defaultChooser(TBtnPesquisa& button) {
-    return LookupDialog::Choose(button);
+    return LookupDialog::choose(button);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 namespace evolcusto::host {
 
-QString FoldForSearch(const QString& text) {
+QString foldForSearch(const QString& text) {
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString folded;
     folded.reserve(decomposed.size());
@@ -12,7 +12,7 @@ QString FoldForSearch(const QString& text) {
     return folded.toCaseFolded();
 }
 
-QString FormatMaskText(const QString& delphiMask, const QString& value) {
+QString formatMaskText(const QString& delphiMask, const QString& value) {
     const QString picture = delphiMask.section(QLatin1Char(';'), 0, 0);
     if (picture.isEmpty() || value.isEmpty())
         return value;
@@ -41,7 +41,7 @@ QString FormatMaskText(const QString& delphiMask, const QString& value) {
     return out;
 }
 
-QString FieldDisplayText(const TField& field, const QVariant& value) {
+QString fieldDisplayText(const TField& field, const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};
     switch (field.DataType()) {
@@ -55,7 +55,7 @@ QString FieldDisplayText(const TField& field, const QVariant& value) {
         break;
     }
     const QString text = value.toString();
-    return field.EditMask().isEmpty() ? text : FormatMaskText(field.EditMask(), text);
+    return field.EditMask().isEmpty() ? text : formatMaskText(field.EditMask(), text);
 }
 
 DataSetTableModel::DataSetTableModel(TDataSet* dataSet, QObject* parent)
@@ -79,17 +79,17 @@ void DataSetTableModel::load() {
         cells.reserve(m_columns.size());
         for (const TField* field : m_columns) {
             const QVariant value = m_dataSet->valueAt(row, field);
-            const QString shown = FieldDisplayText(*field, value);
+            const QString shown = fieldDisplayText(*field, value);
             // A masked code also matches as typed without its separators.
             const QString stored = value.toString();
-            cells.append(FoldForSearch(
+            cells.append(foldForSearch(
                 stored == shown || field->EditMask().isEmpty() ? shown : shown + QLatin1Char('\n') + stored));
         }
         m_folded.append(std::move(cells));
     }
 }
 
-void DataSetTableModel::Refresh() {
+void DataSetTableModel::refresh() {
     beginResetModel();
     load();
     endResetModel();
@@ -110,7 +110,7 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return FieldDisplayText(*field, m_dataSet->valueAt(index.row(), field));
+        return fieldDisplayText(*field, m_dataSet->valueAt(index.row(), field));
     case SearchRole:
         return m_folded[index.row()][index.column()];
     default:
@@ -128,11 +128,11 @@ QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation,
 
 DataSetFilterModel::DataSetFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {}
 
-void DataSetFilterModel::SetFilterText(const QString& text) {
+void DataSetFilterModel::setFilterText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
-    m_folded = FoldForSearch(text.trimmed());
+    m_folded = foldForSearch(text.trimmed());
     // One layout change instead of a removal signal per run of hidden rows, which a long list pays for in
     // its header once per run.
     invalidate();
@@ -143,14 +143,16 @@ bool DataSetFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sour
         return true;
     if (const auto* model = qobject_cast<const DataSetTableModel*>(sourceModel())) {
         for (int column = 0; column < model->columnCount(); ++column)
-            if (model->FoldedAt(sourceRow, column).contains(m_folded))
+            if (model->foldedAt(sourceRow, column).contains(m_folded))
                 return true;
         return false;
     }
     const QAbstractItemModel* source = sourceModel();
     for (int column = 0; column < source->columnCount(sourceParent); ++column)
-        if (source->index(sourceRow, column, sourceParent).data(DataSetTableModel::SearchRole).toString().contains(
-                m_folded))
+        if (source->index(sourceRow, column, sourceParent)
+                .data(DataSetTableModel::SearchRole)
+                .toString()
+                .contains(m_folded))
             return true;
     return false;
 }

@@ -2,7 +2,7 @@
 // A read-only table model over a dataset, for the lookup list: one column per shown (Visible) field in
 // dataset order, headed by its display label, one row per record in dataset order. Cells show the field's
 // display text (a string field with an edit mask through its mask, dates dd/mm/yyyy). The model reads
-// the dataset's rows in place and never moves its current record; Refresh() takes new data in.
+// the dataset's rows in place and never moves its current record; refresh() takes new data in.
 // SearchRole gives a cell's text folded for matching (case and accents dropped; a masked code also as
 // stored, without its separators), computed once per load.
 
@@ -16,12 +16,12 @@
 namespace evolcusto::host {
 
 // Text folded for a case- and accent-insensitive match: "Galeão" and "GALEAO" fold alike.
-QString FoldForSearch(const QString& text);
+QString foldForSearch(const QString& text);
 // A value as a field shows it in a list: through the field's edit mask, dates dd/mm/yyyy.
-QString FieldDisplayText(const TField& field, const QVariant& value);
+QString fieldDisplayText(const TField& field, const QVariant& value);
 // A stored text laid into a Delphi edit mask's picture ("9.99.999.9999;0;_", "1010010001" ->
 // "1.01.001.0001"); the literals after the last stored character are left out.
-QString FormatMaskText(const QString& delphiMask, const QString& value);
+QString formatMaskText(const QString& delphiMask, const QString& value);
 
 class DataSetTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -35,13 +35,13 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    TDataSet* DataSet() const { return m_dataSet; }
+    TDataSet* dataSet() const { return m_dataSet; }
     // The shown fields, one per column.
-    const QList<TField*>& Columns() const { return m_columns; }
+    const QList<TField*>& columns() const { return m_columns; }
     // Re-reads the layout and the rows (after the dataset got new data).
-    void Refresh();
+    void refresh();
     // A cell's folded text (what SearchRole gives), without a variant in between.
-    const QString& FoldedAt(int row, int column) const { return m_folded[row][column]; }
+    const QString& foldedAt(int row, int column) const { return m_folded[row][column]; }
 
 private:
     void load();
@@ -58,8 +58,8 @@ class DataSetFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit DataSetFilterModel(QObject* parent = nullptr);
-    void SetFilterText(const QString& text);
-    QString FilterText() const { return m_text; }
+    void setFilterText(const QString& text);
+    QString filterText() const { return m_text; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

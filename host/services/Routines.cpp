@@ -4,8 +4,8 @@
 #include "host/services/TApplication.h"
 
 #include <QSqlError>
-#include <algorithm>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "server/DataPacket.h"
 
@@ -113,8 +113,8 @@ bool ValidEx(TDataSource* /*source*/, int pictType, QString& code, const QSet<in
     const QString trimmed = code.trimmed();
     // Either the digits alone or the code as the picture shows it; a leaf in both cases.
     QString digits = trimmed;
-    const bool allDigits =
-        !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
+    const bool allDigits = !trimmed.isEmpty() &&
+                           std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
     if (!allDigits)
         digits = digitsInPicture(picture.picture(), trimmed);
     if (!digits.isEmpty() && digits.size() == leafLength) {

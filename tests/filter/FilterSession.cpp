@@ -136,16 +136,16 @@ Offered FilterScreen::press(evolcusto::host::TBtnPesquisa* button, int row, cons
     evolcusto::host::setLookupChooser([&](evolcusto::host::TBtnPesquisa& pressed) {
         evolcusto::host::LookupDialog dialog(pressed, pressed.window());
         if (!filter.isEmpty())
-            dialog.SetFilterText(filter);
+            dialog.setFilterText(filter);
         offered.shown = true;
         offered.title = dialog.windowTitle();
-        offered.columns = dialog.Columns();
-        for (int r = 0; r < dialog.RowCount(); ++r)
-            offered.rows << dialog.RowTexts(r);
+        offered.columns = dialog.columns();
+        for (int r = 0; r < dialog.rowCount(); ++r)
+            offered.rows << dialog.rowTexts(r);
         if (row < 0)
             return 0;
-        dialog.SetCurrentRow(row);
-        return dialog.CurrentRecNo();
+        dialog.setCurrentRow(row);
+        return dialog.currentRecNo();
     });
     evolcusto::host::clickControl(button);
     evolcusto::host::setLookupChooser({});

@@ -14,7 +14,8 @@ using Cli_vtr51400::TfrmEvolucaoCusto;
 
 // A field's text as shown: a masked edit's with its literals.
 QString editTextOf(evolcusto::host::TEdit* field) {
-    if (auto* masked = qobject_cast<evolcusto::host::TMaskEdit*>(field); masked && !masked->EditMask().isEmpty())
+    if (auto* masked = qobject_cast<evolcusto::host::TMaskEdit*>(field);
+        masked && !masked->EditMask().isEmpty())
         return masked->EditText();
     return field->Text();
 }
@@ -233,8 +234,7 @@ TEST_P(Lists, APickFillsCodeThenDescriptionWithTheAirlineCascadeAndKeepsTheManua
         const Offered offered = press(c.button, 1);
         ASSERT_GE(offered.rows.size(), 2);
         const QString shownCode = offered.rows[1][0];
-        EXPECT_EQ(editTextOf(c.code),
-                  shownCode);
+        EXPECT_EQ(editTextOf(c.code), shownCode);
         // The description is the list's second column in every list.
         EXPECT_EQ(c.description->Text(), offered.rows[1][1]);
     }

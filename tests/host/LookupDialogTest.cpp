@@ -56,8 +56,8 @@ struct ServiceList {
 
 QStringList column(const LookupDialog& dialog, int c) {
     QStringList texts;
-    for (int r = 0; r < dialog.RowCount(); ++r)
-        texts << dialog.RowTexts(r).value(c);
+    for (int r = 0; r < dialog.rowCount(); ++r)
+        texts << dialog.rowTexts(r).value(c);
     return texts;
 }
 
@@ -81,18 +81,18 @@ TEST(LookupDialog, ShowsTheShownFieldsUnderTheButtonsTitleInDatasetOrder) {
     ServiceList list;
     LookupDialog dialog(list.button);
     EXPECT_EQ(dialog.windowTitle(), "Serviço");
-    EXPECT_EQ(dialog.Columns(), QStringList({"Código", "Descrição"}));
-    EXPECT_EQ(dialog.RowCount(), 4);
+    EXPECT_EQ(dialog.columns(), QStringList({"Código", "Descrição"}));
+    EXPECT_EQ(dialog.rowCount(), 4);
     // The code through its mask, as the list shows it; the hidden key is nowhere.
-    EXPECT_EQ(dialog.RowTexts(0), QStringList({"5.01.001.0001", "Refeição Quente Econômica"}));
-    EXPECT_EQ(dialog.StoredText(0, 0), "5010010001");
+    EXPECT_EQ(dialog.rowTexts(0), QStringList({"5.01.001.0001", "Refeição Quente Econômica"}));
+    EXPECT_EQ(dialog.storedText(0, 0), "5010010001");
     // The code column is as wide as its display width in characters, wider than a 4-character one.
-    const int charWidth = dialog.List()->fontMetrics().averageCharWidth();
-    EXPECT_GE(dialog.List()->columnWidth(0), 20 * charWidth);
+    const int charWidth = dialog.list()->fontMetrics().averageCharWidth();
+    EXPECT_GE(dialog.list()->columnWidth(0), 20 * charWidth);
     // It opens on the dataset's current record.
     list.cds.SetRecNo(3);
     LookupDialog again(list.button);
-    EXPECT_EQ(again.CurrentRecNo(), 3);
+    EXPECT_EQ(again.currentRecNo(), 3);
 }
 
 TEST(LookupDialog, TheFilterNarrowsByAnyShownColumnIgnoringCaseAndAccents) {
@@ -115,10 +115,10 @@ TEST(LookupDialog, TheFilterNarrowsByAnyShownColumnIgnoringCaseAndAccents) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        dialog.SetFilterText(QString::fromUtf8(c.typed));
+        dialog.setFilterText(QString::fromUtf8(c.typed));
         EXPECT_EQ(column(dialog, 0), c.codes);
         // A row is current whenever the list has one.
-        EXPECT_EQ(dialog.CurrentRow() >= 0, !c.codes.isEmpty());
+        EXPECT_EQ(dialog.currentRow() >= 0, !c.codes.isEmpty());
     }
 }
 
@@ -133,14 +133,14 @@ TEST(LookupDialog, TypingFiltersArrowsMoveAndEnterPicksTheCurrentRow) {
     });
     whenListOpens([](LookupDialog& dialog) {
         // The filter box has the focus: typed text narrows the list.
-        QTest::keyClicks(dialog.FilterBox(), "refei");
-        EXPECT_EQ(dialog.RowCount(), 2);
-        EXPECT_EQ(dialog.CurrentRow(), 0);
+        QTest::keyClicks(dialog.filterBox(), "refei");
+        EXPECT_EQ(dialog.rowCount(), 2);
+        EXPECT_EQ(dialog.currentRow(), 0);
         // Down moves the list while the focus stays in the filter box.
-        QTest::keyClick(dialog.FilterBox(), Qt::Key_Down);
-        EXPECT_EQ(dialog.CurrentRow(), 1);
-        EXPECT_EQ(dialog.FilterBox()->text(), "refei");
-        QTest::keyClick(dialog.FilterBox(), Qt::Key_Enter);
+        QTest::keyClick(dialog.filterBox(), Qt::Key_Down);
+        EXPECT_EQ(dialog.currentRow(), 1);
+        EXPECT_EQ(dialog.filterBox()->text(), "refei");
+        QTest::keyClick(dialog.filterBox(), Qt::Key_Enter);
     });
     list.button.click();
     EXPECT_EQ(picked, "Refeição Fria Executiva");
@@ -153,15 +153,15 @@ TEST(LookupDialog, TypingInTheListGoesOnInTheFilterBoxAndPageKeysMove) {
     LookupDialog dialog(list.button);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    dialog.List()->setFocus();
-    QTest::keyClick(dialog.List(), Qt::Key_PageDown);
-    EXPECT_EQ(dialog.CurrentRow(), 3);
-    QTest::keyClick(dialog.FilterBox(), Qt::Key_PageUp);
-    EXPECT_EQ(dialog.CurrentRow(), 0);
-    QTest::keyClicks(dialog.List(), "lan");
-    EXPECT_EQ(dialog.FilterBox()->text(), "lan");
-    EXPECT_EQ(dialog.RowCount(), 1);
-    EXPECT_EQ(dialog.CurrentRecNo(), 3);
+    dialog.list()->setFocus();
+    QTest::keyClick(dialog.list(), Qt::Key_PageDown);
+    EXPECT_EQ(dialog.currentRow(), 3);
+    QTest::keyClick(dialog.filterBox(), Qt::Key_PageUp);
+    EXPECT_EQ(dialog.currentRow(), 0);
+    QTest::keyClicks(dialog.list(), "lan");
+    EXPECT_EQ(dialog.filterBox()->text(), "lan");
+    EXPECT_EQ(dialog.rowCount(), 1);
+    EXPECT_EQ(dialog.currentRecNo(), 3);
 }
 
 TEST(LookupDialog, EscapeCancelsAndLeavesTheDatasetWhereItWas) {
@@ -171,8 +171,8 @@ TEST(LookupDialog, EscapeCancelsAndLeavesTheDatasetWhereItWas) {
     bool after = false;
     QObject::connect(&list.button, &TBtnPesquisa::OnAfterPesq, [&] { after = true; });
     whenListOpens([](LookupDialog& dialog) {
-        QTest::keyClick(dialog.FilterBox(), Qt::Key_Down);
-        QTest::keyClick(dialog.FilterBox(), Qt::Key_Escape);
+        QTest::keyClick(dialog.filterBox(), Qt::Key_Down);
+        QTest::keyClick(dialog.filterBox(), Qt::Key_Escape);
     });
     list.button.click();
     EXPECT_FALSE(after);
@@ -186,11 +186,11 @@ TEST(LookupDialog, EnterOnANarrowedEmptyListPicksNothingAndADoubleClickPicks) {
     QObject::connect(&list.button, &TBtnPesquisa::OnAfterPesq,
                      [&] { picked = list.cds.FieldByName("CDPRODUTO")->AsString(); });
     whenListOpens([](LookupDialog& dialog) {
-        dialog.SetFilterText("zzz");
-        QTest::keyClick(dialog.FilterBox(), Qt::Key_Return);
+        dialog.setFilterText("zzz");
+        QTest::keyClick(dialog.filterBox(), Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible()) << "Enter with no row closed the list";
-        dialog.SetFilterText("");
-        QTableView* view = dialog.List();
+        dialog.setFilterText("");
+        QTableView* view = dialog.list();
         const QRect cell = view->visualRect(view->model()->index(2, 1));
         // A double click is a click and then the second press.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
