@@ -4,12 +4,11 @@
 // enabled fields still empty. A rejection is MensErro(text, true), which shows the text and raises; each
 // routine puts the focus back on its field and lets the same exception go on.
 
-#include "TfrmEvolucaoCusto.h"
-
-#include "host/services/ShowAvi.h"
+#include "filter/TfrmEvolucaoCusto.h"
 
 #include "host/services/MessageSink.h"
 #include "host/services/Routines.h"
+#include "host/services/ShowAvi.h"
 
 namespace Cli_vtr51400 {
 
@@ -17,7 +16,7 @@ namespace {
 
 // The wait animation of the server lists and of the flight and recipe checks.
 constexpr int kLookupAnimation = 6;
-constexpr int kPictProduto = 0;
+constexpr int kProductPicture = 0;
 constexpr int kBranchWidth = 4;
 constexpr int kManualWidth = 4;
 constexpr int kServiceWidth = 10;
@@ -35,7 +34,7 @@ template <class F> void withFocusBack(TfrmEvolucaoCusto& form, QWidget* field, F
 } // namespace
 
 QString TfrmEvolucaoCusto::productLevels() const {
-    return QString::number(evolcusto::host::DBPictObj(kPictProduto).GetTtNiveis());
+    return QString::number(evolcusto::host::DBPictObj(kProductPicture).GetTtNiveis());
 }
 
 QString TfrmEvolucaoCusto::invalidDateText(evolcusto::host::TDateEditPlus* field, const char* key) const {
@@ -190,7 +189,7 @@ void TfrmEvolucaoCusto::Vd_Receita(bool Final) {
             return;
         // ValidEx may rewrite its copy of the code; the server gets the text as read.
         QString code = text;
-        evolcusto::host::ValidEx(dtsReceita, kPictProduto, code, {}, QString(), true);
+        evolcusto::host::ValidEx(dtsReceita, kProductPicture, code, {}, QString(), true);
         {
             const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
             const QVariant answer = netEvolCusto->AppServer().GetReceita(productLevels(), text, QString());
@@ -226,7 +225,7 @@ void TfrmEvolucaoCusto::Vd_Produto(bool Final, evolcusto::host::TMaskEdit* Campo
         qryProduto->ParamByName(QStringLiteral("CDNVPRODUTO")).AsString(productLevels());
         qryProduto->Open();
         QString code = text;
-        evolcusto::host::ValidEx(dtsProduto, kPictProduto, code, {}, QString(), true);
+        evolcusto::host::ValidEx(dtsProduto, kProductPicture, code, {}, QString(), true);
         // An unknown product stops here, as the other codes do, instead of reaching the request.
         if (qryProduto->IsEmpty())
             evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("CDPRODUTO_nc")), true);

@@ -5,11 +5,10 @@
 // The lists stay on the picked row; the manual, flight and service lists and the cost retrieval read the
 // airline's CDCIA from qryCompanhia's current row.
 
-#include "TfrmEvolucaoCusto.h"
-
-#include "host/services/ShowAvi.h"
+#include "filter/TfrmEvolucaoCusto.h"
 
 #include "host/services/Routines.h"
+#include "host/services/ShowAvi.h"
 
 namespace Cli_vtr51400 {
 
