@@ -115,6 +115,62 @@ public:
     void medCdProdutoChange();
     void medCdProduto2Change();
 
+    // Lookups: each button's OnBeforePesq loads its list, OnAfterPesq copies the picked row's code, then
+    // its description, into the fields (TfrmEvolucaoCustoLookups.cpp).
+    void btpFilialBeforePesq(QObject* Sender, bool& CanSearch);
+    void btpFilialAfterPesq();
+    void sbtCompanhiaBeforePesq(QObject* Sender, bool& CanSearch);
+    void sbtCompanhiaAfterPesq();
+    void btnManualBeforePesq(QObject* Sender, bool& CanSearch);
+    void btnManualAfterPesq();
+    void sbtVooBeforePesq(QObject* Sender, bool& CanSearch);
+    void sbtVooAfterPesq();
+    void sbtServicoBeforePesq(QObject* Sender, bool& CanSearch);
+    void sbtServicoAfterPesq();
+    void sbtReceitaBeforePesq(QObject* Sender, bool& CanSearch);
+    void sbtReceitaAfterPesq();
+    void sbtProdutoBeforePesq(QObject* Sender, bool& CanSearch);
+    void sbtProdutoAfterPesq();
+    void sbtProduto2BeforePesq(QObject* Sender, bool& CanSearch);
+    void sbtProduto2AfterPesq();
+
+    // Entry checks (TfrmEvolucaoCustoChecks.cpp). Final false: the check of a field being left, which
+    // looks a filled field up; Final true: the chart request's last pass, which reports an empty field.
+    // A rejection shows its message through MensErro and raises; each routine puts the focus back on its
+    // field and raises again.
+    void Vd_Filial(bool Final);
+    void Vd_Companhia(bool Final);
+    void Vd_Manual(bool Final);
+    void Vd_Voo(bool Final);
+    void Vd_Servico(bool Final);
+    void Vd_Receita(bool Final);
+    void Vd_Produto(bool Final, evolcusto::host::TMaskEdit* Campo);
+    void Vd_DataInicial(bool Final);
+    void Vd_DataFinal(bool Final);
+    void Vd_InicialFinal();
+    void Vd_Prod();
+
+    // Exit handlers of the code and date fields.
+    void edtCdFilialExit();
+    void edtSgCiaExit();
+    void edtManualExit();
+    void edtNrVooExit();
+    void medCdServicoExit();
+    void medCdReceitaExit();
+    void medCdProdutoExit();
+    void medCdProduto2Exit();
+    void depInicialExit();
+    void depFinalExit();
+
+    // Puts the focus back on a field that failed its check. The field the focus leaves is not checked on
+    // this way out: two rejected fields would otherwise hand the focus and their messages back and forth.
+    void refocusRejected(QWidget* field);
+
+    // The chart request's checks, in their fixed order; the first rejection ends it (see sbtGraficoClick).
+    void runFinalChecks();
+    // The chart button's click: every check first; the cost retrieval follows them.
+    void sbtGraficoClick();
+
     // The connection to the cost application server.
     evolcusto::host::TNetConnection* netEvolCusto;
 
@@ -217,6 +273,17 @@ private:
     void createDataSources();
     void fillMessageTable();
     void bindEvents();
+
+    // Number of levels of the product code picture, as the product and recipe lists take it.
+    QString productLevels() const;
+    // The invalid-date text: the field's text as shown, quoted, then the message of the key.
+    QString invalidDateText(evolcusto::host::TDateEditPlus* field, const char* key) const;
+    // True when the control holds the input focus of this screen.
+    bool isActiveControl(const QWidget* control) const;
+    // A focus loss that is no exit of the user's: the focus put back by a check, or the screen going away.
+    bool isNoUserExit() const;
+
+    bool m_refocusing = false;
 };
 
 } // namespace Cli_vtr51400

@@ -14,6 +14,7 @@ void TfrmEvolucaoCusto::bindEvents() {
     using F = TfrmEvolucaoCusto;
     using evolcusto::host::bindCallback;
     using evolcusto::host::bindEvent;
+    using evolcusto::host::TBtnPesquisa;
     using evolcusto::host::TComboBox;
     using evolcusto::host::TEdit;
 
@@ -31,6 +32,36 @@ void TfrmEvolucaoCusto::bindEvents() {
     bindEvent(medCdReceita, &TEdit::OnChange, this, &F::medCdReceitaChange);
     bindEvent(medCdProduto, &TEdit::OnChange, this, &F::medCdProdutoChange);
     bindEvent(medCdProduto2, &TEdit::OnChange, this, &F::medCdProduto2Change);
+
+    bindCallback(btpFilial->OnBeforePesq, this, &F::btpFilialBeforePesq);
+    bindEvent(btpFilial, &TBtnPesquisa::OnAfterPesq, this, &F::btpFilialAfterPesq);
+    bindCallback(sbtCompanhia->OnBeforePesq, this, &F::sbtCompanhiaBeforePesq);
+    bindEvent(sbtCompanhia, &TBtnPesquisa::OnAfterPesq, this, &F::sbtCompanhiaAfterPesq);
+    bindCallback(btnManual->OnBeforePesq, this, &F::btnManualBeforePesq);
+    bindEvent(btnManual, &TBtnPesquisa::OnAfterPesq, this, &F::btnManualAfterPesq);
+    bindCallback(sbtVoo->OnBeforePesq, this, &F::sbtVooBeforePesq);
+    bindEvent(sbtVoo, &TBtnPesquisa::OnAfterPesq, this, &F::sbtVooAfterPesq);
+    bindCallback(sbtServico->OnBeforePesq, this, &F::sbtServicoBeforePesq);
+    bindEvent(sbtServico, &TBtnPesquisa::OnAfterPesq, this, &F::sbtServicoAfterPesq);
+    bindCallback(sbtReceita->OnBeforePesq, this, &F::sbtReceitaBeforePesq);
+    bindEvent(sbtReceita, &TBtnPesquisa::OnAfterPesq, this, &F::sbtReceitaAfterPesq);
+    bindCallback(sbtProduto->OnBeforePesq, this, &F::sbtProdutoBeforePesq);
+    bindEvent(sbtProduto, &TBtnPesquisa::OnAfterPesq, this, &F::sbtProdutoAfterPesq);
+    bindCallback(sbtProduto2->OnBeforePesq, this, &F::sbtProduto2BeforePesq);
+    bindEvent(sbtProduto2, &TBtnPesquisa::OnAfterPesq, this, &F::sbtProduto2AfterPesq);
+
+    bindEvent(edtCdFilial, &TEdit::OnExit, this, &F::edtCdFilialExit);
+    bindEvent(edtSgCia, &TEdit::OnExit, this, &F::edtSgCiaExit);
+    bindEvent(edtManual, &TEdit::OnExit, this, &F::edtManualExit);
+    bindEvent(edtNrVoo, &TEdit::OnExit, this, &F::edtNrVooExit);
+    bindEvent(medCdServico, &TEdit::OnExit, this, &F::medCdServicoExit);
+    bindEvent(medCdReceita, &TEdit::OnExit, this, &F::medCdReceitaExit);
+    bindEvent(medCdProduto, &TEdit::OnExit, this, &F::medCdProdutoExit);
+    bindEvent(medCdProduto2, &TEdit::OnExit, this, &F::medCdProduto2Exit);
+    bindEvent(depInicial, &TEdit::OnExit, this, &F::depInicialExit);
+    bindEvent(depFinal, &TEdit::OnExit, this, &F::depFinalExit);
+
+    bindEvent(sbtGrafico, &QToolButton::clicked, this, &F::sbtGraficoClick);
 }
 
 } // namespace Cli_vtr51400

@@ -15,7 +15,7 @@ constexpr int kPollMs = 10;
 } // namespace
 
 BatchRunner::BatchRunner(std::vector<BatchStep> steps, ModuleLoader& module, QObject* parent)
-    : QObject(parent), m_steps(std::move(steps)), m_out(stdout), m_context{module, m_sink, m_out} {}
+    : QObject(parent), m_steps(std::move(steps)), m_out(stdout), m_context{module, m_sink, m_out, {}} {}
 
 BatchRunner::~BatchRunner() {
     evolcusto::host::setMessageSink(nullptr);

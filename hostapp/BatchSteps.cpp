@@ -3,7 +3,11 @@
 #include "hostapp/ControlDump.h"
 
 #include "host/controls/ControlAccess.h"
+#include "host/controls/LookupDialog.h"
+#include "host/controls/TBtnPesquisa.h"
 #include "host/controls/TComboBox.h"
+#include "host/data/TADOIBQuery.h"
+#include "host/data/TClientDataSet.h"
 #include "host/screens/TForm.h"
 #include "host/services/TApplication.h"
 
@@ -149,8 +153,111 @@ void stepClose(BatchContext&, const BatchStep& step) {
     findScreen(step)->Close();
 }
 
+// What a lookup step picks in the list as offered (after its filter).
+struct LookupPick {
+    bool cancel = false;
+    bool byCode = false;
+    QString code;
+    int row = 0;
+    QString filter;
+};
+
+LookupPick lookupPick(const BatchStep& step) {
+    LookupPick pick;
+    pick.cancel = step.args.value(QLatin1String("cancel")).toBool(false);
+    if (step.args.contains(QLatin1String("filter")))
+        pick.filter = stepString(step, "filter");
+    if (pick.cancel)
+        return pick;
+    if (step.args.contains(QLatin1String("code"))) {
+        pick.byCode = true;
+        pick.code = stepString(step, "code");
+    } else if (step.args.contains(QLatin1String("row"))) {
+        pick.row = stepInt(step, "row");
+    } else {
+        throw BatchError(
+            QStringLiteral("passo %1 (lookup): informe \"row\", \"code\" ou \"cancel\".").arg(step.number));
+    }
+    return pick;
+}
+
+// Presses the lookup button and answers its list as the user would: types the filter, then picks the row
+// at the index (or the first whose first column shows the code, or holds it without separators) or
+// cancels. The list is the real dialog's model, so what is offered is what a user would see.
+void stepLookup(BatchContext& context, const BatchStep& step) {
+    QWidget* control = findControl(step);
+    auto* button = qobject_cast<evolcusto::host::TBtnPesquisa*>(control);
+    if (!button)
+        throw BatchError(QStringLiteral("passo %1 (lookup): \"%2\" não é um botão de pesquisa.")
+                             .arg(step.number)
+                             .arg(control->objectName()));
+    if (!button->isEnabled())
+        throw BatchError(QStringLiteral("passo %1 (lookup): \"%2\" está desabilitado.")
+                             .arg(step.number)
+                             .arg(button->objectName()));
+    const LookupPick pick = lookupPick(step);
+
+    QJsonObject offered{{QStringLiteral("button"), button->objectName()},
+                        {QStringLiteral("title"), button->Title()}};
+    bool listShown = false;
+    QString failure; // a BatchError may not cross the button's handler boundary: thrown after the click
+    evolcusto::host::setLookupChooser([&](evolcusto::host::TBtnPesquisa& pressed) {
+        listShown = true;
+        evolcusto::host::LookupDialog dialog(pressed, pressed.window());
+        if (!pick.filter.isEmpty())
+            dialog.setFilterText(pick.filter);
+        offered.insert(QStringLiteral("columns"), QJsonArray::fromStringList(dialog.columns()));
+        QJsonArray rows;
+        for (int r = 0; r < dialog.rowCount(); ++r)
+            rows.append(QJsonArray::fromStringList(dialog.rowTexts(r)));
+        offered.insert(QStringLiteral("rows"), rows);
+        if (pick.cancel)
+            return 0;
+        int row = pick.row;
+        if (pick.byCode) {
+            row = -1;
+            for (int r = 0; r < dialog.rowCount() && row < 0; ++r)
+                if (dialog.rowTexts(r).value(0) == pick.code || dialog.storedText(r, 0) == pick.code)
+                    row = r;
+            if (row < 0) {
+                failure = QStringLiteral("passo %1 (lookup): a lista de \"%2\" não tem o código \"%3\".")
+                              .arg(step.number)
+                              .arg(button->objectName(), pick.code);
+                return 0;
+            }
+        } else if (row < 0 || row >= dialog.rowCount()) {
+            failure = QStringLiteral("passo %1 (lookup): a lista de \"%2\" não tem a linha %3 (tem %4).")
+                          .arg(step.number)
+                          .arg(button->objectName())
+                          .arg(row)
+                          .arg(dialog.rowCount());
+            return 0;
+        }
+        dialog.setCurrentRow(row);
+        return dialog.currentRecNo();
+    });
+    struct RestoreChooser {
+        ~RestoreChooser() { evolcusto::host::setLookupChooser({}); }
+    } restore;
+
+    evolcusto::host::clickControl(button);
+
+    if (!listShown) {
+        // No list: it was empty (the button showed its message) or could not be loaded (the error shown).
+        const evolcusto::host::TDataSet* dataSet =
+            button->DataSource() ? button->DataSource()->DataSet() : nullptr;
+        if (dataSet && dataSet->Active() && dataSet->IsEmpty())
+            offered.insert(QStringLiteral("empty"), button->EmptyError());
+        else
+            offered.insert(QStringLiteral("failed"), true);
+    }
+    context.lastLookup = offered;
+    if (!failure.isEmpty())
+        throw BatchError(failure);
+}
+
 void stepDump(BatchContext& context, const BatchStep&) {
-    context.out << QJsonDocument(dumpState(context.sink)).toJson(QJsonDocument::Compact) << '\n';
+    context.out << QJsonDocument(dumpState(context)).toJson(QJsonDocument::Compact) << '\n';
     context.out.flush();
 }
 
@@ -160,7 +267,7 @@ const std::vector<StepKind>& stepTable() {
     static const std::vector<StepKind> table = {
         {"iniproc", stepIniProc},   {"display", stepDisplay}, {"set", stepSet},     {"exit", stepExit},
         {"focus", stepFocus},       {"select", stepSelect},   {"check", stepCheck}, {"click", stepClick},
-        {"activate", stepActivate}, {"close", stepClose},     {"dump", stepDump},
+        {"activate", stepActivate}, {"close", stepClose},     {"dump", stepDump},   {"lookup", stepLookup},
     };
     return table;
 }
@@ -181,7 +288,35 @@ void runStep(BatchContext& context, const BatchStep& step) {
     throw BatchError(QStringLiteral("passo %1: passo desconhecido \"%2\".").arg(step.number).arg(step.name));
 }
 
-QJsonObject dumpState(RecordingSink& sink) {
+namespace {
+
+QJsonObject describeDataSet(const evolcusto::host::TDataSet& dataSet) {
+    QJsonObject current;
+    if (!dataSet.IsEmpty())
+        for (const evolcusto::host::TField* field : dataSet.Fields())
+            current.insert(field->FieldName(), field->AsString());
+    return {{QStringLiteral("active"), dataSet.Active()},
+            {QStringLiteral("recordCount"), dataSet.Active() ? dataSet.RecordCount() : 0},
+            {QStringLiteral("current"), current}};
+}
+
+// The lookup queries and client datasets of the live screens, by name.
+QJsonObject describeDataSets() {
+    QJsonObject dataSets;
+    for (evolcusto::host::TForm* form : liveScreens()) {
+        for (const evolcusto::host::TADOIBQuery* query : form->findChildren<evolcusto::host::TADOIBQuery*>())
+            dataSets.insert(query->objectName(), describeDataSet(*query->Query()));
+        for (const evolcusto::host::TClientDataSet* dataSet :
+             form->findChildren<evolcusto::host::TClientDataSet*>())
+            dataSets.insert(dataSet->objectName(), describeDataSet(*dataSet));
+    }
+    return dataSets;
+}
+
+} // namespace
+
+QJsonObject dumpState(BatchContext& context) {
+    RecordingSink& sink = context.sink;
     QJsonObject screens;
     QWidget* focus = QApplication::focusWidget();
     for (evolcusto::host::TForm* form : liveScreens()) {
@@ -199,6 +334,9 @@ QJsonObject dumpState(RecordingSink& sink) {
                  evolcusto::host::Application().Cursor() == evolcusto::host::crHourGlass
                      ? QStringLiteral("hourglass")
                      : QStringLiteral("default"));
+    state.insert(QStringLiteral("lookup"),
+                 context.lastLookup.isEmpty() ? QJsonValue() : QJsonValue(context.lastLookup));
+    state.insert(QStringLiteral("datasets"), describeDataSets());
     return state;
 }
 

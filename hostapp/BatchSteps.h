@@ -9,6 +9,7 @@
 #include "host/services/MessageSink.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QTextStream>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct BatchContext {
     ModuleLoader& module;
     RecordingSink& sink;
     QTextStream& out;
+    // The last list a lookup step offered (or its empty-list message); empty before the first lookup.
+    QJsonObject lastLookup;
 };
 
 using StepFunction = void (*)(BatchContext& context, const BatchStep& step);
@@ -44,7 +47,8 @@ QStringList stepNames();
 void runStep(BatchContext& context, const BatchStep& step);
 
 // The dump line: every screen with its window state, focused control and named controls, the messages
-// since the last dump, and the screen-wide cursor.
-QJsonObject dumpState(RecordingSink& sink);
+// since the last dump, the screen-wide cursor, the last lookup list offered, and every lookup query and
+// client dataset of the screens (open, record count, current row).
+QJsonObject dumpState(BatchContext& context);
 
 } // namespace evolcusto::hostapp

@@ -1,4 +1,5 @@
 #include "host/controls/TBtnPesquisa.h"
+#include "host/controls/LookupDialog.h"
 #include "host/data/TDataSet.h"
 #include "host/services/Exceptions.h"
 #include "host/services/Guard.h"
@@ -10,10 +11,8 @@ namespace {
 
 LookupChooser g_chooser;
 
-int defaultChooser(TBtnPesquisa&) {
-    // With no chooser plugged in a lookup cannot pick: it says so instead of picking silently.
-    throw Exception(
-        QStringLiteral("A lista de pesquisa ainda não está disponível nesta versão. Digite o código."));
+int defaultChooser(TBtnPesquisa& button) {
+    return LookupDialog::choose(button);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ class TBtnPesquisa;
 
 // Picks a record of the button's dataset: returns its 1-based RecNo, or 0 when the user cancels.
 using LookupChooser = std::function<int(TBtnPesquisa& button)>;
-// Replaces the chooser (tests, batch mode, the list dialog); an empty function restores the default.
+// Replaces the chooser (tests, batch mode); an empty function restores the default, the modal list dialog
+// (LookupDialog).
 void setLookupChooser(LookupChooser chooser);
 
 class TBtnPesquisa : public QToolButton {

@@ -1,17 +1,41 @@
 #include "host/controls/TEdit.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 
 namespace evolcusto::host {
 
 namespace {
 
-// An exit is the focus moving to another control of the window. A pop-up (a menu, the list) or another
-// window taking the focus (a message box, the help) is none: an exit check that shows a message box
-// would otherwise run again at once.
-bool isExit(const QFocusEvent* event) {
-    return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+// The screen a control sits on: its MDI child window, or its own window.
+const QWidget* screenOf(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<const QMdiSubWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+// An exit is the focus moving to another control of the same screen. A pop-up (a menu, the list), another
+// window taking the focus (a message box, the help) or another MDI screen is none: an exit check that
+// shows a message box would otherwise run again at once, or pull the focus back from the other screen.
+bool isExit(const QWidget* left, const QFocusEvent* event) {
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return false;
+    const QWidget* next = QApplication::focusWidget();
+    return next && screenOf(next) == screenOf(left);
+}
+
+// A one-line field holds no control characters: pasted or written ones (tabs, line breaks) are dropped,
+// as typed ones are, so that a code never reaches a query or the server with them.
+QString withoutControls(const QString& value) {
+    QString plain;
+    plain.reserve(value.size());
+    for (QChar c : value)
+        if (c.category() != QChar::Other_Control)
+            plain += c;
+    return plain;
 }
 
 } // namespace
@@ -20,7 +44,7 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] { emit OnChange(); });
     // Pasted text does not pass through keyPressEvent; bring it to the designed case too.
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString cased = applyCase(text);
+        const QString cased = applyCase(withoutControls(text));
         if (cased != text) {
             const int cursor = cursorPosition();
             setText(cased);
@@ -47,12 +71,12 @@ QString TEdit::applyCase(const QString& value) const {
 }
 
 void TEdit::SetText(const QString& value) {
-    setText(applyCase(value));
+    setText(applyCase(withoutControls(value)));
 }
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (isExit(event))
+    if (isExit(this, event))
         emit OnExit();
 }
 

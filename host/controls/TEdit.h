@@ -1,6 +1,7 @@
 #pragma once
 // An edit with the events Qt lacks: OnExit when it loses the focus, OnChange on every text change (also
-// from code). CharCase upper turns what is typed or set to upper case; MaxLength limits the text.
+// from code). CharCase upper turns what is typed or set to upper case; MaxLength limits the text. Control
+// characters (tabs, line breaks) pasted or set are dropped.
 
 #include <QLineEdit>
 

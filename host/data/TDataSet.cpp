@@ -151,11 +151,17 @@ QList<TField*> TDataSet::Fields() const {
 QVariant TDataSet::valueAt(const TField* field) const {
     if (IsEmpty())
         return {};
+    return valueAt(m_current, field);
+}
+
+QVariant TDataSet::valueAt(int row, const TField* field) const {
+    if (!m_active || row < 0 || row >= m_packet.rows.size())
+        return {};
     for (size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].get() != field)
             continue;
         const int column = m_columnOfField.value(static_cast<int>(i), -1);
-        return column < 0 ? QVariant() : m_packet.rows[m_current].value(column);
+        return column < 0 ? QVariant() : m_packet.rows[row].value(column);
     }
     return {};
 }

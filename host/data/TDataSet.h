@@ -41,6 +41,8 @@ public:
 
     // The value of a field of the current record (null when no record).
     QVariant valueAt(const TField* field) const;
+    // The value of a field in the record at a 0-based row, without moving (null outside the rows).
+    QVariant valueAt(int row, const TField* field) const;
 
     // Loads a packet (checked against the persistent fields) and moves to the first record.
     void loadPacket(const evolcusto::server::DataPacket& packet);

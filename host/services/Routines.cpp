@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "server/DataPacket.h"
 
@@ -81,25 +82,50 @@ QString DBPict(int type) {
     return DBPictObj(type).picture() + QStringLiteral(";0;_");
 }
 
+namespace {
+
+// The digits of a code written in the picture: each group in its place, each separator where the picture
+// has it. Empty when the code does not fit.
+QString digitsInPicture(const QString& picture, const QString& code) {
+    if (code.size() != picture.size())
+        return {};
+    QString digits;
+    for (qsizetype i = 0; i < picture.size(); ++i) {
+        const QChar p = picture[i];
+        const QChar c = code[i];
+        if (p.isDigit() || p.isLetter()) {
+            if (!c.isDigit())
+                return {};
+            digits += c;
+        } else if (c != p) {
+            return {};
+        }
+    }
+    return digits;
+}
+
+} // namespace
+
 bool ValidEx(TDataSource* /*source*/, int pictType, QString& code, const QSet<int>& /*options*/,
              const QString& text, bool raise) {
     const TPictObj picture = DBPictObj(pictType);
-    QString digits;
-    bool onlyDigits = true;
-    for (QChar c : code.trimmed()) {
-        if (c.isDigit())
-            digits += c;
-        else if (c.isLetter())
-            onlyDigits = false;
-        else if (!picture.picture().contains(c))
-            onlyDigits = false;
-    }
-    if (onlyDigits && picture.levelOf(digits) > 0) {
+    const int leafLength = picture.lengthOfLevel(picture.GetTtNiveis());
+    const QString trimmed = code.trimmed();
+    // Either the digits alone or the code as the picture shows it; a leaf in both cases.
+    QString digits = trimmed;
+    const bool allDigits = !trimmed.isEmpty() &&
+                           std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
+    if (!allDigits)
+        digits = digitsInPicture(picture.picture(), trimmed);
+    if (!digits.isEmpty() && digits.size() == leafLength) {
         code = digits;
         return true;
     }
-    MensErro(text.isEmpty() ? QStringLiteral("Código \"%1\" inválido: use a máscara %2.")
-                                  .arg(code.trimmed(), picture.picture())
+    MensErro(text.isEmpty() ? QStringLiteral("Código \"%1\" inválido: informe o código completo, com os %2 "
+                                             "dígitos da máscara %3.")
+                                  .arg(trimmed.left(40))
+                                  .arg(leafLength)
+                                  .arg(picture.picture())
                             : text,
              raise);
     return false;

@@ -41,9 +41,10 @@ TPictObj DBPictObj(int type);
 // The Delphi edit mask of a picture type: "9.99.999.9999" -> "9.99.999.9999;0;_" (literals not stored).
 QString DBPict(int type);
 
-// Checks a code of the picture type: digits only, as many as one of its levels holds. code may be given
-// with the picture's separators; it is given back without them. A failure shows "text" (or a message of
-// its own when text is empty) through MensErro(…, raise). source is the list the code belongs to.
+// Checks a code of the picture type: a complete code of the last level, every group of the picture filled
+// with digits. code may be given as digits alone or with the picture's separators in their places; it is
+// given back as digits. A failure shows "text" (or, when text is empty, a message of its own naming the
+// digits the picture asks for) through MensErro(…, raise). source is the list the code belongs to.
 bool ValidEx(TDataSource* source, int pictType, QString& code, const QSet<int>& options, const QString& text,
              bool raise);
 

@@ -6,6 +6,9 @@
 #include "host/controls/TMessages.h"
 #include "host/controls/TRadioButton.h"
 
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -59,6 +62,41 @@ TEST(TEdit, ChangeFiresForCodeAndTypingExitOnFocusLoss) {
     edit->SetText("x");
     EXPECT_EQ(edit->Text(), "X");
     EXPECT_EQ(changes, 6);
+}
+
+TEST(TEdit, ControlCharactersAreDroppedAndAFocusMovingToAnotherScreenIsNoExit) {
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    auto* first = new QWidget;
+    auto* edit = new TEdit(first);
+    auto* neighbour = new TEdit(first);
+    neighbour->move(0, 30);
+    auto* second = new QWidget;
+    auto* elsewhere = new TEdit(second);
+    area->addSubWindow(first)->show();
+    area->addSubWindow(second)->show();
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    // Pasted or written text keeps no tabs, line breaks or other control characters.
+    edit->SetText(QString::fromUtf8("12\t34\n5\x01\x7f"));
+    EXPECT_EQ(edit->Text(), "12345");
+
+    int exits = 0;
+    QObject::connect(edit, &TEdit::OnExit, [&] { ++exits; });
+    area->setActiveSubWindow(area->subWindowList().first());
+    edit->setFocus();
+    // The focus going to another MDI screen leaves this screen's field without an exit.
+    area->setActiveSubWindow(area->subWindowList().last());
+    elsewhere->setFocus();
+    EXPECT_EQ(exits, 0);
+    // Within its screen it is an exit.
+    area->setActiveSubWindow(area->subWindowList().first());
+    edit->setFocus();
+    neighbour->setFocus();
+    EXPECT_EQ(exits, 1);
 }
 
 TEST(TComboBox, ChangeOnlyWhenTheUserPicks) {

@@ -191,12 +191,19 @@ TEST_P(Queries, CodePicturesAndTheirCheck) {
         bool valid;
         const char* stored;
     };
+    // Only a complete code of the last level passes: a group code ("1", "101") is no product.
     const Case cases[] = {{"1010010001", true, "1010010001"},
                           {"1.01.001.0001", true, "1010010001"},
-                          {"1", true, "1"},
-                          {"101", true, "101"},
+                          {" 1010010001 ", true, "1010010001"},
+                          {"1", false, "1"},
+                          {"101", false, "101"},
+                          {"1.01.001", false, "1.01.001"},
+                          {"1.01.0010.001", false, "1.01.0010.001"},
+                          {"1-01-001-0001", false, "1-01-001-0001"},
                           {"12", false, "12"},
                           {"10100100011", false, "10100100011"},
+                          {"101001000a", false, "101001000a"},
+                          {"' OR 1=1 --", false, "' OR 1=1 --"},
                           {"1a", false, "1a"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -208,6 +215,10 @@ TEST_P(Queries, CodePicturesAndTheirCheck) {
             sink.clear();
             EXPECT_THROW(ValidEx(nullptr, 0, code, {}, "", true), EAbort);
             EXPECT_EQ(sink.count(), 1);
+            // Its own message names the code and what the picture asks for.
+            EXPECT_TRUE(sink.last().contains(QString::fromUtf8(c.code).trimmed())) << sink.last().toStdString();
+            EXPECT_TRUE(sink.last().contains("10 dígitos")) << sink.last().toStdString();
+            EXPECT_EQ(code, c.stored);
             EXPECT_FALSE(ValidEx(nullptr, 0, code, {}, "Produto inválido.", false));
             EXPECT_EQ(sink.last(), "Produto inválido.");
         }

@@ -121,6 +121,77 @@ TEST_P(BatchMode, ScriptReproducesCreationStatesClearingResolutionAndClose) {
     EXPECT_TRUE(run.dumps[7]["screens"].toObject().isEmpty()) << "sbtCancel closes the screen";
 }
 
+QJsonObject dataSet(const QJsonObject& dump, const char* name) {
+    return dump["datasets"][QLatin1String(name)].toObject();
+}
+
+TEST_P(BatchMode, LookupStepsPickFromTheListAsOfferedAndTheDumpShowsListAndDatasets) {
+    HostSession session(GetParam());
+    const HostRun run = session.runScript(R"([
+        {"iniproc":{}},
+        {"dump":{}},
+        {"select":{"control":"cbbTipoGrafico","index":2}},
+        {"lookup":{"control":"sbtCompanhia","row":0}},
+        {"dump":{}},
+        {"lookup":{"control":"sbtVoo","filter":"1500","row":1}},
+        {"exit":{"control":"edtNrVoo"}},
+        {"dump":{}},
+        {"lookup":{"control":"btnManual","code":"0002"}},
+        {"lookup":{"control":"btpFilial","filter":"galeão","cancel":true}},
+        {"dump":{}},
+        {"lookup":{"control":"sbtCompanhia","code":"SRR"}},
+        {"set":{"control":"edtCdFilial","text":"0002"}},
+        {"lookup":{"control":"btnManual","row":0}},
+        {"dump":{}}
+    ])");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 5u) << run.output;
+
+    // Before any lookup: no list; the lookup queries closed, the server lists empty.
+    EXPECT_TRUE(run.dumps[0]["lookup"].isNull());
+    EXPECT_FALSE(dataSet(run.dumps[0], "qryCompanhia")["active"].toBool());
+    EXPECT_EQ(dataSet(run.dumps[0], "cdsVoo")["recordCount"].toInt(), 0);
+    EXPECT_TRUE(run.dumps[0]["datasets"].toObject().contains("cdsCustoCiaMa"));
+
+    // The airline list as offered, and the query left on the picked row.
+    const QJsonObject airlines = run.dumps[1]["lookup"].toObject();
+    EXPECT_EQ(airlines["button"].toString(), "sbtCompanhia");
+    EXPECT_EQ(airlines["title"].toString(), "Companhia");
+    EXPECT_EQ(airlines["columns"].toArray(), QJsonArray({"Sigla", "Nome"}));
+    ASSERT_EQ(airlines["rows"].toArray().size(), 4);
+    EXPECT_EQ(airlines["rows"].toArray()[0].toArray(), QJsonArray({"ASU", "Aerosul Linhas Aéreas"}));
+    EXPECT_EQ(text(run.dumps[1], "edtSgCia"), "ASU");
+    EXPECT_EQ(text(run.dumps[1], "edtNmCia"), "Aerosul Linhas Aéreas");
+    const QJsonObject qryCompanhia = dataSet(run.dumps[1], "qryCompanhia");
+    EXPECT_TRUE(qryCompanhia["active"].toBool());
+    EXPECT_EQ(qryCompanhia["recordCount"].toInt(), 4);
+    EXPECT_EQ(qryCompanhia["current"].toObject()["CDCIA"].toString(), "0001");
+
+    // The filter narrows the list before the row is counted; the picked leg stays after the exit.
+    const QJsonObject flights = run.dumps[2]["lookup"].toObject();
+    EXPECT_EQ(flights["columns"].toArray(), QJsonArray({"Vôo", "Trecho", "Origem", "Destino"}));
+    ASSERT_EQ(flights["rows"].toArray().size(), 2);
+    EXPECT_EQ(text(run.dumps[2], "edtNrVoo"), "1500");
+    EXPECT_EQ(text(run.dumps[2], "edtTrecho"), flights["rows"].toArray()[1].toArray()[1].toString());
+    EXPECT_EQ(dataSet(run.dumps[2], "cdsVoo")["current"].toObject()["CDTRECHO"].toString(), "0002");
+    EXPECT_EQ(run.dumps[2]["messages"].toArray(), QJsonArray());
+
+    // Picked by its code; then a cancelled list changes nothing but is the last one offered.
+    EXPECT_EQ(text(run.dumps[3], "edtManual"), "0002");
+    EXPECT_EQ(text(run.dumps[3], "edtCdFilial"), "0001");
+    const QJsonObject branches = run.dumps[3]["lookup"].toObject();
+    EXPECT_EQ(branches["title"].toString(), "Filial");
+    EXPECT_EQ(branches["rows"].toArray(), QJsonArray({QJsonArray({"0002", "Cozinha Galeão"})}));
+
+    // SRR serves no airline manual at kitchen 0002: the empty list's message, and no list.
+    const QJsonObject empty = run.dumps[4]["lookup"].toObject();
+    EXPECT_EQ(empty["button"].toString(), "btnManual");
+    EXPECT_EQ(empty["empty"].toString(), "Não há manual cadastrado para companhia informada.");
+    EXPECT_FALSE(empty.contains("rows"));
+    EXPECT_EQ(run.dumps[4]["messages"].toArray(),
+              QJsonArray({"Não há manual cadastrado para companhia informada."}));
+}
+
 TEST_P(BatchMode, BoundLoginLocksTheBranchKeepingItsColour) {
     HostSession session(GetParam());
     const HostRun run = session.runScript(R"([{"iniproc":{}},{"dump":{}}])", true);

@@ -37,6 +37,16 @@ const ScriptErrorCase kScriptErrors[] = {
     {"MissingArgument", R"([{"iniproc":{}},{"set":{"control":"edtSgCia"}}])", 3, "\"text\"", 0},
     {"NoSuchItem", R"([{"iniproc":{}},{"select":{"control":"cbbTipoGrafico","index":9}}])", 3, "item 9", 0},
     {"ScreenNotOpen", R"([{"close":{"screen":"frmEvolucaoCusto"}}])", 3, "não está aberta", 0},
+    {"LookupOnAnEdit", R"([{"iniproc":{}},{"lookup":{"control":"edtCdFilial","row":0}}])", 3,
+     "não é um botão de pesquisa", 0},
+    {"LookupDisabled", R"([{"iniproc":{}},{"lookup":{"control":"sbtVoo","row":0}}])", 3, "está desabilitado",
+     0},
+    {"LookupWithoutPick", R"([{"iniproc":{}},{"lookup":{"control":"btpFilial"}}])", 3,
+     "informe \"row\", \"code\" ou \"cancel\"", 0},
+    {"LookupRowOutside", R"([{"iniproc":{}},{"lookup":{"control":"btpFilial","row":7}},{"dump":{}}])", 3,
+     "não tem a linha 7 (tem 2)", 0},
+    {"LookupCodeOutside", R"([{"iniproc":{}},{"lookup":{"control":"btpFilial","code":"9999"}}])", 3,
+     "não tem o código \"9999\"", 0},
 };
 
 class ScriptErrors : public HostErrors, public ::testing::WithParamInterface<ScriptErrorCase> {};
