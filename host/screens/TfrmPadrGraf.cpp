@@ -1,10 +1,19 @@
 #include "host/screens/TfrmPadrGraf.h"
+#include "host/services/Guard.h"
 #include "host/services/TApplication.h"
+#include "host/chart/ChartPropertiesDialog.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace evolcusto::host {
@@ -14,9 +23,12 @@ TfrmPadrGraf::TfrmPadrGraf(QWidget* parent) : TForm(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
 
-    dchPadrao = new QWidget(this);
-    dchPadrao->setObjectName(QStringLiteral("dchPadrao"));
-    dchPadrao->setAutoFillBackground(true);
+    tlbGrafico = new QToolBar(this);
+    tlbGrafico->setObjectName(QStringLiteral("tlbGrafico"));
+    tlbGrafico->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(tlbGrafico);
+
+    dchPadrao = new TDBChart(this);
     dchPadrao->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(dchPadrao, 1);
 
@@ -27,6 +39,8 @@ TfrmPadrGraf::TfrmPadrGraf(QWidget* parent) : TForm(parent) {
 
     pmnTipoGraf = new QMenu(this);
     pmnTipoGraf->setObjectName(QStringLiteral("pmnTipoGraf"));
+    createStyleMenu();
+    createToolBar();
     connect(dchPadrao, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmnTipoGraf->popup(dchPadrao->mapToGlobal(at)); });
 }
@@ -36,10 +50,146 @@ TfrmPadrGraf::~TfrmPadrGraf() {
         m_loop->quit();
 }
 
+void TfrmPadrGraf::createStyleMenu() {
+    struct Item {
+        TMenuItem** item;
+        const char* name;
+        const char* caption;
+        int tag;
+    };
+    const Item items[] = {
+        {&mnuGrafLinhas, "mnuGrafLinhas", "Linhas", 0},
+        {&mnuGrafBarras, "mnuGrafBarras", "Barras", 1},
+        {&mnuGrafBarHoriz, "mnuGrafBarHoriz", "Barras Horizontais", 2},
+        {&mnuGrafArea, "mnuGrafArea", "Área", 3},
+        {&mnuGrafPontos, "mnuGrafPontos", "Pontos", 4},
+        {&mnuGrafPizza, "mnuGrafPizza", "Pizza", 5},
+        {&mnuGrafLinhasRapidas, "mnuGrafLinhasRapidas", "Linhas Rápidas", 6},
+        {&mnuGrafFormas, "mnuGrafFormas", "Formas", 7},
+        {&mnuGrafGantt, "mnuGrafGantt", "Gantt", 8},
+        {&mnuGrafBolhas, "mnuGrafBolhas", "Bolhas", 9},
+        {&mnuGrafSetas, "mnuGrafSetas", "Setas", 10},
+    };
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (const Item& spec : items) {
+        auto* item = new TMenuItem(QLatin1String(spec.name), QString::fromUtf8(spec.caption), spec.tag, this);
+        item->setCheckable(true);
+        group->addAction(item);
+        pmnTipoGraf->addAction(item);
+        *spec.item = item;
+        m_styleItems << item;
+        connect(item, &QAction::triggered, this, [this, item] { guard(this, [&] { mnuGrafLinhasClick(item); }); });
+    }
+}
+
+void TfrmPadrGraf::createToolBar() {
+    auto* style = new QToolButton(tlbGrafico);
+    style->setObjectName(QStringLiteral("btnEstilo"));
+    style->setText(QStringLiteral("Estilo"));
+    style->setToolTip(QStringLiteral("Tipo de gráfico"));
+    style->setMenu(pmnTipoGraf);
+    style->setPopupMode(QToolButton::InstantPopup);
+    tlbGrafico->addWidget(style);
+    tlbGrafico->addSeparator();
+
+    struct Tool {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        void (TfrmPadrGraf::*run)();
+        QKeySequence keys;
+    };
+    const Tool tools[] = {
+        {"actCopiar", "Copiar", "Copia o gráfico para a área de transferência", &TfrmPadrGraf::CopiarGrafico,
+         QKeySequence::Copy},
+        {"actSalvar", "Salvar...", "Salva o gráfico como imagem (PNG, SVG, PDF) ou os dados (CSV)",
+         &TfrmPadrGraf::SalvarGrafico, QKeySequence::Save},
+        {"actImprimir", "Imprimir...", "Imprime o gráfico, com visualização", &TfrmPadrGraf::ImprimirGrafico,
+         QKeySequence::Print},
+        {"actPropriedades", "Propriedades...", "Título, legenda e grade do gráfico",
+         &TfrmPadrGraf::PropriedadesGrafico, QKeySequence()},
+        {"actVerTudo", "Ver tudo", "Volta à visão completa depois de ampliar ou arrastar (ou clique duplo)",
+         &TfrmPadrGraf::VerTudo, QKeySequence(Qt::Key_Home)},
+    };
+    for (const Tool& tool : tools) {
+        QAction* action = tlbGrafico->addAction(QString::fromUtf8(tool.caption));
+        action->setObjectName(QLatin1String(tool.name));
+        action->setToolTip(QString::fromUtf8(tool.hint));
+        if (!tool.keys.isEmpty()) {
+            action->setShortcut(tool.keys);
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        const auto run = tool.run;
+        connect(action, &QAction::triggered, this, [this, run] { guard(this, [&] { (this->*run)(); }); });
+    }
+}
+
 void TfrmPadrGraf::FormCreate(QObject*) {}
 
 void TfrmPadrGraf::FormClose(QObject*, TCloseAction& Action) {
     Action = caFree;
+}
+
+void TfrmPadrGraf::mnuGrafLinhasClick(QObject* Sender) {
+    if (auto* item = qobject_cast<TMenuItem*>(Sender))
+        item->SetChecked(true);
+}
+
+TMenuItem* TfrmPadrGraf::CheckedStyleItem() const {
+    for (TMenuItem* item : m_styleItems)
+        if (item->Checked())
+            return item;
+    return nullptr;
+}
+
+TMenuItem* TfrmPadrGraf::FindStyleItem(const QString& name) const {
+    for (TMenuItem* item : m_styleItems)
+        if (item->objectName() == name)
+            return item;
+    return nullptr;
+}
+
+void TfrmPadrGraf::CopiarGrafico() {
+    dchPadrao->CopyToClipboard();
+}
+
+void TfrmPadrGraf::SalvarGrafico() {
+    QString chosenFilter;
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Salvar Gráfico"), QString(),
+        QStringLiteral("Imagem PNG (*.png);;Imagem SVG (*.svg);;Documento PDF (*.pdf);;Dados CSV (*.csv)"),
+        &chosenFilter);
+    if (path.isEmpty())
+        return;
+    QString file = path;
+    if (QFileInfo(file).suffix().isEmpty()) {
+        // The type chosen in the dialog gives the extension the name lacks.
+        const qsizetype star = chosenFilter.indexOf(QLatin1String("*."));
+        if (star >= 0)
+            file += chosenFilter.mid(star + 1, 4);
+    }
+    dchPadrao->SaveToFile(file);
+}
+
+void TfrmPadrGraf::ImprimirGrafico() {
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(windowTitle());
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("Visualizar Impressão"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { guard(this, [&] { dchPadrao->Print(*target); }); });
+    preview.exec();
+}
+
+void TfrmPadrGraf::PropriedadesGrafico() {
+    ChartPropertiesDialog dialog(dchPadrao, this);
+    dialog.exec();
+}
+
+void TfrmPadrGraf::VerTudo() {
+    dchPadrao->ResetZoom();
 }
 
 void TfrmPadrGraf::Show() {

@@ -1,14 +1,25 @@
 #pragma once
 // The chart base screen: a modal window that opens maximized, with the screen code lblCodTela, the chart
-// area dchPadrao and the style menu pmnTipoGraf. ShowModal returns when the screen is closed; while it
-// runs the pointer is the normal one and the hourglass comes back after.
+// dchPadrao (host/chart/TDBChart.h), a toolbar and the style menu pmnTipoGraf. ShowModal returns when
+// the screen is closed; while it runs the pointer is the normal one and the hourglass comes back after.
+//
+// The style menu holds eleven items, each with its Tag: mnuGrafLinhas 0, mnuGrafBarras 1,
+// mnuGrafBarHoriz 2, mnuGrafArea 3, mnuGrafPontos 4, mnuGrafPizza 5, mnuGrafLinhasRapidas 6,
+// mnuGrafFormas 7, mnuGrafGantt 8, mnuGrafBolhas 9, mnuGrafSetas 10. Every item's click runs
+// mnuGrafLinhasClick with the item as Sender (through the handler boundary); a screen hides the items it
+// does not offer. The menu opens with a right click on the chart and from the toolbar's "Estilo" button.
+// The toolbar also copies the chart, saves it (PNG, SVG, PDF, or the series as CSV), prints it with a
+// preview, opens the properties dialog and goes back to the full view after a zoom.
 
 #include "host/screens/TForm.h"
+#include "host/chart/TDBChart.h"
+#include "host/chart/TMenuItem.h"
 
 #include <QLabel>
 #include <QMenu>
 
 class QEventLoop;
+class QToolBar;
 
 namespace evolcusto::host {
 
@@ -20,6 +31,8 @@ public:
 
     void FormCreate(QObject* Sender) override;
     void FormClose(QObject* Sender, TCloseAction& Action) override;
+    // The style items' click. The base checks the item; screens decide what each style shows.
+    virtual void mnuGrafLinhasClick(QObject* Sender);
 
     void Show() override;
     // Shows the screen modally and returns its ModalResult when it is closed.
@@ -28,14 +41,44 @@ public:
     void SetModalResult(int result) { m_modalResult = result; }
     bool IsModal() const { return m_inModal; }
 
+    // The style items in menu order, and the checked one (nullptr when none).
+    QList<TMenuItem*> StyleItems() const { return m_styleItems; }
+    TMenuItem* CheckedStyleItem() const;
+    TMenuItem* FindStyleItem(const QString& name) const;
+
+    // The toolbar's actions, for the host's own menus and for tests.
+    void CopiarGrafico();
+    // Asks for a file and saves the chart or its series by the chosen type.
+    void SalvarGrafico();
+    void ImprimirGrafico();
+    void PropriedadesGrafico();
+    void VerTudo();
+
     QLabel* lblCodTela;
-    QWidget* dchPadrao;
+    TDBChart* dchPadrao;
     QMenu* pmnTipoGraf;
+    QToolBar* tlbGrafico;
+
+    TMenuItem* mnuGrafLinhas;
+    TMenuItem* mnuGrafBarras;
+    TMenuItem* mnuGrafBarHoriz;
+    TMenuItem* mnuGrafArea;
+    TMenuItem* mnuGrafPontos;
+    TMenuItem* mnuGrafPizza;
+    TMenuItem* mnuGrafLinhasRapidas;
+    TMenuItem* mnuGrafFormas;
+    TMenuItem* mnuGrafGantt;
+    TMenuItem* mnuGrafBolhas;
+    TMenuItem* mnuGrafSetas;
 
 protected:
     void dispose() override;
 
 private:
+    void createStyleMenu();
+    void createToolBar();
+
+    QList<TMenuItem*> m_styleItems;
     int m_modalResult = 0;
     bool m_inModal = false;
     QEventLoop* m_loop = nullptr;
