@@ -1,30 +1,255 @@
+// The chart screen's creation (title, points, lines style, cost axis) and close (the server clean-up).
+
 #include "chart/TfrmGraficoCusto.h"
 
+#include "chart/CostAxisRule.h"
+#include "chart/SeriesTable.h"
+#include "filter/TfrmEvolucaoCusto.h"
+
+#include "host/chart/FormatFloat.h"
+#include "host/services/Exceptions.h"
+#include "host/services/Guard.h"
+#include "host/services/Routines.h"
+
+#include <QCoreApplication>
+#include <QHash>
 #include <QLabel>
+
+#include <cmath>
+#include <exception>
+#include <limits>
 
 namespace Cli_vtr51401 {
 
 TfrmGraficoCusto* frmGraficoCusto = nullptr;
 bool boIDCriado = false;
 
-TfrmGraficoCusto::TfrmGraficoCusto(QWidget* parent) : evolcusto::host::TfrmPadrGraf(parent) {
+namespace host = evolcusto::host;
+using Cli_vtr51400::frmEvolucaoCusto;
+
+namespace {
+
+// The chart kinds of the filter screen's cbbTipoGrafico.
+constexpr int kEmpresa = 0;
+constexpr int kCompanhia = 1;
+constexpr int kVoo = 2;
+constexpr int kServico = 3;
+constexpr int kReceita = 4;
+constexpr int kProduto = 5;
+
+// Colour of every point that FormCreate adds: clBlue.
+const QColor kPointColor(0, 0, 255);
+
+struct KindData {
+    host::TClientDataSet* dataSet;
+    host::TField* date;
+    host::TField* value;
+};
+
+KindData kindData(const Cli_vtr51400::TfrmEvolucaoCusto& f, int kind) {
+    switch (kind) {
+    case kEmpresa:
+        return {f.cdsEmpresa, f.cdsEmpresaDTCUSTOMA, f.cdsEmpresaVRCUSUNITMA};
+    case kCompanhia:
+        return {f.cdsCustoCiaMa, f.cdsCustoCiaMaDTCUSTOMA, f.cdsCustoCiaMaVALOR};
+    case kVoo:
+        return {f.cdsServicoVooMa, f.cdsServicoVooMaDTCUSTOMA, f.cdsServicoVooMaVALOR};
+    default:
+        return {f.cdsCustoSeMa, f.cdsCustoSeMaDTCUSTOMA, f.cdsCustoSeMaVRCUSUNITMA};
+    }
+}
+
+QString dateRange(const Cli_vtr51400::TfrmEvolucaoCusto& f) {
+    return QStringLiteral("(") + host::DateToStr(f.depInicial->GetDate()) + QStringLiteral(" - ") +
+           host::DateToStr(f.depFinal->GetDate()) + QStringLiteral(")");
+}
+
+// One column of a cost dataset as chart points, read from its packet so the dataset's position stays.
+host::TChartPointsPtr columnPoints(const host::TClientDataSet& dataSet, const QString& dateField,
+                                   const QString& valueField) {
+    auto points = std::make_shared<host::TChartPoints>();
+    if (!dataSet.Active())
+        return points;
+    const evolcusto::server::DataPacket packet = dataSet.Packet();
+    const int dateColumn = packet.fieldIndex(dateField);
+    const int valueColumn = packet.fieldIndex(valueField);
+    if (dateColumn < 0 || valueColumn < 0)
+        return points;
+    points->Reserve(static_cast<int>(packet.rows.size()));
+    for (const QVariantList& row : packet.rows) {
+        const QDate day = row.value(dateColumn).toDate();
+        const QVariant value = row.value(valueColumn);
+        const double y = value.isNull() || !value.isValid() ? std::numeric_limits<double>::quiet_NaN()
+                                                            : value.toDouble();
+        points->Add(host::DateToDateTime(day), y, host::DateToStr(day));
+    }
+    return points;
+}
+
+} // namespace
+
+TfrmGraficoCusto::TfrmGraficoCusto(QWidget* parent) : host::TfrmPadrGraf(parent) {
     setObjectName(QStringLiteral("frmGraficoCusto"));
     SetCaption(QStringLiteral("Gráfico de Evolução de Custo"));
     SetHelpContext(10051401);
     lblCodTela->setText(QStringLiteral("VTR51401"));
+    lblCodTela->setFixedWidth(52);
+
+    msgPadrao = new host::TMessages(this);
+    msgPadrao->setObjectName(QStringLiteral("msgPadrao"));
+
+    // The base menu's styles this screen does not offer.
+    for (host::TMenuItem* item :
+         {mnuGrafBarHoriz, mnuGrafPizza, mnuGrafFormas, mnuGrafGantt, mnuGrafBolhas, mnuGrafSetas})
+        item->SetVisible(false);
+
+    designChart();
+    createSeries();
+    fillMessageTable();
 }
 
 TfrmGraficoCusto::~TfrmGraficoCusto() = default;
 
-void TfrmGraficoCusto::FormCreate(QObject* Sender) {
-    evolcusto::host::TfrmPadrGraf::FormCreate(Sender);
+host::TChartSeries* TfrmGraficoCusto::SeriesNumber(int number) const {
+    if (number < 1 || number > 90)
+        return nullptr;
+    return m_byNumber[static_cast<std::size_t>(number)];
 }
 
-void TfrmGraficoCusto::FormClose(QObject* Sender, evolcusto::host::TCloseAction& Action) {
-    evolcusto::host::TfrmPadrGraf::FormClose(Sender, Action);
-    // Released, not kept: the next request builds a new screen from the filter screen's datasets.
-    Action = evolcusto::host::caFree;
+void TfrmGraficoCusto::FormCreate(QObject* Sender) {
+    host::TfrmPadrGraf::FormCreate(Sender);
+    if (!Cli_vtr51400::boIDCriado || !frmEvolucaoCusto)
+        throw host::Exception(QStringLiteral("O gráfico é aberto pela tela \"Evolução de Custo\", que não "
+                                             "está aberta."));
+    const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
+    host::TDBChart& chart = *dchPadrao;
+
+    double lowest = 0;
+    double highest = 0;
+    const int kind = f.cbbTipoGrafico->ItemIndex();
+    if (kind >= kEmpresa && kind <= kServico) {
+        const KindData data = kindData(f, kind);
+        lowest = highest = data.value->AsFloat();
+
+        auto writeTitle = [&] {
+            chart.Title().Clear();
+            switch (kind) {
+            case kEmpresa:
+                chart.Title().Add(QStringLiteral("Custo da Empresa"));
+                break;
+            case kCompanhia:
+                chart.Title().Add(f.edtNmCia->Text());
+                break;
+            case kVoo:
+                chart.Title().Add(f.edtNmCia->Text() + QStringLiteral(" - ") + msgPadrao->Msg(QStringLiteral("Voo")) +
+                                  QLatin1Char(' ') + f.edtNrVoo->Text());
+                break;
+            default:
+                chart.Title().Add(f.edtDsServico->Text() + QStringLiteral(" - ") + f.edtDsManual->Text());
+                break;
+            }
+            chart.Title().Add(dateRange(f));
+        };
+        if (kind != kEmpresa)
+            writeTitle();
+
+        // Every series gets the same point per record: they share one set of points.
+        auto points = std::make_shared<host::TChartPoints>();
+        points->Reserve(data.dataSet->RecordCount());
+        while (!data.dataSet->Eof()) {
+            if (kind == kEmpresa)
+                writeTitle();
+            const double v = data.value->AsFloat();
+            if (v < lowest)
+                lowest = v;
+            if (v > highest)
+                highest = v;
+            const QDate day = data.date->AsDateTime();
+            points->Add(host::DateToDateTime(day), v, host::DateToStr(day), kPointColor);
+            data.dataSet->Next();
+        }
+        for (int i = 0; i < chart.SeriesCount(); ++i)
+            chart.Series(i)->SetPoints(points);
+        if (kind == kEmpresa)
+            f.cdsEmpresa->Close();
+    } else if (kind == kReceita || kind == kProduto) {
+        feedRecipeAndProductSeries();
+    }
+
+    mnuGrafLinhasClick(mnuGrafLinhas);
+
+    if (kind == kReceita || kind == kProduto) {
+        // The values these kinds show: those of the series the measure switched on (the same in every style).
+        bool found = false;
+        for (host::TChartSeries* series : chart.ActiveSeries()) {
+            const host::TChartPoints& points = series->Points();
+            for (int i = 0; i < points.Count(); ++i) {
+                if (points.IsNull(i))
+                    continue;
+                const double v = points.Y(i);
+                if (!found) {
+                    lowest = highest = v;
+                    found = true;
+                }
+                if (v < lowest)
+                    lowest = v;
+                if (v > highest)
+                    highest = v;
+            }
+        }
+    }
+
+    const CostAxisBounds bounds = ScaleCostAxis(lowest, highest);
+    chart.LeftAxis().SetMaximum(bounds.maximum);
+    chart.LeftAxis().SetMinimum(bounds.minimum);
+}
+
+void TfrmGraficoCusto::feedRecipeAndProductSeries() {
+    const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
+    const int kind = f.cbbTipoGrafico->ItemIndex();
+    const int measure = f.cbbTipoProduto->ItemIndex();
+    const bool secondProduct = kind == kProduto && measure >= 4 && measure <= 7;
+
+    // One set of points per data set and field, shared by the five styles' series of that field.
+    QHash<QString, host::TChartPointsPtr> columns;
+    for (const SeriesDesign& d : seriesDesigns()) {
+        const host::TClientDataSet* dataSet = nullptr;
+        if (d.feed == SeriesFeed::FirstProduct && kind == kProduto)
+            dataSet = f.cdsCusProd;
+        else if (d.feed == SeriesFeed::SecondProduct && secondProduct)
+            dataSet = f.cdsCompCusProd;
+        else if (d.feed == SeriesFeed::Recipe && kind == kReceita)
+            dataSet = f.cdsCustoReceita;
+        if (!dataSet)
+            continue;
+        host::TChartSeries* series = SeriesNumber(d.number);
+        const QString key = dataSet->objectName() + QLatin1Char('.') + series->YValueSource();
+        host::TChartPointsPtr& points = columns[key];
+        if (!points)
+            points = columnPoints(*dataSet, series->XValueSource(), series->YValueSource());
+        series->SetPoints(points);
+    }
+}
+
+void TfrmGraficoCusto::FormClose(QObject* Sender, host::TCloseAction& Action) {
+    // Released first: the screen goes whatever the clean-up below meets.
+    host::TfrmPadrGraf::FormClose(Sender, Action);
+    Action = host::caFree;
     boIDCriado = false;
+
+    try {
+        const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
+        const QVariant answer =
+            f.netEvolCusto->AppServer().DelCustRec(f.edtCdFilial->Text(), QStringLiteral("0000000000"));
+        host::CheckResultServ(answer, true, 0);
+    } catch (...) {
+        // Shown once the screen is gone, by the host's handler boundary, as any handler's failure.
+        const std::exception_ptr failure = std::current_exception();
+        connect(
+            this, &QObject::destroyed, QCoreApplication::instance(),
+            [failure] { host::guard(QCoreApplication::instance(), [&] { std::rethrow_exception(failure); }); },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace Cli_vtr51401

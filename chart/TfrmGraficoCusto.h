@@ -1,13 +1,21 @@
 #pragma once
 // The chart screen "Gráfico de Evolução de Custo" (VTR51401): a modal, maximized screen on the host's
-// TfrmPadrGraf, opened with an empty chart area.
+// TfrmPadrGraf. Its design (TfrmGraficoCustoDesign.cpp) holds the 90 series of SeriesTable.h and the
+// message table. FormCreate reads the filter screen frmEvolucaoCusto: it writes the title, plots the cost
+// dataset of the chosen kind (kinds 0 to 3 into every series; kinds 4 and 5 feed Series11 to Series90 from
+// the product and recipe datasets, days without a figure as gaps), opens in the lines style and scales the
+// cost axis (CostAxisRule.h). mnuGrafLinhasClick switches the series of the clicked style on.
 //
-// Callers may rely on: FormClose clears Cli_vtr51401::boIDCriado and releases the screen (deferred until
-// the close has been handled), so every chart request builds a fresh one.
+// Callers may rely on: FormClose releases the screen and clears Cli_vtr51401::boIDCriado before it asks
+// the server to delete the branch's cost records (DelCustRec); a failure of that call is shown once the
+// screen is gone, and every chart request builds a fresh screen.
 
 #include "chart/Cli_vtr51401.h"
 
+#include "host/controls/TMessages.h"
 #include "host/screens/TfrmPadrGraf.h"
+
+#include <array>
 
 namespace Cli_vtr51401 {
 
@@ -19,6 +27,26 @@ public:
 
     void FormCreate(QObject* Sender) override;
     void FormClose(QObject* Sender, evolcusto::host::TCloseAction& Action) override;
+    void mnuGrafLinhasClick(QObject* Sender) override;
+
+    // Series<number>, 1 to 90.
+    evolcusto::host::TChartSeries* SeriesNumber(int number) const;
+
+    evolcusto::host::TMessages* msgPadrao;
+
+private:
+    // Design parts (TfrmGraficoCustoDesign.cpp).
+    void createSeries();
+    void designChart();
+    void fillMessageTable();
+
+    // Kinds 4 and 5: Series11 to Series90 from the product and recipe datasets.
+    void feedRecipeAndProductSeries();
+    void writeDateRangeTitle(const QString& line1);
+    void selectProductSeries(int firstOfGroup, int secondOfGroup);
+    void selectRecipeSeries(int firstOfGroup);
+
+    std::array<evolcusto::host::TChartSeries*, 91> m_byNumber{};
 };
 
 } // namespace Cli_vtr51401
