@@ -264,6 +264,9 @@ public:
     evolcusto::host::TField* cdsCompCusProdVRCUSTOMEDBRU;
 
 private:
+    // The chart request's steps (TfrmEvolucaoCustoRetrieval.cpp).
+    void noDataCheck(evolcusto::host::TClientDataSet* dataSet);
+    void reopenProduct(evolcusto::host::TADOIBQuery* query, const QString& code);
     // Design parts kept out of the handlers (TfrmEvolucaoCustoDesign.cpp, TfrmEvolucaoCustoBindings.cpp).
     void configureControls();
     void createConnection();

@@ -374,8 +374,4 @@ void TfrmEvolucaoCusto::runFinalChecks() {
     Vd_Produto(true, medCdProduto2);
 }
 
-void TfrmEvolucaoCusto::sbtGraficoClick() {
-    runFinalChecks();
-}
-
 } // namespace Cli_vtr51400

@@ -74,11 +74,8 @@ QVariant RdmEvolCusto::GetCustoReceita(const QString& branch, const QDate& start
 QVariant RdmEvolCusto::SetCustoReceita(const QVariant& packet, const QString& branch, const QString& product,
                                        const QDate& costDate, const QString& op, bool flag,
                                        const QString& airline, const QString& manual) {
-    QJsonArray params{packetArg(packet), branch, product, date(costDate), op, flag};
-    if (!airline.isEmpty() || !manual.isEmpty()) {
-        params.append(airline);
-        params.append(manual);
-    }
+    // The airline and manual of the "(Cia)" figures always travel, empty when none was chosen.
+    const QJsonArray params{packetArg(packet), branch, product, date(costDate), op, flag, airline, manual};
     return packetCall(QStringLiteral("SetCustoReceita"), params);
 }
 

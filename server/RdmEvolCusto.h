@@ -39,7 +39,7 @@ public:
     QVariant GetCustoSeMa(const QString& service, const QString& airline, const QString& manual,
                           const QDate& start, const QDate& end, const QString& branch);
     QVariant GetCustoReceita(const QString& branch, const QDate& start, const QDate& end);
-    // airline and manual are sent only when given (the airline cost measures of a recipe).
+    // airline and manual (7th and 8th) are always sent; empty texts when the recipe has no airline chosen.
     QVariant SetCustoReceita(const QVariant& packet, const QString& branch, const QString& product,
                              const QDate& costDate, const QString& op, bool flag, const QString& airline = {},
                              const QString& manual = {});
