@@ -45,7 +45,8 @@ std::vector<SeriesDesign> buildDesigns() {
 
     const std::array<QColor, 4> firstColors{clRed, clBlue, clYellow, kOrange};
     const std::array<QColor, 4> secondColors{kOrange, clYellow, clBlue, clRed};
-    const std::array<QColor, 8> recipeColors{clRed, clBlue, clYellow, kOrange, clTeal, clNavy, clGray, clAqua};
+    const std::array<QColor, 8> recipeColors{clRed,  clBlue, clYellow, kOrange,
+                                             clTeal, clNavy, clGray,   clAqua};
 
     auto group = [&](int first, int count, TSeriesType type, SeriesFeed feed) {
         for (int place = 1; place <= count; ++place) {
@@ -55,15 +56,17 @@ std::vector<SeriesDesign> buildDesigns() {
                 color = recipeColors[static_cast<std::size_t>(place - 1)];
                 field = kRecipeFields[static_cast<std::size_t>(place - 1)];
             } else {
-                color = (feed == SeriesFeed::FirstProduct ? firstColors : secondColors)[static_cast<std::size_t>(
-                    place - 1)];
+                color =
+                    (feed == SeriesFeed::FirstProduct ? firstColors
+                                                      : secondColors)[static_cast<std::size_t>(place - 1)];
                 field = kProductFields[static_cast<std::size_t>(place - 1)];
             }
             const int number = first + place - 1;
             if (number == 58)
                 color = kLightAqua;
             const bool bar = type == TSeriesType::Bar;
-            d.push_back({number, type, color, feed, place, field, QColor(), true, bar, bar ? 20 : 0, kGroupFormat});
+            d.push_back(
+                {number, type, color, feed, place, field, QColor(), true, bar, bar ? 20 : 0, kGroupFormat});
         }
     };
     for (const StyleGroups& g : styleGroups())
@@ -79,8 +82,9 @@ std::vector<SeriesDesign> buildDesigns() {
 
 const std::vector<StyleGroups>& styleGroups() {
     static const std::vector<StyleGroups> groups = {
-        {TSeriesType::Line, 11, 31, 51},  {TSeriesType::Bar, 15, 35, 59},      {TSeriesType::Area, 19, 39, 67},
-        {TSeriesType::Point, 23, 43, 75}, {TSeriesType::FastLine, 27, 47, 83},
+        {TSeriesType::Line, 11, 31, 51},     {TSeriesType::Bar, 15, 35, 59},
+        {TSeriesType::Area, 19, 39, 67},     {TSeriesType::Point, 23, 43, 75},
+        {TSeriesType::FastLine, 27, 47, 83},
     };
     return groups;
 }

@@ -19,7 +19,7 @@ struct SeriesDesign {
     evolcusto::host::TSeriesType type;
     QColor color;
     SeriesFeed feed;
-    int place;          // 1-based place in its group; 0 for the base series
+    int place;           // 1-based place in its group; 0 for the base series
     const char* ySource; // field of the data set; nullptr for the base series
     QColor pointerBrush; // invalid: the series' colour
     bool xDateTime;

@@ -79,8 +79,8 @@ host::TChartPointsPtr columnPoints(const host::TClientDataSet& dataSet, const QS
     for (const QVariantList& row : packet.rows) {
         const QDate day = row.value(dateColumn).toDate();
         const QVariant value = row.value(valueColumn);
-        const double y = value.isNull() || !value.isValid() ? std::numeric_limits<double>::quiet_NaN()
-                                                            : value.toDouble();
+        const double y =
+            value.isNull() || !value.isValid() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble();
         points->Add(host::DateToDateTime(day), y, host::DateToStr(day));
     }
     return points;
@@ -141,8 +141,9 @@ void TfrmGraficoCusto::FormCreate(QObject* Sender) {
                 chart.Title().Add(f.edtNmCia->Text());
                 break;
             case kVoo:
-                chart.Title().Add(f.edtNmCia->Text() + QStringLiteral(" - ") + msgPadrao->Msg(QStringLiteral("Voo")) +
-                                  QLatin1Char(' ') + f.edtNrVoo->Text());
+                chart.Title().Add(f.edtNmCia->Text() + QStringLiteral(" - ") +
+                                  msgPadrao->Msg(QStringLiteral("Voo")) + QLatin1Char(' ') +
+                                  f.edtNrVoo->Text());
                 break;
             default:
                 chart.Title().Add(f.edtDsServico->Text() + QStringLiteral(" - ") + f.edtDsManual->Text());
@@ -247,7 +248,9 @@ void TfrmGraficoCusto::FormClose(QObject* Sender, host::TCloseAction& Action) {
         const std::exception_ptr failure = std::current_exception();
         connect(
             this, &QObject::destroyed, QCoreApplication::instance(),
-            [failure] { host::guard(QCoreApplication::instance(), [&] { std::rethrow_exception(failure); }); },
+            [failure] {
+                host::guard(QCoreApplication::instance(), [&] { std::rethrow_exception(failure); });
+            },
             Qt::QueuedConnection);
     }
 }

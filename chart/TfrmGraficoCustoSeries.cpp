@@ -132,7 +132,8 @@ void TfrmGraficoCusto::writeDateRangeTitle(const QString& line1) {
     dchPadrao->Title().Clear();
     dchPadrao->Title().Add(line1);
     dchPadrao->Title().Add(QStringLiteral("(") + host::DateToStr(f.depInicial->GetDate()) +
-                           QStringLiteral(" - ") + host::DateToStr(f.depFinal->GetDate()) + QStringLiteral(")"));
+                           QStringLiteral(" - ") + host::DateToStr(f.depFinal->GetDate()) +
+                           QStringLiteral(")"));
 }
 
 void TfrmGraficoCusto::selectProductSeries(int firstOfGroup, int secondOfGroup) {

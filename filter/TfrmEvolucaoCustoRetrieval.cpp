@@ -65,14 +65,14 @@ void TfrmEvolucaoCusto::sbtGraficoClick() {
         noDataCheck(cdsEmpresa);
         cdsEmpresa->First();
     } else if (cbbTipoGrafico->ItemIndex() == kCompanhia) {
-        load(cdsCustoCiaMa, server.GetCustoCiaMa(qryCompanhiaCDCIA->AsString(), qryManualCiaCDMANCIA->AsString(),
-                                                 inicial, final, filial));
+        load(cdsCustoCiaMa, server.GetCustoCiaMa(qryCompanhiaCDCIA->AsString(),
+                                                 qryManualCiaCDMANCIA->AsString(), inicial, final, filial));
         noDataCheck(cdsCustoCiaMa);
         cdsCustoCiaMa->First();
     } else if (cbbTipoGrafico->ItemIndex() == kVoo) {
-        load(cdsServicoVooMa,
-             server.GetServicoVooMa(qryCompanhiaCDCIA->AsString(), edtNrVoo->Text(), cdsVooCDTRECHO->AsString(),
-                                    inicial, final, qryManualCiaCDMANCIA->AsString(), filial));
+        load(cdsServicoVooMa, server.GetServicoVooMa(qryCompanhiaCDCIA->AsString(), edtNrVoo->Text(),
+                                                     cdsVooCDTRECHO->AsString(), inicial, final,
+                                                     qryManualCiaCDMANCIA->AsString(), filial));
         noDataCheck(cdsServicoVooMa);
         cdsServicoVooMa->First();
     } else if (cbbTipoGrafico->ItemIndex() == kServico) {
@@ -88,11 +88,11 @@ void TfrmEvolucaoCusto::sbtGraficoClick() {
         // The airline's own compositions ("(Cia)") need the airline and manual the user chose; without an
         // airline field the server costs the standard compositions only.
         const bool comCompanhia = edtSgCia->isEnabled();
-        load(cdsCustoReceita,
-             server.SetCustoReceita(cdsCustoReceita->Data(), filial, cdsReceitaCDPRODUTO->AsString(),
-                                    cdsCustoReceitaDTCUSTOAP->AsDateTime(), host::Login().Operador,
-                                    comAproveitamento, comCompanhia ? qryCompanhiaCDCIA->AsString() : QString(),
-                                    comCompanhia ? qryManualCiaCDMANCIA->AsString() : QString()));
+        load(cdsCustoReceita, server.SetCustoReceita(
+                                  cdsCustoReceita->Data(), filial, cdsReceitaCDPRODUTO->AsString(),
+                                  cdsCustoReceitaDTCUSTOAP->AsDateTime(), host::Login().Operador,
+                                  comAproveitamento, comCompanhia ? qryCompanhiaCDCIA->AsString() : QString(),
+                                  comCompanhia ? qryManualCiaCDMANCIA->AsString() : QString()));
     }
 
     if (cbbTipoGrafico->ItemIndex() == kProduto) {
@@ -112,8 +112,8 @@ void TfrmEvolucaoCusto::sbtGraficoClick() {
             noDataCheck(cdsCompCusProd);
             load(cdsCompCusProd,
                  server.SetCompCusProd(cdsCompCusProd->Data(), filial, qryProduto2CDPRODUTO->AsString(),
-                                       cdsCompCusProdDTCUSTOAP->AsDateTime(), qryProduto2SGUNIDADE->AsString(),
-                                       comAproveitamento));
+                                       cdsCompCusProdDTCUSTOAP->AsDateTime(),
+                                       qryProduto2SGUNIDADE->AsString(), comAproveitamento));
         }
     }
 

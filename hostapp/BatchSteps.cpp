@@ -1,5 +1,6 @@
 #include "hostapp/BatchSteps.h"
 
+#include "hostapp/ChartDump.h"
 #include "hostapp/ControlDump.h"
 
 #include "host/controls/ControlAccess.h"
@@ -9,6 +10,8 @@
 #include "host/data/TADOIBQuery.h"
 #include "host/data/TClientDataSet.h"
 #include "host/screens/TForm.h"
+#include "host/screens/TfrmPadrGraf.h"
+#include "host/services/Exceptions.h"
 #include "host/services/TApplication.h"
 
 #include <QApplication>
@@ -149,6 +152,46 @@ void stepActivate(BatchContext&, const BatchStep& step) {
     }
 }
 
+// The chart screen on top (the last one opened that is still alive).
+host::TfrmPadrGraf* topChartScreen(const BatchStep& step) {
+    const QList<host::TForm*> screens = liveScreens();
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (auto* chart = qobject_cast<host::TfrmPadrGraf*>(*it); chart && chart->isVisible())
+            return chart;
+    throw BatchError(QStringLiteral("passo %1 (%2): nenhuma tela de gráfico está aberta.")
+                         .arg(step.number)
+                         .arg(step.name));
+}
+
+// Picks a style item of the chart screen's menu, as the user's click does.
+void stepStyle(BatchContext&, const BatchStep& step) {
+    host::TfrmPadrGraf* chart = topChartScreen(step);
+    const QString name = stepString(step, "item");
+    host::TMenuItem* item = chart->FindStyleItem(name);
+    if (!item)
+        throw BatchError(QStringLiteral("passo %1 (style): o menu de estilos não tem o item \"%2\".")
+                             .arg(step.number)
+                             .arg(name));
+    if (!item->Visible())
+        throw BatchError(QStringLiteral("passo %1 (style): o item \"%2\" está oculto nesta tela.")
+                             .arg(step.number)
+                             .arg(name));
+    item->Click();
+}
+
+// The chart as a picture (.png, .svg, .pdf) or its shown series (.csv), by the file's extension.
+void stepSave(BatchContext&, const BatchStep& step) {
+    host::TfrmPadrGraf* chart = topChartScreen(step);
+    const QString file = stepString(step, "file");
+    const int width = step.args.contains(QLatin1String("width")) ? stepInt(step, "width") : 0;
+    const int height = step.args.contains(QLatin1String("height")) ? stepInt(step, "height") : 0;
+    try {
+        chart->dchPadrao->SaveToFile(file, width, height);
+    } catch (const host::Exception& e) {
+        throw BatchError(QStringLiteral("passo %1 (save): %2").arg(step.number).arg(e.Message()));
+    }
+}
+
 void stepClose(BatchContext&, const BatchStep& step) {
     findScreen(step)->Close();
 }
@@ -268,6 +311,7 @@ const std::vector<StepKind>& stepTable() {
         {"iniproc", stepIniProc},   {"display", stepDisplay}, {"set", stepSet},     {"exit", stepExit},
         {"focus", stepFocus},       {"select", stepSelect},   {"check", stepCheck}, {"click", stepClick},
         {"activate", stepActivate}, {"close", stepClose},     {"dump", stepDump},   {"lookup", stepLookup},
+        {"style", stepStyle},       {"save", stepSave},
     };
     return table;
 }
@@ -325,6 +369,11 @@ QJsonObject dumpState(BatchContext& context) {
         screen.insert(QStringLiteral("focus"),
                       focus && form->isAncestorOf(focus) ? focus->objectName() : QString());
         screen.insert(QStringLiteral("controls"), describeControls(form));
+        if (auto* chart = qobject_cast<host::TfrmPadrGraf*>(form)) {
+            const QJsonObject chartState = describeChartScreen(*chart);
+            for (auto it = chartState.begin(); it != chartState.end(); ++it)
+                screen.insert(it.key(), it.value());
+        }
         screens.insert(form->objectName(), screen);
     }
     QJsonObject state;

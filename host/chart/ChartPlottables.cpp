@@ -12,8 +12,7 @@ namespace {
 
 // Runs the base drawing with the pen and brush in the points' colour, then puts the series' own back (the
 // settings of a plottable are plain members; nothing is replotted by setting them).
-template <class Base, class Draw>
-void drawInColor(Base* item, const QColor& color, bool fill, Draw&& draw) {
+template <class Base, class Draw> void drawInColor(Base* item, const QColor& color, bool fill, Draw&& draw) {
     const QPen pen = item->pen();
     const QBrush brush = item->brush();
     QPen drawPen = pen;

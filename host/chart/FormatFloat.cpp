@@ -77,9 +77,9 @@ QString FormatFloat(const QString& picture, double value) {
         number += QLatin1Char(',') + fraction;
     if (number.isEmpty())
         number = QStringLiteral("0");
-    const bool zero = number.count(QLatin1Char('0')) + number.count(QLatin1Char('.')) +
-                          number.count(QLatin1Char(',')) ==
-                      number.size();
+    const bool zero =
+        number.count(QLatin1Char('0')) + number.count(QLatin1Char('.')) + number.count(QLatin1Char(',')) ==
+        number.size();
     return (negative && !zero ? QStringLiteral("-") : QString()) + p.prefix + number + p.suffix;
 }
 

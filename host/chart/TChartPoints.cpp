@@ -78,8 +78,9 @@ int TChartPoints::IndexNear(double x) const {
     if (it == m_x.end())
         return Count() - 1;
     const auto after = static_cast<int>(it - m_x.begin());
-    return (x - m_x[static_cast<std::size_t>(after - 1)] <= m_x[static_cast<std::size_t>(after)] - x) ? after - 1
-                                                                                                      : after;
+    return (x - m_x[static_cast<std::size_t>(after - 1)] <= m_x[static_cast<std::size_t>(after)] - x)
+               ? after - 1
+               : after;
 }
 
 QString TChartPoints::LabelAt(double x) const {

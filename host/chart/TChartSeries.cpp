@@ -147,7 +147,7 @@ void TChartSeries::applyLook() {
         }
         if (m_pointerVisible) {
             const auto shape = m_pointerStyle == TPointerStyle::Rectangle ? QCPScatterStyle::ssSquare
-                                                                         : QCPScatterStyle::ssDisc;
+                                                                          : QCPScatterStyle::ssDisc;
             graph->setScatterStyle(QCPScatterStyle(shape, m_color.darker(150),
                                                    m_pointerBrush.isValid() ? m_pointerBrush : m_color, 6));
         } else {

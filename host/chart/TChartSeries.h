@@ -144,7 +144,8 @@ public:
 class TFastLineSeries : public TChartSeries {
     Q_OBJECT
 public:
-    TFastLineSeries(TDBChart* chart, const QString& name) : TChartSeries(chart, TSeriesType::FastLine, name) {}
+    TFastLineSeries(TDBChart* chart, const QString& name)
+        : TChartSeries(chart, TSeriesType::FastLine, name) {}
 };
 
 } // namespace evolcusto::host

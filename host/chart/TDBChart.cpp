@@ -109,7 +109,8 @@ private:
 };
 
 QString csvField(QString text) {
-    if (text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))) {
+    if (text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\n'))) {
         text.replace(QLatin1String("\""), QLatin1String("\"\""));
         return QLatin1Char('"') + text + QLatin1Char('"');
     }
@@ -303,7 +304,13 @@ TDBChart::TDBChart(QWidget* parent)
     plotLayout()->setRowStretchFactor(0, 0.001);
     rect->insetLayout()->take(legend);
     body->addElement(0, 0, rect);
-    body->addElement(0, 1, legend);
+    // The legend keeps its own height at the top of its column.
+    auto* side = new QCPLayoutGrid;
+    body->addElement(0, 1, side);
+    side->addElement(0, 0, legend);
+    side->addElement(1, 0, new QCPLayoutElement(this));
+    side->setRowStretchFactor(0, 0.001);
+    side->setMargins(QMargins(0, 10, 4, 0));
     body->setColumnStretchFactor(0, 1);
     body->setColumnStretchFactor(1, 0.001);
     legend->setVisible(true);
@@ -573,8 +580,8 @@ QString TDBChart::SeriesCsv() {
             if (!points.IsNull(i))
                 row[static_cast<std::size_t>(c)] = FormatFloat(QStringLiteral("0.########"), points.Y(i));
             if (!labels.count(points.X(i)))
-                labels[points.X(i)] = active[c]->XValuesDateTime() ? DateToStr(DateTimeToDate(points.X(i)))
-                                                                  : points.Label(i);
+                labels[points.X(i)] =
+                    active[c]->XValuesDateTime() ? DateToStr(DateTimeToDate(points.X(i))) : points.Label(i);
         }
     }
     QString csv = QStringLiteral("Data");

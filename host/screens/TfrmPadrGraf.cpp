@@ -1,7 +1,7 @@
 #include "host/screens/TfrmPadrGraf.h"
+#include "host/chart/ChartPropertiesDialog.h"
 #include "host/services/Guard.h"
 #include "host/services/TApplication.h"
-#include "host/chart/ChartPropertiesDialog.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -79,7 +79,8 @@ void TfrmPadrGraf::createStyleMenu() {
         pmnTipoGraf->addAction(item);
         *spec.item = item;
         m_styleItems << item;
-        connect(item, &QAction::triggered, this, [this, item] { guard(this, [&] { mnuGrafLinhasClick(item); }); });
+        connect(item, &QAction::triggered, this,
+                [this, item] { guard(this, [&] { mnuGrafLinhasClick(item); }); });
     }
 }
 

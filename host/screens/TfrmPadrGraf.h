@@ -11,9 +11,9 @@
 // The toolbar also copies the chart, saves it (PNG, SVG, PDF, or the series as CSV), prints it with a
 // preview, opens the properties dialog and goes back to the full view after a zoom.
 
-#include "host/screens/TForm.h"
 #include "host/chart/TDBChart.h"
 #include "host/chart/TMenuItem.h"
+#include "host/screens/TForm.h"
 
 #include <QLabel>
 #include <QMenu>
