@@ -25,8 +25,29 @@ QString endpointPath(const QString& serverName) {
     return QStringLiteral("/rpc/") + serverName;
 }
 
+namespace {
+RdmEvolCusto::CallObserver& callObserver() {
+    static RdmEvolCusto::CallObserver observer;
+    return observer;
+}
+} // namespace
+
+void RdmEvolCusto::setCallObserver(CallObserver observer) {
+    callObserver() = std::move(observer);
+}
+
 QVariant RdmEvolCusto::packetCall(const QString& method, const QJsonArray& params) {
-    return QVariant::fromValue(PacketCodec::fromJson(m_client.call(method, params)));
+    QJsonValue result;
+    try {
+        result = m_client.call(method, params);
+    } catch (...) {
+        if (callObserver())
+            callObserver()(method, params, QJsonValue());
+        throw;
+    }
+    if (callObserver())
+        callObserver()(method, params, result);
+    return QVariant::fromValue(PacketCodec::fromJson(result));
 }
 
 LoginResult RdmEvolCusto::Login(const QString& op, const QString& password) {

@@ -7,8 +7,10 @@
 #include "server/JsonRpcClient.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace evolcusto::server {
 
@@ -26,6 +28,12 @@ struct LoginResult {
 
 class RdmEvolCusto {
 public:
+    // Sees every cost method call after its answer: the method, its arguments and the result (null when
+    // the call failed). For tests that check what the screens send; the login is not among them.
+    using CallObserver =
+        std::function<void(const QString& method, const QJsonArray& params, const QJsonValue& result)>;
+    static void setCallObserver(CallObserver observer);
+
     explicit RdmEvolCusto(JsonRpcClient& client) : m_client(client) {}
 
     LoginResult Login(const QString& op, const QString& password);
