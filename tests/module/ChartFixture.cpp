@@ -117,9 +117,18 @@ bool ChartTest::request(const std::function<void(Cli_vtr51401::TfrmGraficoCusto&
     return opened;
 }
 
+std::vector<RecordedCall> ChartTest::costCalls() const {
+    static const QStringList lists{"GetVoo", "GetServico", "GetReceita"};
+    std::vector<RecordedCall> cost;
+    for (const RecordedCall& call : calls)
+        if (!lists.contains(call.method))
+            cost.push_back(call);
+    return cost;
+}
+
 QStringList ChartTest::methods() const {
     QStringList names;
-    for (const RecordedCall& call : calls)
+    for (const RecordedCall& call : costCalls())
         names << call.method;
     return names;
 }

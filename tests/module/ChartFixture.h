@@ -46,7 +46,9 @@ protected:
     // screen is closed as the user closes it. True when a chart screen opened.
     bool request(const std::function<void(Cli_vtr51401::TfrmGraficoCusto&)>& inspect = {});
 
+    // The cost calls (the entry checks' list calls GetVoo, GetServico and GetReceita left out).
     QStringList methods() const;
+    std::vector<RecordedCall> costCalls() const;
     const RecordedCall* lastCall(const QString& method) const;
 
     Cli_vtr51400::TfrmEvolucaoCusto* form = nullptr;

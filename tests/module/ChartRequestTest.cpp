@@ -122,10 +122,11 @@ TEST_P(ChartKinds, SendsTheKindsCallsInOrderAndOpensTheChartTitledWithItsSeriesO
         }
     }
     expected.push_back({"DelCustRec", kDelCustRec});
-    ASSERT_EQ(calls.size(), expected.size()) << methods().join(", ").toStdString();
+    const std::vector<RecordedCall> cost = costCalls();
+    ASSERT_EQ(cost.size(), expected.size()) << methods().join(", ").toStdString();
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(calls[i].method, expected[i].first);
-        EXPECT_EQ(calls[i].params, expected[i].second) << calls[i].method.toStdString();
+        EXPECT_EQ(cost[i].method, expected[i].first);
+        EXPECT_EQ(cost[i].params, expected[i].second) << cost[i].method.toStdString();
     }
 
     // Title and series.

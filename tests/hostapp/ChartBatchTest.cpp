@@ -1,0 +1,115 @@
+// The batch mode on the chart screen: a click on the chart button opens it and the following steps run on
+// it; the dump shows its title, cost axis, style and series; style switches the series; save writes the
+// picture and the series; close runs the server clean-up and the filter screen is back.
+
+#include "HostRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+namespace hostapptest {
+namespace {
+
+QJsonObject chartOf(const QJsonObject& dump) {
+    return dump["screens"]["frmGraficoCusto"].toObject();
+}
+
+TEST(ChartBatch, OpensTheChartSwitchesItsStyleSavesItAndClosesIt) {
+    HostSession session;
+    QTemporaryDir dir;
+    const std::string png = dir.filePath("empresa.png").toStdString();
+    const std::string csv = dir.filePath("empresa.csv").toStdString();
+    const std::string svg = dir.filePath("empresa.svg").toStdString();
+    const std::string pdf = dir.filePath("empresa.pdf").toStdString();
+    const HostRun run = session.runScript(R"([
+        {"iniproc":{}},
+        {"set":{"control":"depInicial","text":"01/01/2025"}},
+        {"set":{"control":"depFinal","text":"31/03/2025"}},
+        {"click":{"control":"sbtGrafico"}},
+        {"dump":{}},
+        {"style":{"item":"mnuGrafBarras"}},
+        {"save":{"file":")" + png + R"(","width":1000,"height":600}},
+        {"save":{"file":")" + csv + R"("}},
+        {"save":{"file":")" + svg + R"("}},
+        {"save":{"file":")" + pdf + R"("}},
+        {"dump":{}},
+        {"close":{"screen":"frmGraficoCusto"}},
+        {"dump":{}}
+    ])");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 3u) << run.output;
+
+    const QJsonObject opened = chartOf(run.dumps[0]);
+    EXPECT_EQ(opened["windowState"].toString(), "maximized");
+    EXPECT_EQ(opened["title"].toArray(), QJsonArray({"Custo da Empresa", "(01/01/2025 - 31/03/2025)"}));
+    EXPECT_EQ(opened["style"].toString(), "mnuGrafLinhas");
+    EXPECT_EQ(opened["leftAxis"]["min"].toDouble(), 0);
+    EXPECT_GT(opened["leftAxis"]["max"].toDouble(), 8000);
+    const QJsonObject series = opened["series"].toObject();
+    EXPECT_EQ(series.size(), 90);
+    EXPECT_TRUE(series["Series1"]["active"].toBool());
+    EXPECT_FALSE(series["Series2"]["active"].toBool());
+    EXPECT_EQ(series["Series90"]["count"].toInt(), 90);
+    const QJsonObject first = series["Series7"]["first"].toObject();
+    EXPECT_EQ(first["x"].toString(), "2025-01-01");
+    EXPECT_EQ(first["label"].toString(), "01/01/2025");
+    EXPECT_EQ(first["color"].toString(), "#0000ff");
+    EXPECT_GT(first["y"].toDouble(), 0);
+    EXPECT_EQ(series["Series1"]["last"]["x"].toString(), "2025-03-31");
+    EXPECT_TRUE(run.dumps[0]["messages"].toArray().isEmpty());
+
+    const QJsonObject bars = chartOf(run.dumps[1]);
+    EXPECT_EQ(bars["style"].toString(), "mnuGrafBarras");
+    EXPECT_TRUE(bars["series"]["Series2"]["active"].toBool());
+    EXPECT_FALSE(bars["series"]["Series1"]["active"].toBool());
+
+    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(1000, 600));
+    QFile csvFile(QString::fromStdString(csv));
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csvFile.readAll()).remove(QChar(0xFEFF)).split("\r\n");
+    EXPECT_EQ(lines[0], "Data;Series2");
+    EXPECT_TRUE(lines[1].startsWith("01/01/2025;")) << lines[1].toStdString();
+    EXPECT_EQ(lines.size(), 92);
+    EXPECT_GT(QFileInfo(QString::fromStdString(svg)).size(), 1000);
+    EXPECT_GT(QFileInfo(QString::fromStdString(pdf)).size(), 1000);
+
+    EXPECT_FALSE(run.dumps[2]["screens"].toObject().contains("frmGraficoCusto"));
+    EXPECT_TRUE(run.dumps[2]["screens"].toObject().contains("frmEvolucaoCusto"));
+    EXPECT_TRUE(run.dumps[2]["messages"].toArray().isEmpty()) << "DelCustRec answered";
+    EXPECT_EQ(run.dumps[2]["cursor"].toString(), "default");
+    EXPECT_TRUE(session.server().waitForLog("DelCustRec"));
+}
+
+TEST(ChartBatch, StyleAndSaveStopTheScriptWhenTheyCannotRun) {
+    HostSession session;
+    struct Case {
+        const char* steps;
+        const char* reason;
+    };
+    const std::string chart = R"({"iniproc":{}},{"set":{"control":"depInicial","text":"01/01/2025"}},
+        {"set":{"control":"depFinal","text":"31/01/2025"}},{"click":{"control":"sbtGrafico"}},)";
+    const Case cases[] = {
+        {R"([{"iniproc":{}},{"style":{"item":"mnuGrafBarras"}}])", "nenhuma tela de gráfico"},
+        {"hidden", "oculto"},
+        {"unknown", "não tem o item"},
+        {"badext", ".png"},
+    };
+    for (const Case& c : cases) {
+        std::string script = c.steps;
+        if (script == "hidden")
+            script = "[" + chart + R"({"style":{"item":"mnuGrafPizza"}}])";
+        else if (script == "unknown")
+            script = "[" + chart + R"({"style":{"item":"mnuGrafTorta"}}])";
+        else if (script == "badext")
+            script = "[" + chart + R"({"save":{"file":"grafico.bmp"}}])";
+        const HostRun run = session.runScript(script);
+        EXPECT_EQ(run.exitCode, 3) << script;
+        EXPECT_THAT(run.err, ::testing::HasSubstr(c.reason)) << script;
+    }
+}
+
+} // namespace
+} // namespace hostapptest
