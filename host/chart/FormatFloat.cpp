@@ -96,7 +96,20 @@ QDate DateTimeToDate(double dateTime) {
 }
 
 QString DateToStr(const QDate& date) {
-    return date.toString(QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        return QString();
+    // Digit by digit: a chart labels every one of its points, and QDate::toString parses its format each
+    // time.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return date.toString(QStringLiteral("dd/MM/yyyy"));
+    const QChar text[10] = {
+        QChar(u'0' + day / 10),    QChar(u'0' + day % 10),        QChar(u'/'),
+        QChar(u'0' + month / 10),  QChar(u'0' + month % 10),      QChar(u'/'),
+        QChar(u'0' + year / 1000), QChar(u'0' + year / 100 % 10), QChar(u'0' + year / 10 % 10),
+        QChar(u'0' + year % 10)};
+    return QString(text, 10);
 }
 
 } // namespace evolcusto::host

@@ -83,7 +83,10 @@ protected:
             return QCPAxisTicker::createTickVector(tickStep, range);
         const QFontMetrics metrics(m_axis->tickLabelFont());
         const double labelPx = metrics.horizontalAdvance(QStringLiteral("00/00/00000")) + 10;
-        const double axisPx = std::max(1, m_axis->axisRect()->width());
+        // Ticks are made before the layout places the axis (a first drawing, a picture at another size):
+        // the axis then spans at least most of the plot's width.
+        const double axisPx = std::max({1.0, static_cast<double>(m_axis->axisRect()->width()),
+                                        m_axis->parentPlot()->viewport().width() * 0.6});
         const double perPx = range.size() / axisPx;
         const double least = std::max(m_owner->Increment(), labelPx * perPx);
         QVector<double> ticks;
