@@ -70,7 +70,7 @@ host::TChartPointsPtr columnPoints(const host::TClientDataSet& dataSet, const QS
     auto points = std::make_shared<host::TChartPoints>();
     if (!dataSet.Active())
         return points;
-    const evolcusto::server::DataPacket packet = dataSet.Packet();
+    const evolcusto::server::DataPacket packet = dataSet.packet();
     const int dateColumn = packet.fieldIndex(dateField);
     const int valueColumn = packet.fieldIndex(valueField);
     if (dateColumn < 0 || valueColumn < 0)

@@ -111,7 +111,7 @@ bool ChartTest::request(const std::function<void(Cli_vtr51401::TfrmGraficoCusto&
         chart->Close();
     });
     poll.start();
-    host::ClickControl(form->sbtGrafico);
+    host::clickControl(form->sbtGrafico);
     poll.stop();
     processDeferredDeletes();
     return opened;

@@ -46,11 +46,11 @@ TEST_P(ChartKinds, SendsTheKindsCallsInOrderAndOpensTheChartTitledWithItsSeriesO
     // The second product is bought from 17/07/2025 on.
     const QJsonValue start = twoProducts ? QJsonValue("2025-08-01") : kStart;
     const QJsonValue end = twoProducts ? QJsonValue("2025-08-31") : kEnd;
-    host::PickIndex(form->cbbTipoGrafico, c.kind);
+    host::pickIndex(form->cbbTipoGrafico, c.kind);
     if (c.kind == 4)
-        host::PickIndex(form->cbbTipoReceita, c.measure);
+        host::pickIndex(form->cbbTipoReceita, c.measure);
     if (c.kind == 5)
-        host::PickIndex(form->cbbTipoProduto, c.measure);
+        host::pickIndex(form->cbbTipoProduto, c.measure);
     setDates(twoProducts ? "01/08/2025" : "01/01/2025", twoProducts ? "31/08/2025" : "31/03/2025");
     if (form->edtSgCia->isEnabled()) {
         chooseAirline();
@@ -64,7 +64,7 @@ TEST_P(ChartKinds, SendsTheKindsCallsInOrderAndOpensTheChartTitledWithItsSeriesO
         chooseRecipe();
     if (c.kind == 5)
         chooseProducts(kProduct, twoProducts ? kProduct2 : nullptr);
-    host::CheckControl(c.com ? static_cast<QWidget*>(form->rbtCom) : static_cast<QWidget*>(form->rbtSem));
+    host::checkControl(c.com ? static_cast<QWidget*>(form->rbtCom) : static_cast<QWidget*>(form->rbtSem));
     const QString leg = form->cdsVooCDTRECHO->AsString();
     const QString operador = host::Login().Operador;
     calls.clear();
@@ -185,7 +185,7 @@ TEST_F(ChartRequest, NoDataStopsWithTheMessageOnTheStartDateAndOpensNoChart) {
         QStringList calls;
     };
     for (const Case& c : {Case{0, {"GetEmpresa"}}, Case{4, {"GetCustoReceita"}}}) {
-        host::PickIndex(form->cbbTipoGrafico, c.kind);
+        host::pickIndex(form->cbbTipoGrafico, c.kind);
         setDates("01/01/2020", "31/01/2020");
         if (c.kind == 4)
             chooseRecipe();
@@ -201,8 +201,8 @@ TEST_F(ChartRequest, NoDataStopsWithTheMessageOnTheStartDateAndOpensNoChart) {
 }
 
 TEST_F(ChartRequest, FinalProductWithoutDataStopsAfterTheInitialProductsCalls) {
-    host::PickIndex(form->cbbTipoGrafico, 5);
-    host::PickIndex(form->cbbTipoProduto, 7);
+    host::pickIndex(form->cbbTipoGrafico, 5);
+    host::pickIndex(form->cbbTipoProduto, 7);
     setDates("01/01/2025", "31/03/2025");
     chooseProducts(kProduct, kProduct2);
     calls.clear();
@@ -213,8 +213,8 @@ TEST_F(ChartRequest, FinalProductWithoutDataStopsAfterTheInitialProductsCalls) {
 }
 
 TEST_F(ChartRequest, ProductCallsSendTheInitialProductEvenWhenTheQueryStandsOnTheFinalOne) {
-    host::PickIndex(form->cbbTipoGrafico, 5);
-    host::PickIndex(form->cbbTipoProduto, 4);
+    host::pickIndex(form->cbbTipoGrafico, 5);
+    host::pickIndex(form->cbbTipoProduto, 4);
     setDates("01/08/2025", "31/08/2025");
     chooseProducts(kProduct, kProduct2);
     // The final product's check looked it up in the initial product's query last.
@@ -234,7 +234,7 @@ TEST_F(ChartRequest, ProductCallsSendTheInitialProductEvenWhenTheQueryStandsOnTh
 // Every active series' points against the dataset the Set answer filled: same days, same figures, and a
 // gap (null) wherever the server has no figure.
 void expectSeriesShowTheDataset(TfrmGraficoCusto& chart, const host::TClientDataSet& dataSet, int& nulls) {
-    const evolcusto::server::DataPacket packet = dataSet.Packet();
+    const evolcusto::server::DataPacket packet = dataSet.packet();
     for (host::TChartSeries* series : chart.dchPadrao->ActiveSeries()) {
         const int column = packet.fieldIndex(series->YValueSource());
         ASSERT_GE(column, 0) << series->Name().toStdString();
@@ -265,14 +265,14 @@ TEST_F(ChartRequest, RecipeAndProductChartsPlotTheServersFiguresWithGapsAndScale
     // The recipe's last component is first bought on 03/03/2025: its figures before that are null.
     for (const Case& c :
          {Case{4, 8, 8, "01/02/2025", "31/03/2025"}, Case{5, 8, 4, "01/07/2025", "31/07/2025"}}) {
-        host::PickIndex(form->cbbTipoGrafico, c.kind);
+        host::pickIndex(form->cbbTipoGrafico, c.kind);
         if (c.kind == 4) {
-            host::PickIndex(form->cbbTipoReceita, c.measure);
+            host::pickIndex(form->cbbTipoReceita, c.measure);
             chooseAirline();
             chooseManual();
             chooseRecipe("4010020001");
         } else {
-            host::PickIndex(form->cbbTipoProduto, c.measure);
+            host::pickIndex(form->cbbTipoProduto, c.measure);
             chooseProducts(kProduct2);
         }
         setDates(c.start, c.end);
@@ -306,7 +306,7 @@ TEST_F(ChartRequest, RecipeAndProductChartsPlotTheServersFiguresWithGapsAndScale
 }
 
 TEST_F(ChartRequest, KindsZeroToThreePutOneBluePointPerRecordIntoAll90SeriesAndScaleTheAxis) {
-    host::PickIndex(form->cbbTipoGrafico, 0);
+    host::pickIndex(form->cbbTipoGrafico, 0);
     setDates("01/01/2025", "31/03/2025");
     ASSERT_TRUE(request([&](TfrmGraficoCusto& chart) {
         host::TDBChart& dch = *chart.dchPadrao;
@@ -336,7 +336,7 @@ TEST_F(ChartRequest, KindsZeroToThreePutOneBluePointPerRecordIntoAll90SeriesAndS
 }
 
 TEST_F(ChartRequest, SetAnswersReplaceTheDatasetsAndTwoRequestsBuildTwoScreens) {
-    host::PickIndex(form->cbbTipoGrafico, 4);
+    host::pickIndex(form->cbbTipoGrafico, 4);
     setDates("01/01/2025", "31/03/2025");
     chooseRecipe();
     QList<QPointer<TfrmGraficoCusto>> screens;
@@ -346,7 +346,7 @@ TEST_F(ChartRequest, SetAnswersReplaceTheDatasetsAndTwoRequestsBuildTwoScreens) 
         const RecordedCall* set = lastCall("SetCustoReceita");
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(set->params[0], lastCall("GetCustoReceita")->result) << "the packet just received";
-        EXPECT_EQ(form->cdsCustoReceita->Packet(), evolcusto::server::PacketCodec::fromJson(set->result));
+        EXPECT_EQ(form->cdsCustoReceita->packet(), evolcusto::server::PacketCodec::fromJson(set->result));
         EXPECT_EQ(methods().last(), "DelCustRec");
     }
     ASSERT_EQ(screens.size(), 2);
@@ -355,7 +355,7 @@ TEST_F(ChartRequest, SetAnswersReplaceTheDatasetsAndTwoRequestsBuildTwoScreens) 
 }
 
 TEST_F(ChartRequest, FailedCleanUpIsShownAfterTheScreenIsGoneAndTheNextRequestStillWorks) {
-    host::PickIndex(form->cbbTipoGrafico, 0);
+    host::pickIndex(form->cbbTipoGrafico, 0);
     setDates("01/01/2025", "31/01/2025");
     QPointer<TfrmGraficoCusto> first;
     int shownWhileClosing = -1;
@@ -381,7 +381,7 @@ TEST_F(ChartRequest, FailedCleanUpIsShownAfterTheScreenIsGoneAndTheNextRequestSt
 }
 
 TEST_F(ChartRequest, HourglassWhileBuildingNormalPointerWhileOpenDefaultAfterAndAfterAFailure) {
-    host::PickIndex(form->cbbTipoGrafico, 1);
+    host::pickIndex(form->cbbTipoGrafico, 1);
     setDates("01/01/2025", "31/01/2025");
     chooseAirline();
     chooseManual();
@@ -402,7 +402,7 @@ TEST_F(ChartRequest, HourglassWhileBuildingNormalPointerWhileOpenDefaultAfterAnd
     EXPECT_EQ(host::Application().Cursor(), host::crDefault);
     EXPECT_FALSE(Cli_vtr51401::boIDCriado);
     EXPECT_EQ(messages.count(), 1);
-    EXPECT_EQ(host::Application().FindForm("frmGraficoCusto"), nullptr);
+    EXPECT_EQ(host::Application().findForm("frmGraficoCusto"), nullptr);
 }
 
 } // namespace
