@@ -239,6 +239,10 @@ void TfrmGraficoCusto::FormClose(QObject* Sender, host::TCloseAction& Action) {
     boIDCriado = false;
 
     try {
+        if (!frmEvolucaoCusto)
+            throw host::Exception(
+                QStringLiteral("Os custos do gráfico não foram apagados no servidor: a tela "
+                               "\"Evolução de Custo\" já não está aberta."));
         const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
         const QVariant answer =
             f.netEvolCusto->AppServer().DelCustRec(f.edtCdFilial->Text(), QStringLiteral("0000000000"));

@@ -419,7 +419,9 @@ TEST_P(Checks, TheChartButtonLooksAFilledFieldUpOnceAndTheActiveOneTwice) {
         {"Voo", 2, 0, [](TfrmEvolucaoCusto& f) { return f.edtNrVoo; }, 1, 1},
         {"Servico", 3, 0, [](TfrmEvolucaoCusto& f) { return f.medCdServico; }, 1, 2},
         {"Receita", 4, 0, [](TfrmEvolucaoCusto& f) { return f.medCdReceita; }, 1, 2},
-        {"Produto", 5, 0, [](TfrmEvolucaoCusto& f) { return f.medCdProduto; }, 1, 1},
+        // The product query: the checks look the product up once, and the request itself reads the initial
+        // product again before its cost calls.
+        {"Produto", 5, 0, [](TfrmEvolucaoCusto& f) { return f.medCdProduto; }, 2, 2},
     };
     for (const LookupCountCase& c : cases) {
         for (bool active : {false, true}) {

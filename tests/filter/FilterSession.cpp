@@ -106,9 +106,18 @@ void FilterScreen::SetUp() {
     IniProc();
     ASSERT_TRUE(Cli_vtr51400::boIDCriado) << messages.texts().join(QLatin1Char('\n')).toStdString();
     form = Cli_vtr51400::frmEvolucaoCusto;
+    chartCloser.setInterval(5);
+    QObject::connect(&chartCloser, &QTimer::timeout, [] {
+        if (Cli_vtr51401::boIDCriado && Cli_vtr51401::frmGraficoCusto &&
+            Cli_vtr51401::frmGraficoCusto->IsModal())
+            Cli_vtr51401::frmGraficoCusto->Close();
+    });
+    chartCloser.start();
 }
 
 void FilterScreen::TearDown() {
+    chartCloser.stop();
+    QObject::disconnect(&chartCloser, nullptr, nullptr, nullptr);
     evolcusto::host::setLookupChooser({});
     moduletest::closeAllScreens();
     evolcusto::host::Application().setDisplaySize(0, 0);

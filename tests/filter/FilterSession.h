@@ -11,6 +11,7 @@
 
 #include "qtsupport/RecordingMessageSink.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -72,6 +73,9 @@ protected:
     Backend* backend = nullptr;
     Cli_vtr51400::TfrmEvolucaoCusto* form = nullptr;
     qtsupport::RecordingMessageSink messages;
+    // A chart request whose checks pass opens the modal chart screen: closed as soon as it is shown, so
+    // that the click returns to the test.
+    QTimer chartCloser;
 };
 
 } // namespace filtertest
