@@ -1,6 +1,8 @@
 #include "host/data/DtmDBGeral.h"
 #include "host/services/Exceptions.h"
 
+#include "db/DatabaseLocation.h"
+
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
@@ -12,11 +14,6 @@ namespace evolcusto::host {
 namespace {
 
 std::atomic<int> g_nextConnection{0};
-
-bool isPostgres(const QString& location) {
-    return location.startsWith(QLatin1String("postgresql://")) ||
-           location.startsWith(QLatin1String("postgres://")) || location.contains(QLatin1String("dbname="));
-}
 
 // Reads libpq's "key=value key='quoted value'" form one pair at a time.
 class KeywordReader {
@@ -124,7 +121,7 @@ TDtmDBGeral::~TDtmDBGeral() {
 
 void TDtmDBGeral::Open(const QString& location) {
     Close();
-    const bool postgres = isPostgres(location);
+    const bool postgres = evolcusto::db::isPostgresLocation(location.toStdString());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_connectionName);
@@ -160,10 +157,6 @@ void TDtmDBGeral::Close() {
 bool TDtmDBGeral::IsOpen() const {
     return QSqlDatabase::contains(m_connectionName) &&
            QSqlDatabase::database(m_connectionName, false).isOpen();
-}
-
-bool TDtmDBGeral::IsPostgres() const {
-    return IsOpen() && QSqlDatabase::database(m_connectionName, false).driverName() == QLatin1String("QPSQL");
 }
 
 QSqlDatabase TDtmDBGeral::Database() const {
