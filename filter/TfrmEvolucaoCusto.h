@@ -3,12 +3,12 @@
 // lives in TfrmEvolucaoCusto.ui (controls, geometry, tab order, colours, texts) and, for the parts Qt
 // Designer does not hold, in TfrmEvolucaoCustoDesign.cpp (connection, queries, datasets, data sources,
 // message table). Handlers are bound in one table, TfrmEvolucaoCustoBindings.cpp, through
-// evolcusto::host::bindEvent.
+// evolcusto::host::bindEvent and bindCallback.
 //
 // Callers may rely on: every control and data component is a public member named as the design names it
 // (the controls come from the generated Ui::TfrmEvolucaoCusto); chartKind(), recipeMeasure() and
-// productMeasure() say what the combos select;
-// the application object runs FormCreate after construction (a failure there leaves no screen behind);
+// productMeasure() say what the combos select; the application object runs FormCreate after construction
+// (a failure there leaves no screen behind);
 // FormClose clears Cli_vtr51400::boIDCriado, closes netEvolCusto and lets the base screen dispose of it.
 
 #include "filter/Cli_vtr51400.h"

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <optional>
 
 namespace evolcusto::hostapp {
 
@@ -224,10 +225,8 @@ LookupPick lookupPick(const BatchStep& step) {
     return pick;
 }
 
-// Presses the lookup button and answers its list as the user would: types the filter, then picks the row
-// at the index (or the first whose first column shows the code, or holds it without separators) or
-// cancels. The list is the real dialog's model, so what is offered is what a user would see.
-void stepLookup(BatchContext& context, const BatchStep& step) {
+// The step's lookup button, enabled; a BatchError when the control is no such button.
+evolcusto::host::TBtnPesquisa* lookupButton(const BatchStep& step) {
     QWidget* control = findControl(step);
     auto* button = qobject_cast<evolcusto::host::TBtnPesquisa*>(control);
     if (!button)
@@ -238,6 +237,47 @@ void stepLookup(BatchContext& context, const BatchStep& step) {
         throw BatchError(QStringLiteral("passo %1 (lookup): \"%2\" está desabilitado.")
                              .arg(step.number)
                              .arg(button->objectName()));
+    return button;
+}
+
+// The list's columns and every row as shown.
+void recordOffer(const evolcusto::host::LookupDialog& dialog, QJsonObject& offered) {
+    offered.insert(QStringLiteral("columns"), QJsonArray::fromStringList(dialog.columns()));
+    QJsonArray rows;
+    for (int r = 0; r < dialog.rowCount(); ++r)
+        rows.append(QJsonArray::fromStringList(dialog.rowTexts(r)));
+    offered.insert(QStringLiteral("rows"), rows);
+}
+
+// The row the pick names in the list as offered: its index, or the first row whose first column shows the
+// code or holds it without separators. Empty, with the failure text set, when the list has no such row.
+std::optional<int> pickedRow(const evolcusto::host::LookupDialog& dialog, const LookupPick& pick,
+                             const BatchStep& step, const QString& buttonName, QString& failure) {
+    if (pick.byCode) {
+        for (int r = 0; r < dialog.rowCount(); ++r)
+            if (dialog.rowTexts(r).value(0) == pick.code || dialog.storedText(r, 0) == pick.code)
+                return r;
+        failure = QStringLiteral("passo %1 (lookup): a lista de \"%2\" não tem o código \"%3\".")
+                      .arg(step.number)
+                      .arg(buttonName, pick.code);
+        return std::nullopt;
+    }
+    if (pick.row < 0 || pick.row >= dialog.rowCount()) {
+        failure = QStringLiteral("passo %1 (lookup): a lista de \"%2\" não tem a linha %3 (tem %4).")
+                      .arg(step.number)
+                      .arg(buttonName)
+                      .arg(pick.row)
+                      .arg(dialog.rowCount());
+        return std::nullopt;
+    }
+    return pick.row;
+}
+
+// Presses the lookup button and answers its list as the user would: types the filter, then picks the row
+// the step names (see pickedRow) or cancels. The list is the real dialog's model, so what is offered is
+// what a user would see.
+void stepLookup(BatchContext& context, const BatchStep& step) {
+    evolcusto::host::TBtnPesquisa* button = lookupButton(step);
     const LookupPick pick = lookupPick(step);
 
     QJsonObject offered{{QStringLiteral("button"), button->objectName()},
@@ -249,34 +289,13 @@ void stepLookup(BatchContext& context, const BatchStep& step) {
         evolcusto::host::LookupDialog dialog(pressed, pressed.window());
         if (!pick.filter.isEmpty())
             dialog.setFilterText(pick.filter);
-        offered.insert(QStringLiteral("columns"), QJsonArray::fromStringList(dialog.columns()));
-        QJsonArray rows;
-        for (int r = 0; r < dialog.rowCount(); ++r)
-            rows.append(QJsonArray::fromStringList(dialog.rowTexts(r)));
-        offered.insert(QStringLiteral("rows"), rows);
+        recordOffer(dialog, offered);
         if (pick.cancel)
             return 0;
-        int row = pick.row;
-        if (pick.byCode) {
-            row = -1;
-            for (int r = 0; r < dialog.rowCount() && row < 0; ++r)
-                if (dialog.rowTexts(r).value(0) == pick.code || dialog.storedText(r, 0) == pick.code)
-                    row = r;
-            if (row < 0) {
-                failure = QStringLiteral("passo %1 (lookup): a lista de \"%2\" não tem o código \"%3\".")
-                              .arg(step.number)
-                              .arg(button->objectName(), pick.code);
-                return 0;
-            }
-        } else if (row < 0 || row >= dialog.rowCount()) {
-            failure = QStringLiteral("passo %1 (lookup): a lista de \"%2\" não tem a linha %3 (tem %4).")
-                          .arg(step.number)
-                          .arg(button->objectName())
-                          .arg(row)
-                          .arg(dialog.rowCount());
+        const std::optional<int> row = pickedRow(dialog, pick, step, button->objectName(), failure);
+        if (!row)
             return 0;
-        }
-        dialog.setCurrentRow(row);
+        dialog.setCurrentRow(*row);
         return dialog.currentRecNo();
     });
     struct RestoreChooser {

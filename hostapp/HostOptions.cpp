@@ -39,44 +39,50 @@ bool splitServerAddress(const QString& address, QString& host, int& port) {
     return true;
 }
 
-ParsedOptions parseHostOptions(const QStringList& args) {
-    HostOptions o;
-    QString server;
+namespace {
+
+const ValueOption* findValueOption(const QString& name) {
+    for (const ValueOption& opt : kValueOptions)
+        if (name == QLatin1String(opt.name))
+            return &opt;
+    return nullptr;
+}
+
+// Reads the "--name value" and "--name=value" pairs into o (the server's text into server) and stops at
+// --help with o.help set. Answers the error text when an option is unknown or has no value.
+std::optional<QString> readArguments(const QStringList& args, HostOptions& o, QString& server) {
     for (qsizetype i = 1; i < args.size(); ++i) {
         QString arg = args[i];
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             o.help = true;
-            return {o, {}};
+            return std::nullopt;
         }
-        QString value;
-        bool inlineValue = false;
+        std::optional<QString> value;
         if (const qsizetype eq = arg.indexOf(QLatin1Char('='));
             arg.startsWith(QLatin1String("--")) && eq > 0) {
             value = arg.mid(eq + 1);
             arg = arg.left(eq);
-            inlineValue = true;
         }
-        const ValueOption* known = nullptr;
-        for (const ValueOption& opt : kValueOptions)
-            if (arg == QLatin1String(opt.name))
-                known = &opt;
+        const ValueOption* known = findValueOption(arg);
         if (!known)
-            return {std::nullopt,
-                    QStringLiteral("Opção desconhecida: %1. Use --help para ver as opções.").arg(arg)};
-        if (!inlineValue) {
-            if (i + 1 >= args.size())
-                return {std::nullopt, QStringLiteral("A opção %1 precisa de um valor.").arg(arg)};
+            return QStringLiteral("Opção desconhecida: %1. Use --help para ver as opções.").arg(arg);
+        if (!value && i + 1 < args.size())
             value = args[++i];
-        }
-        if (value.isEmpty())
-            return {std::nullopt, QStringLiteral("A opção %1 precisa de um valor.").arg(arg)};
+        if (!value || value->isEmpty())
+            return QStringLiteral("A opção %1 precisa de um valor.").arg(arg);
         if (known->field)
-            o.*(known->field) = value;
+            o.*(known->field) = *value;
         else
-            server = value;
+            server = *value;
     }
+    return std::nullopt;
+}
+
+// Checks the options read together and splits the server's text into scheme, host and port. Answers the
+// error text when they do not make a session.
+std::optional<QString> completeOptions(HostOptions& o, QString server) {
     if (server.isEmpty())
-        return {std::nullopt, QStringLiteral("Informe o servidor de custos com --server HOST:PORTA.")};
+        return QStringLiteral("Informe o servidor de custos com --server HOST:PORTA.");
     if (server.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         o.serverTls = true;
         server = server.mid(8);
@@ -84,17 +90,30 @@ ParsedOptions parseHostOptions(const QStringList& args) {
         server = server.mid(7);
     }
     if (!o.serverCa.isEmpty() && !o.serverTls)
-        return {std::nullopt, QStringLiteral("--server-ca só vale com --server https://HOST:PORTA.")};
+        return QStringLiteral("--server-ca só vale com --server https://HOST:PORTA.");
     if (!splitServerAddress(server, o.serverHost, o.serverPort))
-        return {std::nullopt,
-                QStringLiteral(
-                    "Endereço do servidor inválido: \"%1\". Use HOST:PORTA, por exemplo 127.0.0.1:8080.")
-                    .arg(server)};
+        return QStringLiteral(
+                   "Endereço do servidor inválido: \"%1\". Use HOST:PORTA, por exemplo 127.0.0.1:8080.")
+            .arg(server);
     if (o.database.isEmpty())
-        return {std::nullopt, QStringLiteral("Informe o banco de dados com --database (arquivo SQLite ou "
-                                             "conexão PostgreSQL).")};
+        return QStringLiteral(
+            "Informe o banco de dados com --database (arquivo SQLite ou conexão PostgreSQL).");
     if (o.batch() && !o.credentialsGiven())
-        return {std::nullopt, QStringLiteral("No modo --script informe --operator e --password-file.")};
+        return QStringLiteral("No modo --script informe --operator e --password-file.");
+    return std::nullopt;
+}
+
+} // namespace
+
+ParsedOptions parseHostOptions(const QStringList& args) {
+    HostOptions o;
+    QString server;
+    if (std::optional<QString> error = readArguments(args, o, server))
+        return {std::nullopt, *error};
+    if (o.help)
+        return {o, {}};
+    if (std::optional<QString> error = completeOptions(o, server))
+        return {std::nullopt, *error};
     return {o, {}};
 }
 

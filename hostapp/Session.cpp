@@ -6,6 +6,8 @@
 #include "server/RdmEvolCusto.h"
 #include "server/ServerError.h"
 
+#include "db/DatabaseLocation.h"
+
 #include <QFileInfo>
 
 namespace evolcusto::hostapp {
@@ -20,13 +22,8 @@ constexpr int kAuthErrorCode = 1002;
 SessionError::SessionError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message) {}
 
-bool isPostgresConnection(const QString& database) {
-    return database.startsWith(QLatin1String("postgresql://")) ||
-           database.startsWith(QLatin1String("postgres://")) || database.contains(QLatin1Char('='));
-}
-
 void openSharedDatabase(const QString& database) {
-    if (!isPostgresConnection(database)) {
+    if (!evolcusto::db::isPostgresLocation(database.toStdString())) {
         const QFileInfo file(database);
         if (!file.exists())
             throw SessionError(QStringLiteral("Banco de dados não encontrado: %1. Informe em --database o "

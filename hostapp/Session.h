@@ -24,11 +24,8 @@ public:
     using SessionError::SessionError;
 };
 
-// True when the text names a PostgreSQL database rather than an SQLite file.
-bool isPostgresConnection(const QString& database);
-
-// Opens evolcusto::host::dtmDBGeral() on options.database; an SQLite file that does not exist is an error,
-// never created empty.
+// Opens evolcusto::host::dtmDBGeral() on the location; an SQLite file (db/DatabaseLocation.h tells the two
+// kinds apart) that does not exist is an error, never created empty.
 void openSharedDatabase(const QString& database);
 
 // Logs in on the cost server of the options and fills evolcusto::host::Login().

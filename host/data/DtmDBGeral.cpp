@@ -1,10 +1,13 @@
 #include "host/data/DtmDBGeral.h"
 #include "host/services/Exceptions.h"
 
+#include "db/DatabaseLocation.h"
+
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
+#include <optional>
 
 namespace evolcusto::host {
 
@@ -12,46 +15,64 @@ namespace {
 
 std::atomic<int> g_nextConnection{0};
 
-bool isPostgres(const QString& location) {
-    return location.startsWith(QLatin1String("postgresql://")) ||
-           location.startsWith(QLatin1String("postgres://")) || location.contains(QLatin1String("dbname="));
-}
+// Reads libpq's "key=value key='quoted value'" form one pair at a time.
+class KeywordReader {
+public:
+    explicit KeywordReader(const QString& text) : m_text(text) {}
 
-// libpq's "key=value key='quoted value'" form; inside quotes a backslash takes the next character as it is.
+    // The next pair as key and value (the key may be empty); none at the end or where the text holds no
+    // pair.
+    std::optional<std::pair<QString, QString>> next() {
+        skipSpaces();
+        const qsizetype keyStart = m_at;
+        while (!atEnd() && current() != QLatin1Char('=') && !current().isSpace())
+            ++m_at;
+        QString key = m_text.mid(keyStart, m_at - keyStart);
+        skipSpaces();
+        if (atEnd() || current() != QLatin1Char('='))
+            return std::nullopt;
+        ++m_at;
+        skipSpaces();
+        QString value = !atEnd() && current() == QLatin1Char('\'') ? quoted() : bare();
+        return std::pair{std::move(key), std::move(value)};
+    }
+
+private:
+    bool atEnd() const { return m_at >= m_text.size(); }
+    QChar current() const { return m_text[m_at]; }
+    void skipSpaces() {
+        while (!atEnd() && current().isSpace())
+            ++m_at;
+    }
+    // Inside quotes a backslash takes the next character as it is.
+    QString quoted() {
+        QString value;
+        ++m_at; // the opening quote
+        while (!atEnd() && current() != QLatin1Char('\'')) {
+            if (current() == QLatin1Char('\\') && m_at + 1 < m_text.size())
+                ++m_at;
+            value += m_text[m_at++];
+        }
+        ++m_at; // the closing quote
+        return value;
+    }
+    QString bare() {
+        const qsizetype start = m_at;
+        while (!atEnd() && !current().isSpace())
+            ++m_at;
+        return m_text.mid(start, m_at - start);
+    }
+
+    const QString& m_text;
+    qsizetype m_at = 0;
+};
+
 QList<std::pair<QString, QString>> keywordPairs(const QString& location) {
     QList<std::pair<QString, QString>> pairs;
-    qsizetype i = 0;
-    const qsizetype n = location.size();
-    while (i < n) {
-        while (i < n && location[i].isSpace())
-            ++i;
-        const qsizetype keyStart = i;
-        while (i < n && location[i] != QLatin1Char('=') && !location[i].isSpace())
-            ++i;
-        const QString key = location.mid(keyStart, i - keyStart);
-        while (i < n && location[i].isSpace())
-            ++i;
-        if (i >= n || location[i] != QLatin1Char('='))
-            break;
-        ++i;
-        while (i < n && location[i].isSpace())
-            ++i;
-        QString value;
-        if (i < n && location[i] == QLatin1Char('\'')) {
-            ++i;
-            while (i < n && location[i] != QLatin1Char('\'')) {
-                if (location[i] == QLatin1Char('\\') && i + 1 < n)
-                    ++i;
-                value += location[i++];
-            }
-            ++i; // the closing quote
-        } else {
-            while (i < n && !location[i].isSpace())
-                value += location[i++];
-        }
-        if (!key.isEmpty())
-            pairs.append({key, value});
-    }
+    KeywordReader reader(location);
+    while (auto pair = reader.next())
+        if (!pair->first.isEmpty())
+            pairs.append(std::move(*pair));
     return pairs;
 }
 
@@ -100,7 +121,7 @@ TDtmDBGeral::~TDtmDBGeral() {
 
 void TDtmDBGeral::Open(const QString& location) {
     Close();
-    const bool postgres = isPostgres(location);
+    const bool postgres = evolcusto::db::isPostgresLocation(location.toStdString());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_connectionName);
@@ -136,10 +157,6 @@ void TDtmDBGeral::Close() {
 bool TDtmDBGeral::IsOpen() const {
     return QSqlDatabase::contains(m_connectionName) &&
            QSqlDatabase::database(m_connectionName, false).isOpen();
-}
-
-bool TDtmDBGeral::IsPostgres() const {
-    return IsOpen() && QSqlDatabase::database(m_connectionName, false).driverName() == QLatin1String("QPSQL");
 }
 
 QSqlDatabase TDtmDBGeral::Database() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The shared database module: one QSqlDatabase opened from an SQLite file path or a PostgreSQL
-// connection string ("postgresql://user:password@host:port/db" or "host=... dbname=... user=..."). The
-// password is never logged or shown in messages.
+// connection string ("postgresql://user:password@host:port/db" or "host=... dbname=... user=..."); which of
+// the two a location names is the database's own rule (db/DatabaseLocation.h). The password is never
+// logged or shown in messages.
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -18,7 +19,6 @@ public:
     void Open(const QString& pathOrConnectionString);
     void Close();
     bool IsOpen() const;
-    bool IsPostgres() const;
     // The open database; throws evolcusto::host::Exception when none is open.
     QSqlDatabase Database() const;
 

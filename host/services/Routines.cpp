@@ -16,7 +16,7 @@ bool EmptyString(const QString& text) {
 }
 
 QString Ajusta(const QString& code, int width) {
-    const QString trimmed = code.trimmed();
+    QString trimmed = code.trimmed();
     if (trimmed.isEmpty() || trimmed.size() >= width)
         return trimmed;
     return trimmed.rightJustified(width, QLatin1Char('0'));
@@ -110,7 +110,7 @@ bool ValidEx(TDataSource* /*source*/, int pictType, QString& code, const QSet<in
              const QString& text, bool raise) {
     const TPictObj picture = DBPictObj(pictType);
     const int leafLength = picture.lengthOfLevel(picture.GetTtNiveis());
-    const QString trimmed = code.trimmed();
+    QString trimmed = code.trimmed();
     // Either the digits alone or the code as the picture shows it; a leaf in both cases.
     QString digits = trimmed;
     const bool allDigits = !trimmed.isEmpty() &&

@@ -63,7 +63,7 @@ void WaitOverlay::paintEvent(QPaintEvent*) {
         const double angle = 2.0 * M_PI * i / kDots;
         const int age = (m_frame - i + kDots * 1000) % kDots;
         QColor dot(0, 70, 160);
-        dot.setAlphaF(1.0 - age / static_cast<double>(kDots));
+        dot.setAlphaF(1.0F - static_cast<float>(age) / kDots);
         painter.setBrush(dot);
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(centre + QPointF(radius * std::cos(angle), radius * std::sin(angle)), 3.5, 3.5);

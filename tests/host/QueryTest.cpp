@@ -236,5 +236,35 @@ TEST(DtmDBGeral, AMissingFileIsAnErrorNotANewDatabase) {
     EXPECT_THROW(dtmDBGeral().Database(), Exception);
 }
 
+// Which database a location names follows the database's one rule; the error names what was tried and
+// never the password. Nothing listens on port 1, so each PostgreSQL location fails at once.
+TEST(DtmDBGeral, ALocationOpensTheKindOfDatabaseItNames) {
+    struct Case {
+        const char* location;
+        const char* named;  // in the error
+        const char* secret; // never in the error
+    };
+    const Case cases[] = {
+        {"/nonexistent/dir/dbname=x.db", "/nonexistent/dir/dbname=x.db", ""},
+        {"host=127.0.0.1 port=1 user=evol", "PostgreSQL 127.0.0.1/", ""},
+        {"host=127.0.0.1 port=1 dbname='evol custo' user=evol password='se\\'gredo'",
+         "PostgreSQL 127.0.0.1/evol custo", "gredo"},
+        {"postgresql://evol:segredo@127.0.0.1:1/evolcusto", "PostgreSQL 127.0.0.1/evolcusto", "segredo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        try {
+            dtmDBGeral().Open(QString::fromUtf8(c.location));
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.named))) << e.what();
+            if (*c.secret) {
+                EXPECT_FALSE(e.Message().contains(QString::fromUtf8(c.secret))) << e.what();
+            }
+        }
+        EXPECT_FALSE(dtmDBGeral().IsOpen());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Queries, ::testing::ValuesIn(testsupport::backends()),
                          [](const auto& info) { return info.param; });

@@ -102,15 +102,20 @@ TEST_F(HostErrors, WrongPasswordIsRefusedWithoutShowingIt) {
 }
 
 TEST_F(HostErrors, MissingDatabaseIsNotCreated) {
-    const std::string missing = session.database().dir().file("nao-existe.db");
-    std::vector<std::string> args = session.loginArgs();
-    args[7] = missing;
-    args.insert(args.end(), {"--script", session.database().dir().write("s.json", R"([{"iniproc":{}}])")});
-    const HostRun run = runHost(args);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.err, HasSubstr("Banco de dados não encontrado"));
-    EXPECT_THAT(run.err, HasSubstr(missing));
-    EXPECT_FALSE(std::filesystem::exists(missing)) << "an empty database must not be created";
+    // A file name may hold '=': it is still a file, not a PostgreSQL connection string.
+    for (const char* name : {"nao-existe.db", "custo=2025.db"}) {
+        SCOPED_TRACE(name);
+        const std::string missing = session.database().dir().file(name);
+        std::vector<std::string> args = session.loginArgs();
+        args[7] = missing;
+        args.insert(args.end(),
+                    {"--script", session.database().dir().write("s.json", R"([{"iniproc":{}}])")});
+        const HostRun run = runHost(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.err, HasSubstr("Banco de dados não encontrado"));
+        EXPECT_THAT(run.err, HasSubstr(missing));
+        EXPECT_FALSE(std::filesystem::exists(missing)) << "an empty database must not be created";
+    }
 }
 
 TEST_F(HostErrors, UnreadablePasswordFileAndBadCommandLine) {
