@@ -15,6 +15,7 @@
 #include "appserver/seam/MethodTable.h"
 #include "appserver/session/Login.h"
 #include "appserver/session/TokenSigner.h"
+#include "appserver/workers/DatabaseHealth.h"
 #include "appserver/workers/WorkerPool.h"
 
 #include "db/Database.h"
@@ -111,6 +112,7 @@ int serve(const Settings& settings) {
     CallLog log;
     LoginService login(*signer, settings.sessionLifetime);
     Dispatcher dispatcher(table, login, *signer, log);
+    workers::DatabaseHealth health(*pool, settings.database, log);
 
     asio::io_context ioc(static_cast<int>(settings.ioThreads));
     std::unique_ptr<HttpServer> server;
@@ -119,7 +121,8 @@ int serve(const Settings& settings) {
                                                settings.listenPort);
         server = std::make_unique<HttpServer>(
             ioc, endpoint, HttpLimits{settings.maxBodyBytes, settings.readTimeout, settings.writeTimeout},
-            runOnWorkers(*pool, dispatcher, log), log, tls);
+            runOnWorkers(*pool, dispatcher, log), log, tls,
+            [&health](net::HealthReplyFn reply) { health.check(std::move(reply)); });
     } catch (const std::exception& e) {
         error("não foi possível escutar em " + settings.listenHost + ":" +
               std::to_string(settings.listenPort) + ": " + e.what());

@@ -89,8 +89,10 @@ private:
 };
 
 HttpServer::HttpServer(asio::io_context& ioc, const tcp::endpoint& endpoint, HttpLimits limits,
-                       RequestHandler handler, logging::CallLog& log, std::shared_ptr<asio::ssl::context> tls)
-    : m_shared(std::make_shared<ServerShared>(ioc, limits, std::move(tls), std::move(handler), log)),
+                       RequestHandler handler, logging::CallLog& log, std::shared_ptr<asio::ssl::context> tls,
+                       HealthHandler health)
+    : m_shared(std::make_shared<ServerShared>(ioc, limits, std::move(tls), std::move(handler), log,
+                                              std::move(health))),
       m_listener(std::make_shared<Listener>(ioc, endpoint, m_shared)) {}
 
 HttpServer::~HttpServer() = default;

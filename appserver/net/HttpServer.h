@@ -5,6 +5,8 @@
 // strand under a write deadline. Only POST to /rpc/Vtr51400.rdmEvolCusto reaches the handler; other paths
 // get 404, other verbs 405,
 // bodies over the limit 413 (then the connection is closed), all with a JSON-RPC error body.
+// GET /health (no token, no body) asks the health handler: 200 {"status":"ok"} when it answers true, 503
+// {"status":"unavailable"} when false; without a handler the path is unknown like any other.
 // With a TLS context the listener speaks HTTPS only: the handshake runs under the read deadline, and a
 // client that fails it (plain HTTP, TLS below 1.2, silence) is disconnected without touching the others.
 // stop(): no new connections, idle ones closed, calls in flight still answered (then closed).
@@ -39,6 +41,12 @@ using ReplyFn = std::function<void(RpcAnswer)>;
 /// Called on the connection's strand for every call; it must not block the network thread: it runs the
 /// call elsewhere and calls `reply` when done. The connection reads nothing more until then.
 using RequestHandler = std::function<void(RpcRequest, ReplyFn)>;
+/// Hands the health answer back to the connection. Callable from any thread, once.
+using HealthReplyFn = std::function<void(bool healthy)>;
+/// Called on the connection's strand for GET /health; like a RequestHandler it must not block.
+using HealthHandler = std::function<void(HealthReplyFn)>;
+
+inline constexpr const char* kHealthEndpoint = "/health";
 
 struct HttpLimits {
     std::size_t maxBodyBytes = std::size_t{16} * 1024 * 1024;
@@ -56,7 +64,7 @@ public:
     /// plain HTTP; otherwise HTTPS only, with that context (see appserver/net/TlsContext.h).
     HttpServer(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& endpoint,
                HttpLimits limits, RequestHandler handler, logging::CallLog& log,
-               std::shared_ptr<boost::asio::ssl::context> tls = nullptr);
+               std::shared_ptr<boost::asio::ssl::context> tls = nullptr, HealthHandler health = {});
     ~HttpServer();
 
     boost::asio::ip::tcp::endpoint localEndpoint() const;

@@ -164,11 +164,20 @@ template <class Stream> void HttpSession<Stream>::on_read(beast::error_code ec, 
     tcp().expires_never(); // the time the call takes is not the client's
     if (!acceptable(!m_parser->get().keep_alive()))
         return;
+    if (isHealth())
+        return check_health(m_parser->get().keep_alive(), m_parser->get().version());
     dispatch(m_parser->release());
 }
 
 template <class Stream> bool HttpSession<Stream>::acceptable(bool closeAfterError) {
     const auto& req = m_parser->get();
+    if (isHealth()) {
+        if (req.method() == http::verb::get)
+            return true;
+        send_error(http::status::method_not_allowed, errc::invalidRequest,
+                   "Método HTTP não permitido: use GET.", closeAfterError);
+        return false;
+    }
     if (pathOf(req.target()) != kRpcEndpoint) {
         send_error(http::status::not_found, errc::methodNotFound,
                    std::string("Objeto remoto desconhecido. Use ") + kRpcEndpoint + ".", closeAfterError);
@@ -197,6 +206,24 @@ template <class Stream> void HttpSession<Stream>::dispatch(Request req) {
     });
 }
 
+template <class Stream> bool HttpSession<Stream>::isHealth() const {
+    return m_shared->health && pathOf(m_parser->get().target()) == kHealthEndpoint;
+}
+
+template <class Stream> void HttpSession<Stream>::check_health(bool keepAlive, unsigned version) {
+    m_shared->health([self = this->shared_from_this(), keepAlive, version,
+                      work = asio::make_work_guard(m_shared->ioc)](bool healthy) {
+        asio::post(self->m_stream.get_executor(), [self, healthy, keepAlive, version] {
+            Response res{healthy ? http::status::ok : http::status::service_unavailable, version};
+            res.set(http::field::content_type, "application/json");
+            res.set(http::field::cache_control, "no-store");
+            res.body() = healthy ? R"({"status":"ok"})" : R"({"status":"unavailable"})";
+            res.keep_alive(keepAlive);
+            self->send(std::move(res), !keepAlive);
+        });
+    });
+}
+
 template <class Stream>
 void HttpSession<Stream>::on_answer(std::optional<std::string> body, bool keepAlive, unsigned version) {
     Response res;
@@ -218,7 +245,7 @@ void HttpSession<Stream>::send_error(http::status status, int code, std::string_
     Response res{status, m_parser ? m_parser->get().version() : 11};
     res.set(http::field::content_type, "application/json");
     if (status == http::status::method_not_allowed)
-        res.set(http::field::allow, "POST");
+        res.set(http::field::allow, m_parser && isHealth() ? "GET" : "POST");
     res.body() = jsonrpc::errorBody(code, message);
     res.keep_alive(!close);
     send(std::move(res), close);

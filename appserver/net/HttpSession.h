@@ -54,6 +54,9 @@ private:
     /// Checks path and verb; false when an error answer has been sent instead.
     bool acceptable(bool closeAfterError);
     void dispatch(Request req);
+    /// A request for GET /health's path while the server has a health handler (m_parser holds it).
+    bool isHealth() const;
+    void check_health(bool keepAlive, unsigned version);
     void on_answer(std::optional<std::string> body, bool keepAlive, unsigned version);
     void send_error(boost::beast::http::status status, int code, std::string_view message, bool close);
     void send(Response res, bool close);

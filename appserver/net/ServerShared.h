@@ -18,6 +18,7 @@ struct ServerShared {
     std::shared_ptr<boost::asio::ssl::context> tls;
     RequestHandler handler;
     logging::CallLog& log;
+    HealthHandler health; // empty: /health is an unknown path
 
     std::atomic<bool> stopping{false};
     std::mutex sessionsMutex;
