@@ -92,7 +92,18 @@ void apply(Settings& s, const std::string& rawKey, const std::string& value, con
     it->second(s, value);
 }
 
-void readConfigFile(Settings& s, const std::string& path) {
+// Runs one step of the reading; a SettingsError is thrown on, or kept in `problems` when collecting.
+template <class Step> void attempt(std::vector<std::string>* problems, Step&& step) {
+    if (!problems)
+        return step();
+    try {
+        step();
+    } catch (const SettingsError& e) {
+        problems->push_back(e.what());
+    }
+}
+
+void readConfigFile(Settings& s, const std::string& path, std::vector<std::string>* problems) {
     std::ifstream in(path);
     if (!in)
         throw SettingsError("não foi possível ler o arquivo de configuração " + path);
@@ -109,19 +120,34 @@ void readConfigFile(Settings& s, const std::string& path) {
         if (line.empty())
             continue;
         const std::string where = path + ":" + std::to_string(n);
-        const auto eq = line.find('=');
-        if (eq == std::string::npos)
-            throw SettingsError(where + ": linha sem \"chave = valor\"");
-        const std::string key = normalKey(trim(line.substr(0, eq)));
-        if (!seen.insert(key).second)
-            throw repeated(where, key);
-        apply(s, key, trim(line.substr(eq + 1)), where);
+        attempt(problems, [&] {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos)
+                throw SettingsError(where + ": linha sem \"chave = valor\"");
+            const std::string key = normalKey(trim(line.substr(0, eq)));
+            if (!seen.insert(key).second)
+                throw repeated(where, key);
+            apply(s, key, trim(line.substr(eq + 1)), where);
+        });
+    }
+}
+
+// The settings that must be there, whatever their source.
+void requireKeyAndTls(const Settings& s) {
+    if (s.tokenKeyFile.empty())
+        throw SettingsError("falta token_key_file (arquivo com 32 bytes aleatórios, ex. 'head -c 32 "
+                            "/dev/urandom > token.key'): não há chave embutida");
+    if (s.tlsCertFile.empty() != s.tlsKeyFile.empty()) {
+        const char* missing =
+            s.tlsCertFile.empty() ? "tls_cert_file (certificado PEM)" : "tls_key_file (chave PEM)";
+        throw SettingsError(std::string("tls_cert_file e tls_key_file vão juntos: falta ") + missing +
+                            "; informe os dois para HTTPS ou nenhum para HTTP");
     }
 }
 
 } // namespace
 
-Settings parseSettings(const std::vector<std::string>& args) {
+Settings parseSettings(const std::vector<std::string>& args, std::vector<std::string>* problems) {
     std::vector<std::pair<std::string, std::string>> options;
     std::optional<std::string> config;
     Settings s;
@@ -130,6 +156,10 @@ Settings parseSettings(const std::vector<std::string>& args) {
         if (a == "--help" || a == "-h") {
             s.help = true;
             return s;
+        }
+        if (a == "--check-config") {
+            s.checkConfig = true;
+            continue;
         }
         if (a.rfind("--", 0) != 0 || a.size() == 2)
             throw SettingsError("argumento inesperado \"" + a + "\"\n" + usage());
@@ -149,26 +179,22 @@ Settings parseSettings(const std::vector<std::string>& args) {
     }
 
     if (config)
-        readConfigFile(s, *config);
+        attempt(problems, [&] { readConfigFile(s, *config, problems); });
     for (const auto& [key, value] : options)
-        apply(s, key, value, "linha de comando");
+        attempt(problems, [&] { apply(s, key, value, "linha de comando"); });
 
-    if (s.database.empty())
-        throw SettingsError("falta --database (arquivo SQLite ou conexão PostgreSQL)\n" + usage());
-    if (s.tokenKeyFile.empty())
-        throw SettingsError("falta token_key_file (arquivo com 32 bytes aleatórios, ex. 'head -c 32 "
-                            "/dev/urandom > token.key'): não há chave embutida");
-    if (s.tlsCertFile.empty() != s.tlsKeyFile.empty()) {
-        const char* missing =
-            s.tlsCertFile.empty() ? "tls_cert_file (certificado PEM)" : "tls_key_file (chave PEM)";
-        throw SettingsError(std::string("tls_cert_file e tls_key_file vão juntos: falta ") + missing +
-                            "; informe os dois para HTTPS ou nenhum para HTTP");
-    }
+    attempt(problems, [&] {
+        if (s.database.empty())
+            throw SettingsError("falta database (--database: arquivo SQLite ou conexão PostgreSQL)" +
+                                std::string(problems ? "" : "\n" + usage()));
+    });
+    attempt(problems, [&] { requireKeyAndTls(s); });
     return s;
 }
 
 std::string usage() {
-    return "uso: evolcusto-server --database BANCO [--listen 127.0.0.1:PORTA] [--config ARQUIVO]\n"
+    return "uso: evolcusto-server [--check-config] --database BANCO [--listen 127.0.0.1:PORTA]\n"
+           "       [--config ARQUIVO]\n"
            "       [--token-key-file ARQ] [--tls-cert-file CERT.pem --tls-key-file CHAVE.pem]\n"
            "       [--session-seconds N] [--max-body-bytes N]\n"
            "       [--read-timeout-seconds N] [--write-timeout-seconds N] [--io-threads N] [--worker-threads "

@@ -4,6 +4,7 @@
 // keys in one file, and bad values are errors (SettingsError) naming the key and what to do.
 //
 //   evolcusto-server --database DB [--listen 127.0.0.1:PORT] [--config FILE] [--session-seconds N] ...
+//   evolcusto-server --check-config [--config FILE] [...]   (see ConfigCheck.h)
 //
 // TLS: `tls_cert_file` (PEM certificate, chain after it) and `tls_key_file` (PEM private key without a
 // password) go together; with them the port speaks HTTPS only, TLS 1.2 or later. One without the other is
@@ -35,12 +36,15 @@ struct Settings {
     std::size_t ioThreads = 2;
     std::size_t workerThreads = 4;
     bool help = false;
+    bool checkConfig = false; // --check-config: check the settings and the database, start nothing
 
     bool tls() const { return !tlsCertFile.empty(); }
 };
 
-/// Reads the command line (argv without the program name) and the config file it names.
-Settings parseSettings(const std::vector<std::string>& args);
+/// Reads the command line (argv without the program name) and the config file it names. Without
+/// `problems` the first bad setting throws SettingsError; with it every bad setting is appended there
+/// (one line each, naming the setting) and the rest are still read.
+Settings parseSettings(const std::vector<std::string>& args, std::vector<std::string>* problems = nullptr);
 
 std::string usage();
 

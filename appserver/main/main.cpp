@@ -1,12 +1,15 @@
 // evolcusto-server: the cost application server process. Reads its settings, opens one database
 // connection per worker, listens, prints `evolcusto-server: listening on HOST:PORT` as its first stdout
 // line (over HTTP, or HTTPS with the TLS settings), serves until SIGTERM/SIGINT, then lets the calls in
-// flight finish and exits 0.
+// flight finish and exits 0. Under systemd (Type=notify) it says READY=1 once it listens and STOPPING=1
+// when told to stop; elsewhere those notices go nowhere.
+// `evolcusto-server --check-config ...` checks the settings, files and database instead (ConfigCheck.h).
 // Exit codes: 0 normal stop, 1 database or network failure at start, 2 bad settings or key.
 
 #include "appserver/jsonrpc/Dispatcher.h"
 #include "appserver/jsonrpc/Wire.h"
 #include "appserver/logging/CallLog.h"
+#include "appserver/main/ConfigCheck.h"
 #include "appserver/main/Settings.h"
 #include "appserver/methods/CostMethods.h"
 #include "appserver/net/HttpServer.h"
@@ -24,7 +27,9 @@
 #include <boost/asio/signal_set.hpp>
 
 #include <sodium.h>
+#include <systemd/sd-daemon.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -36,6 +41,7 @@ using namespace evolcusto::appserver;
 using jsonrpc::Dispatcher;
 using logging::CallLog;
 using main::parseSettings;
+using main::runConfigCheck;
 using main::Settings;
 using main::SettingsError;
 using main::usage;
@@ -134,14 +140,16 @@ int serve(const Settings& settings) {
     signals.async_wait([&](const boost::system::error_code& ec, int) {
         if (ec)
             return;
+        sd_notify(0, "STOPPING=1");
         log.note("encerrando: não aceita novas conexões; termina as chamadas em andamento");
         server->stop();
     });
 
     server->start();
     const auto bound = server->localEndpoint();
-    std::cout << "evolcusto-server: listening on " << bound.address().to_string() << ":" << bound.port()
-              << std::endl;
+    const std::string where = bound.address().to_string() + ":" + std::to_string(bound.port());
+    std::cout << "evolcusto-server: listening on " << where << std::endl;
+    sd_notify(0, ("READY=1\nSTATUS=" + std::string(tls ? "HTTPS" : "HTTP") + " em " + where).c_str());
     log.note("servidor de custos pronto (" + std::string(tls ? "HTTPS, " : "HTTP, ") +
              std::to_string(table.names().size()) + " métodos, " + std::to_string(settings.workerThreads) +
              " workers)");
@@ -161,9 +169,17 @@ int serve(const Settings& settings) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--check-config") != args.end()) {
+        if (sodium_init() < 0) {
+            error("libsodium não pôde ser iniciada");
+            return 1;
+        }
+        return runConfigCheck(args);
+    }
     Settings settings;
     try {
-        settings = parseSettings(std::vector<std::string>(argv + 1, argv + argc));
+        settings = parseSettings(args);
     } catch (const SettingsError& e) {
         error(e.what());
         return 2;
