@@ -1,9 +1,11 @@
 #include "db/tool/Commands.h"
 
+#include "db/tool/Backup.h"
+
 #include "db/Database.h"
 #include "db/Passwords.h"
-#include "db/sample/Sample.h"
 #include "db/Schema.h"
+#include "db/sample/Sample.h"
 
 #include <cctype>
 #include <chrono>
@@ -195,6 +197,14 @@ int operatorAdd(const std::vector<std::string>& args) {
     return 0;
 }
 
+int backup(const std::vector<std::string>& args) {
+    const Parsed p = parse(args, 1, {}, {});
+    if (p.words.size() != 2)
+        throw UsageError("informe o banco SQLite e o arquivo da cópia");
+    backupSqlite(p.words[0], p.words[1]);
+    return 0;
+}
+
 } // namespace
 
 const char* usage() {
@@ -202,6 +212,7 @@ const char* usage() {
            "  evolcusto-db create --sample none|small|bench [--replace] BANCO\n"
            "  evolcusto-db operator add NOME --branch FILIAL [--bound] --password-file ARQUIVO\n"
            "                            [--name NOME-COMPLETO] [--replace] BANCO\n"
+           "  evolcusto-db backup BANCO ARQUIVO   (cópia consistente de um banco SQLite em uso)\n"
            "BANCO é o caminho de um arquivo SQLite ou uma conexão PostgreSQL (postgresql://...).\n";
 }
 
@@ -214,6 +225,8 @@ int run(const std::vector<std::string>& args) {
     }
     if (args[0] == "create")
         return create(args);
+    if (args[0] == "backup")
+        return backup(args);
     if (args[0] == "operator") {
         if (args.size() < 2 || args[1] != "add")
             throw UsageError("comando de operador desconhecido (use: operator add)");

@@ -2,6 +2,7 @@
 //
 //   evolcusto-db create --sample none|small|bench [--replace] DATABASE
 //   evolcusto-db operator add NAME --branch B [--bound] --password-file F [--name TEXT] [--replace] DATABASE
+//   evolcusto-db backup DATABASE FILE
 //
 // DATABASE is an SQLite file path or a PostgreSQL connection string. Every failure prints one line on
 // stderr and exits non-zero; no password is ever printed.
