@@ -78,11 +78,28 @@ std::optional<QString> readArguments(const QStringList& args, HostOptions& o, QS
     return std::nullopt;
 }
 
+// An interactive run takes what its command line leaves out from the remembered login; a batch run uses
+// only its command line.
+void fillFromRemembered(HostOptions& o, QString& server, const RememberedLogin& remembered) {
+    if (o.batch())
+        return;
+    if (server.isEmpty()) {
+        server = remembered.server;
+        if (o.serverCa.isEmpty())
+            o.serverCa = remembered.serverCa;
+    }
+    if (o.database.isEmpty())
+        o.database = remembered.database;
+    if (o.operatorName.isEmpty())
+        o.operatorName = remembered.operatorName;
+}
+
 // Checks the options read together and splits the server's text into scheme, host and port. Answers the
 // error text when they do not make a session.
 std::optional<QString> completeOptions(HostOptions& o, QString server) {
     if (server.isEmpty())
-        return QStringLiteral("Informe o servidor de custos com --server HOST:PORTA.");
+        return QStringLiteral("Informe o servidor de custos com --server HOST:PORTA (ou em "
+                              "/etc/xdg/evolcusto/evolcusto-host.conf).");
     if (server.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         o.serverTls = true;
         server = server.mid(8);
@@ -105,13 +122,14 @@ std::optional<QString> completeOptions(HostOptions& o, QString server) {
 
 } // namespace
 
-ParsedOptions parseHostOptions(const QStringList& args) {
+ParsedOptions parseHostOptions(const QStringList& args, const RememberedLogin& remembered) {
     HostOptions o;
     QString server;
     if (std::optional<QString> error = readArguments(args, o, server))
         return {std::nullopt, *error};
     if (o.help)
         return {o, {}};
+    fillFromRemembered(o, server, remembered);
     if (std::optional<QString> error = completeOptions(o, server))
         return {std::nullopt, *error};
     return {o, {}};
@@ -119,7 +137,7 @@ ParsedOptions parseHostOptions(const QStringList& args) {
 
 QString hostUsage() {
     return QStringLiteral(
-        "Uso: evolcusto-host --server [https://]HOST:PORTA --database BANCO\n"
+        "Uso: evolcusto-host [--server [https://]HOST:PORTA] [--database BANCO]\n"
         "                    [--operator OPERADOR --password-file ARQUIVO] [--server-ca CA.pem]\n"
         "                    [--script PASSOS.json]\n"
         "  --server         endereço do servidor de custos; https:// para conexão segura\n"
@@ -127,7 +145,9 @@ QString hostUsage() {
         "  --database       arquivo SQLite (existente) ou conexão PostgreSQL (\"host=... dbname=...\")\n"
         "  --operator       operador; sem ele a tela de acesso pergunta\n"
         "  --password-file  arquivo cuja primeira linha é a senha do operador\n"
-        "  --script         executa os passos do arquivo (modo em lote) e sai\n");
+        "  --script         executa os passos do arquivo (modo em lote) e sai\n"
+        "Sem --server e --database valem os do último acesso bem-sucedido (com o último operador,\n"
+        "nunca a senha), guardados em ~/.config/evolcusto/evolcusto-host.conf.\n");
 }
 
 } // namespace evolcusto::hostapp

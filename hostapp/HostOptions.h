@@ -29,8 +29,17 @@ struct ParsedOptions {
     QString error; // set when options is empty
 };
 
-// args as QCoreApplication::arguments() gives them (program name first).
-ParsedOptions parseHostOptions(const QStringList& args);
+// What an interactive run falls back on when the command line leaves it out (see HostSettings.h).
+struct RememberedLogin {
+    QString server;   // as --server takes it: [https://]HOST:PORT
+    QString serverCa; // as --server-ca, used only with the remembered server
+    QString database; // as --database
+    QString operatorName;
+};
+
+// args as QCoreApplication::arguments() gives them (program name first). A batch run (--script) uses only
+// its command line; an interactive one takes what it lacks from `remembered`.
+ParsedOptions parseHostOptions(const QStringList& args, const RememberedLogin& remembered = {});
 
 // "HOST:PORT" or "[IPv6]:PORT"; false when it is not one.
 bool splitServerAddress(const QString& address, QString& host, int& port);

@@ -1,13 +1,22 @@
 #include "hostapp/ModuleLoader.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <stdexcept>
 
 namespace evolcusto::hostapp {
 
 QString ModuleLoader::modulePath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/libevolcusto_module.so");
+    const QString name = QStringLiteral("libevolcusto_module.so");
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString beside = here.filePath(name);
+#ifdef EVOLCUSTO_MODULE_RELATIVE_DIR
+    if (!QFileInfo::exists(beside))
+        return QDir::cleanPath(here.filePath(QStringLiteral(EVOLCUSTO_MODULE_RELATIVE_DIR "/") + name));
+#endif
+    return beside;
 }
 
 void ModuleLoader::iniProc() {

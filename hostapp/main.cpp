@@ -9,6 +9,7 @@
 #include "hostapp/BatchScript.h"
 #include "hostapp/BatchSteps.h"
 #include "hostapp/HostOptions.h"
+#include "hostapp/HostSettings.h"
 #include "hostapp/LoginDialog.h"
 #include "hostapp/MainWindow.h"
 #include "hostapp/ModuleLoader.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const ParsedOptions parsed = parseHostOptions(arguments);
+    const ParsedOptions parsed = parseHostOptions(arguments, rememberedLogin());
     if (!parsed.options) {
         printError(parsed.error);
         std::fputs(qPrintable(hostUsage()), stderr);
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
         return sessionFailed(options, e.message());
     }
     password.clear();
+    if (!options.batch())
+        rememberLogin(options, operatorName);
 
     ModuleLoader module;
     auto mainWindow = std::make_unique<MainWindow>(module);
