@@ -1,0 +1,230 @@
+// What an operator and a load balancer see of a running server: GET /health while the database answers
+// and once it is gone, and `evolcusto-server --check-config` naming every bad setting on a line of its own.
+
+#include "tests/appserver/ServerFixture.h"
+
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
+
+#include "db/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace evolcusto::transporttest {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct HttpAnswer {
+    std::string status; // "200 OK"
+    std::string headers;
+    std::string body;
+};
+
+HttpAnswer get(const Served& served, const std::string& request) {
+    RawConnection raw(served.host(), served.port());
+    EXPECT_TRUE(raw.write(request));
+    const std::string text = raw.readUntil("}", 20s);
+    HttpAnswer a;
+    const auto firstLine = text.find("\r\n");
+    const auto headersEnd = text.find("\r\n\r\n");
+    if (firstLine == std::string::npos || headersEnd == std::string::npos)
+        return a;
+    a.status = text.substr(9, firstLine - 9);
+    a.headers = text.substr(firstLine + 2, headersEnd - firstLine - 2);
+    a.body = text.substr(headersEnd + 4);
+    return a;
+}
+
+const std::string kHealth = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// Takes the database away from a running server: the SQLite file is deleted, the PostgreSQL connections
+// are cut by the database server.
+void takeDatabaseAway(const Served& served) {
+    const std::string& location = served.database->location();
+    if (served.database->backend() == "sqlite") {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(location + suffix);
+        return;
+    }
+    auto db = db::Database::open(location);
+    db->query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+              "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+}
+
+class Health : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Health, AnswersOkWithoutATokenThen503OnceTheDatabaseIsGone) {
+    Served served(GetParam());
+    const HttpAnswer up = get(served, kHealth);
+    EXPECT_EQ(up.status, "200 OK") << up.headers;
+    EXPECT_EQ(up.body, R"({"status":"ok"})");
+    EXPECT_NE(up.headers.find("Content-Type: application/json"), std::string::npos) << up.headers;
+
+    // The check is only GET, and only on /health; the RPC endpoint still wants POST.
+    const HttpAnswer post = get(served, "POST /health HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
+    EXPECT_EQ(post.status, "405 Method Not Allowed");
+    EXPECT_NE(post.headers.find("Allow: GET"), std::string::npos) << post.headers;
+    EXPECT_EQ(get(served, "GET /rpc/Vtr51400.rdmEvolCusto HTTP/1.1\r\nHost: x\r\n\r\n").status,
+              "405 Method Not Allowed");
+
+    takeDatabaseAway(served);
+    const HttpAnswer down = get(served, kHealth);
+    EXPECT_EQ(down.status, "503 Service Unavailable") << down.body;
+    EXPECT_EQ(down.body, R"({"status":"unavailable"})");
+    // The log says it once, however often the balancer asks.
+    get(served, kHealth);
+    EXPECT_TRUE(served.waitForLog("health: o banco de dados não responde", 10s)) << served.log();
+    const std::string log = served.log();
+    EXPECT_EQ(log.find("health: o banco de dados não responde"),
+              log.rfind("health: o banco de dados não responde"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Health, ::testing::ValuesIn(backends()));
+
+// ---- --check-config ----
+
+struct CheckRun {
+    int exitCode;
+    std::vector<std::string> lines; // stderr, one problem each
+    std::string out;
+};
+
+CheckRun checkConfig(std::vector<std::string> args) {
+    args.insert(args.begin(), "--check-config");
+    testsupport::ProcessOptions options;
+    options.timeout = 60s;
+    const auto r = testsupport::runProcess(testsupport::serverPath(), args, options);
+    CheckRun run{r.exitCode, {}, r.out};
+    std::istringstream in(r.err);
+    for (std::string line; std::getline(in, line);)
+        run.lines.push_back(line);
+    return run;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const auto& l : lines)
+        all += l + "\n";
+    return all;
+}
+
+class CheckConfig : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CheckConfig, AGoodConfigurationSaysSoAndStartsNothing) {
+    testsupport::SampleDatabase database(GetParam());
+    testsupport::TempDir files;
+    const std::string key = files.write("token.key", testsupport::randomHex(32));
+    const std::string conf =
+        files.write("server.conf", "database = " + database.location() + "\ntoken_key_file = " + key +
+                                       "\nlisten = 127.0.0.1:0\n");
+    const CheckRun run = checkConfig({"--config", conf});
+    EXPECT_EQ(run.exitCode, 0) << joined(run.lines);
+    EXPECT_TRUE(run.lines.empty()) << joined(run.lines);
+    EXPECT_NE(run.out.find("configuração em ordem"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("listening on"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CheckConfig, ::testing::ValuesIn(backends()));
+
+TEST(CheckConfigProblems, EveryBadSettingIsNamedOnALineOfItsOwn) {
+    testsupport::SampleDatabase database("sqlite");
+    testsupport::TempDir files;
+    const std::string key = files.write("token.key", testsupport::randomHex(32));
+    const std::string shortKey = files.write("short.key", "sixteen bytes...");
+    const std::string openKey = files.write("open.key", testsupport::randomHex(32));
+    ::chmod(openKey.c_str(), 0644);
+    const std::string notPem = files.write("cert.pem", "not a certificate");
+    const std::string emptyDb = files.write("empty.db", "");
+    const std::string db = database.location();
+
+    struct Case {
+        const char* what;
+        std::string config;
+        std::vector<const char*> says; // one line each, in this order
+    } cases[] = {
+        {"several bad lines at once",
+         "database = " + db + "\ntoken_key_file = " + key +
+             "\nthreads = 4\nworker_threads = 0\nsession_seconds = 12h\nlisten\n",
+         {"\"threads\"", "worker_threads", "session_seconds", "server.conf:6"}},
+        {"repeated key",
+         "database = " + db + "\ntoken_key_file = " + key + "\ndatabase = " + db + "\n",
+         {"database repetida"}},
+        {"no database, no key", "listen = 127.0.0.1:0\n", {"database", "token_key_file"}},
+        {"missing key file",
+         "database = " + db + "\ntoken_key_file = " + files.file("none.key") + "\n",
+         {"token_key_file: não foi possível ler"}},
+        {"short key", "database = " + db + "\ntoken_key_file = " + shortKey + "\n", {"token_key_file: "}},
+        {"key readable by others",
+         "database = " + db + "\ntoken_key_file = " + openKey + "\n",
+         {"chmod 600"}},
+        {"listen not an address",
+         "database = " + db + "\ntoken_key_file = " + key + "\nlisten = servidor:51400\n",
+         {"listen: \"servidor\""}},
+        {"certificate without its key",
+         "database = " + db + "\ntoken_key_file = " + key + "\ntls_cert_file = " + notPem + "\n",
+         {"tls_key_file"}},
+        {"certificate that is not PEM",
+         "database = " + db + "\ntoken_key_file = " + key + "\ntls_cert_file = " + notPem +
+             "\ntls_key_file = " + shortKey + "\n",
+         {"tls_cert_file"}},
+        {"missing database",
+         "database = " + files.file("none.db") + "\ntoken_key_file = " + key + "\n",
+         {"database: não foi possível abrir"}},
+        {"not a database",
+         "database = " + key + "\ntoken_key_file = " + key + "\n",
+         {"database: não foi possível abrir"}},
+        {"database without the schema",
+         "database = " + emptyDb + "\ntoken_key_file = " + key + "\n",
+         {"evolcusto-db create --sample none"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CheckRun run = checkConfig({"--config", files.write("server.conf", c.config)});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        const std::string all = joined(run.lines);
+        ASSERT_EQ(run.lines.size(), c.says.size()) << all;
+        for (std::size_t i = 0; i < c.says.size(); ++i)
+            EXPECT_NE(run.lines[i].find(c.says[i]), std::string::npos) << all;
+    }
+}
+
+TEST(CheckConfigProblems, AnUnwritableSqliteDatabaseIsNamed) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes any file: the check cannot fail here";
+    testsupport::SampleDatabase database("sqlite");
+    testsupport::TempDir files;
+    const std::string key = files.write("token.key", testsupport::randomHex(32));
+    ::chmod(database.location().c_str(), 0400);
+    const CheckRun run = checkConfig({"--database", database.location(), "--token-key-file", key});
+    ::chmod(database.location().c_str(), 0600);
+    EXPECT_EQ(run.exitCode, 2);
+    ASSERT_EQ(run.lines.size(), 1u) << joined(run.lines);
+    EXPECT_NE(run.lines[0].find("não pode ser gravado"), std::string::npos) << run.lines[0];
+}
+
+TEST(CheckConfigProblems, APostgresPasswordIsNeverRepeated) {
+    testsupport::TempDir files;
+    const std::string key = files.write("token.key", testsupport::randomHex(32));
+    const CheckRun run =
+        checkConfig({"--database", "postgresql://ninguem:segredo-da-conexao@127.0.0.1:1/nenhum",
+                     "--token-key-file", key});
+    EXPECT_EQ(run.exitCode, 2);
+    ASSERT_EQ(run.lines.size(), 1u) << joined(run.lines);
+    EXPECT_NE(run.lines[0].find("database: não foi possível abrir o banco PostgreSQL"), std::string::npos)
+        << run.lines[0];
+    EXPECT_EQ(run.lines[0].find("segredo-da-conexao"), std::string::npos) << run.lines[0];
+}
+
+} // namespace
+} // namespace evolcusto::transporttest
