@@ -13,8 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <sstream>
@@ -90,6 +96,60 @@ TEST_P(Health, AnswersOkWithoutATokenThen503OnceTheDatabaseIsGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Health, ::testing::ValuesIn(backends()));
+
+// ---- systemd's readiness protocol ----
+
+// The socket systemd gives a Type=notify service, played by the test: datagrams of KEY=VALUE lines.
+class NotifySocket {
+public:
+    explicit NotifySocket(const std::string& path) : m_fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            throw std::runtime_error("notify socket: " + std::string(std::strerror(errno)));
+    }
+    ~NotifySocket() { ::close(m_fd); }
+    /// Everything received until a datagram holds `text` or the timeout passes.
+    std::string receiveUntil(const std::string& text, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (m_received.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{m_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char buf[4096];
+            const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+            if (n > 0)
+                m_received.append(buf, static_cast<std::size_t>(n)).push_back('\n');
+        }
+        return m_received;
+    }
+
+private:
+    int m_fd;
+    std::string m_received;
+};
+
+TEST(SystemdNotify, ReadyOnceListeningAndStoppingOnSigterm) {
+    testsupport::SampleDatabase database("sqlite");
+    testsupport::TempDir dir;
+    NotifySocket notify(dir.file("notify"));
+    ::setenv("NOTIFY_SOCKET", dir.file("notify").c_str(), 1);
+    testsupport::ServerProcess server(database.location());
+    ::unsetenv("NOTIFY_SOCKET");
+
+    const std::string ready = notify.receiveUntil("READY=1", 10s);
+    EXPECT_NE(ready.find("READY=1"), std::string::npos) << ready;
+    EXPECT_NE(ready.find("STATUS=HTTP em " + server.address()), std::string::npos) << ready;
+    EXPECT_EQ(ready.find("STOPPING=1"), std::string::npos) << ready;
+
+    ASSERT_EQ(::kill(server.pid(), SIGTERM), 0);
+    const std::string stopping = notify.receiveUntil("STOPPING=1", 10s);
+    EXPECT_NE(stopping.find("STOPPING=1"), std::string::npos) << stopping;
+    EXPECT_EQ(server.stop(), 0) << server.callLog();
+}
 
 // ---- --check-config ----
 
