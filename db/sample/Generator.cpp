@@ -94,11 +94,11 @@ std::optional<Scale> parseScale(std::string_view name) {
     return std::nullopt;
 }
 
-void generate(Database& db, Scale scale) {
+void generate(Database& db, Scale scale, const Progress& progress) {
     Transaction tx(db);
     writePictures(db);
     if (scale != Scale::None)
-        detail::Generator(db, detail::paramsFor(scale)).run();
+        detail::Generator(db, detail::paramsFor(scale), progress).run();
     tx.commit();
 }
 

@@ -73,7 +73,8 @@ struct Manual {
 
 class Generator {
 public:
-    Generator(Database& db, ScaleParams p) : m_db(db), m_p(p) {}
+    Generator(Database& db, ScaleParams p, const Progress& progress)
+        : m_db(db), m_p(p), m_progress(progress) {}
     void run();
 
 private:
@@ -114,6 +115,7 @@ private:
 
     Database& m_db;
     ScaleParams m_p;
+    const Progress& m_progress;
     std::vector<Item> m_items;
     std::map<std::string, int> m_firstVariant;
     std::vector<Recipe> m_recipes;

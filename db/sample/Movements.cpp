@@ -28,9 +28,13 @@ void Generator::writeMovements() {
     const int stockoutFrom = dayOf("2025-03-01"), stockoutTo = dayOf("2025-03-20");
     const int forcedIssue = dayOf(kNegativeStockIssueDay), forcedEntry = dayOf(kNegativeStockEntryDay);
 
+    const auto items = static_cast<std::int64_t>(m_items.size());
+    const auto steps = static_cast<std::int64_t>(m_p.kitchens) * items;
     for (int k = 0; k < m_p.kitchens; ++k) {
         const std::string kitchen = kitchens()[k].code;
         for (std::size_t i = 0; i < m_items.size(); ++i) {
+            if (m_progress)
+                m_progress(k * items + static_cast<std::int64_t>(i), steps);
             const Item& it = m_items[i];
             if (it.absentAt.count(k))
                 continue;
@@ -74,6 +78,8 @@ void Generator::writeMovements() {
         }
     }
     mv.flush();
+    if (m_progress)
+        m_progress(steps, steps);
 }
 
 } // namespace evolcusto::db::sample::detail

@@ -17,6 +17,8 @@
 
 #include "db/Database.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +29,12 @@ enum class Scale { None, Small, Bench };
 
 std::optional<Scale> parseScale(std::string_view name);
 
+/// Told how far the generation is: `done` of `total` steps (the movements of one item at one kitchen
+/// each, the bulk of the work).
+using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+
 /// Fills a database whose schema exists and is empty, in one transaction with prepared statements.
-void generate(Database& db, Scale scale);
+void generate(Database& db, Scale scale, const Progress& progress = {});
 
 /// A hash of every table's rows, independent of row order and of the backend (BLAKE2b, hex).
 std::string contentHash(Database& db);

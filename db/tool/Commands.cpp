@@ -1,6 +1,7 @@
 #include "db/tool/Commands.h"
 
 #include "db/tool/Backup.h"
+#include "db/tool/Progress.h"
 
 #include "db/Database.h"
 #include "db/Passwords.h"
@@ -126,7 +127,12 @@ void fill(const std::string& database, const std::string& scaleName, sample::Sca
     if (db->dialect() == Dialect::SQLite)
         db->executeScript("PRAGMA cache_size = -524288");
     createSchema(*db);
-    sample::generate(*db, scale);
+    {
+        ProgressBar bar("amostra " + scaleName);
+        sample::generate(*db, scale, [&bar](std::int64_t done, std::int64_t total) {
+            bar.update(done, total, "movimentos de estoque");
+        });
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto movements = asInt(db->query("SELECT count(*) FROM MOVESTOQUE").rows.at(0).at(0));
     std::printf("evolcusto-db: banco criado com a amostra %s (%lld movimentos) em %.1f s\n",

@@ -19,6 +19,7 @@ ProgressBar::~ProgressBar() {
 void ProgressBar::update(std::int64_t done, std::int64_t total, const std::string& detail) {
     if (!m_terminal || total <= 0)
         return;
+    m_detail = detail;
     const int percent = static_cast<int>(done >= total ? 100 : done * 100 / total);
     if (percent == m_shown)
         return;
@@ -34,7 +35,7 @@ void ProgressBar::finish(const std::string& detail) {
     if (!m_terminal)
         return;
     m_shown = -1;
-    update(1, 1, detail);
+    update(1, 1, detail.empty() ? m_detail : detail);
     std::fputc('\n', stderr);
     m_open = false;
 }

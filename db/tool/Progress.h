@@ -16,12 +16,14 @@ public:
 
     /// `done` of `total` (total 0: nothing to show yet); `detail` follows the percentage.
     void update(std::int64_t done, std::int64_t total, const std::string& detail = {});
-    /// Draws 100% and ends the line; the destructor ends it too when update() drew something.
+    /// Draws 100% (with the last detail unless given another) and ends the line; the destructor ends it
+    /// too when update() drew something.
     void finish(const std::string& detail = {});
 
 private:
     std::string m_label;
     bool m_terminal;
+    std::string m_detail;
     int m_shown = -1;
     bool m_open = false;
 };
