@@ -2,6 +2,7 @@
 
 #include "tests/support/Paths.h"
 #include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -17,7 +18,11 @@ std::string hostPath() {
 HostRun runHost(const std::vector<std::string>& args) {
     testsupport::ProcessOptions options;
     options.timeout = std::chrono::seconds(60);
-    options.environment = {"QT_QPA_PLATFORM=offscreen"};
+    // What the host remembers between runs lives in the user's settings: each run gets empty ones, so that
+    // a login remembered on this machine cannot fill in what a test leaves out.
+    const testsupport::TempDir settings("evolcusto-host-settings");
+    options.environment = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + settings.file("user"),
+                           "XDG_CONFIG_DIRS=" + settings.file("system")};
     const testsupport::ProcessResult result = testsupport::runProcess(hostPath(), args, options);
     HostRun run;
     run.exitCode = result.exitCode;
