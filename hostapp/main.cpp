@@ -16,6 +16,7 @@
 #include "hostapp/PasswordFile.h"
 #include "hostapp/Session.h"
 
+#include "host/services/LoginValues.h"
 #include "host/services/MessageSink.h"
 #include "host/services/TApplication.h"
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     }
     password.clear();
     if (!options.batch())
-        rememberLogin(options, operatorName);
+        rememberLogin(options, evolcusto::host::Login().Operador);
 
     ModuleLoader module;
     auto mainWindow = std::make_unique<MainWindow>(module);
