@@ -25,17 +25,10 @@ TfrmGraficoCusto* frmGraficoCusto = nullptr;
 bool boIDCriado = false;
 
 namespace host = evolcusto::host;
+using Cli_vtr51400::ChartKind;
 using Cli_vtr51400::frmEvolucaoCusto;
 
 namespace {
-
-// The chart kinds of the filter screen's cbbTipoGrafico.
-constexpr int kEmpresa = 0;
-constexpr int kCompanhia = 1;
-constexpr int kVoo = 2;
-constexpr int kServico = 3;
-constexpr int kReceita = 4;
-constexpr int kProduto = 5;
 
 // Colour of every point that FormCreate adds: clBlue.
 const QColor kPointColor(0, 0, 255);
@@ -46,23 +39,42 @@ struct KindData {
     host::TField* value;
 };
 
-KindData kindData(const Cli_vtr51400::TfrmEvolucaoCusto& f, int kind) {
+// The kinds read into one dataset, charted in every series: Empresa, Companhia, Voo and Servico.
+bool plotsOneDataSet(ChartKind kind) {
+    return kind >= ChartKind::Empresa && kind <= ChartKind::Servico;
+}
+
+// The dataset and fields of a kind that plotsOneDataSet.
+KindData kindData(const Cli_vtr51400::TfrmEvolucaoCusto& f, ChartKind kind) {
     switch (kind) {
-    case kEmpresa:
+    case ChartKind::Empresa:
         return {f.cdsEmpresa, f.cdsEmpresaDTCUSTOMA, f.cdsEmpresaVRCUSUNITMA};
-    case kCompanhia:
+    case ChartKind::Companhia:
         return {f.cdsCustoCiaMa, f.cdsCustoCiaMaDTCUSTOMA, f.cdsCustoCiaMaVALOR};
-    case kVoo:
+    case ChartKind::Voo:
         return {f.cdsServicoVooMa, f.cdsServicoVooMaDTCUSTOMA, f.cdsServicoVooMaVALOR};
-    default:
+    default: // ChartKind::Servico
         return {f.cdsCustoSeMa, f.cdsCustoSeMaDTCUSTOMA, f.cdsCustoSeMaVRCUSUNITMA};
     }
 }
 
-QString dateRange(const Cli_vtr51400::TfrmEvolucaoCusto& f) {
-    return QStringLiteral("(") + host::DateToStr(f.depInicial->GetDate()) + QStringLiteral(" - ") +
-           host::DateToStr(f.depFinal->GetDate()) + QStringLiteral(")");
-}
+// The lowest and highest of the values taken in, both 0 until the first.
+struct ValueRange {
+    double lowest = 0;
+    double highest = 0;
+    bool any = false;
+
+    void take(double v) {
+        if (!any) {
+            lowest = highest = v;
+            any = true;
+        }
+        if (v < lowest)
+            lowest = v;
+        if (v > highest)
+            highest = v;
+    }
+};
 
 // One column of a cost dataset as chart points, read from its packet so the dataset's position stays.
 host::TChartPointsPtr columnPoints(const host::TClientDataSet& dataSet, const QString& dateField,
@@ -124,102 +136,86 @@ void TfrmGraficoCusto::FormCreate(QObject* Sender) {
     const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
     host::TDBChart& chart = *dchPadrao;
 
-    double lowest = 0;
-    double highest = 0;
-    const int kind = f.cbbTipoGrafico->ItemIndex();
-    if (kind >= kEmpresa && kind <= kServico) {
+    ValueRange range;
+    const ChartKind kind = f.chartKind();
+    if (plotsOneDataSet(kind)) {
         const KindData data = kindData(f, kind);
-        lowest = highest = data.value->AsFloat();
+        // The current record's value starts the range, as the walk below starts there.
+        range.take(data.value->AsFloat());
 
         auto writeTitle = [&] {
-            chart.Title().Clear();
             switch (kind) {
-            case kEmpresa:
-                chart.Title().Add(QStringLiteral("Custo da Empresa"));
+            case ChartKind::Empresa:
+                writeDateRangeTitle(QStringLiteral("Custo da Empresa"));
                 break;
-            case kCompanhia:
-                chart.Title().Add(f.edtNmCia->Text());
+            case ChartKind::Companhia:
+                writeDateRangeTitle(f.edtNmCia->Text());
                 break;
-            case kVoo:
-                chart.Title().Add(f.edtNmCia->Text() + QStringLiteral(" - ") +
-                                  msgPadrao->Msg(QStringLiteral("Voo")) + QLatin1Char(' ') +
-                                  f.edtNrVoo->Text());
+            case ChartKind::Voo:
+                writeDateRangeTitle(f.edtNmCia->Text() + QStringLiteral(" - ") +
+                                    msgPadrao->Msg(QStringLiteral("Voo")) + QLatin1Char(' ') +
+                                    f.edtNrVoo->Text());
                 break;
-            default:
-                chart.Title().Add(f.edtDsServico->Text() + QStringLiteral(" - ") + f.edtDsManual->Text());
+            default: // ChartKind::Servico
+                writeDateRangeTitle(f.edtDsServico->Text() + QStringLiteral(" - ") + f.edtDsManual->Text());
                 break;
             }
-            chart.Title().Add(dateRange(f));
         };
-        if (kind != kEmpresa)
+        if (kind != ChartKind::Empresa)
             writeTitle();
 
         // Every series gets the same point per record: they share one set of points.
         auto points = std::make_shared<host::TChartPoints>();
         points->Reserve(data.dataSet->RecordCount());
         while (!data.dataSet->Eof()) {
-            if (kind == kEmpresa)
+            if (kind == ChartKind::Empresa)
                 writeTitle();
             const double v = data.value->AsFloat();
-            if (v < lowest)
-                lowest = v;
-            if (v > highest)
-                highest = v;
+            range.take(v);
             const QDate day = data.date->AsDateTime();
             points->Add(host::DateToDateTime(day), v, host::DateToStr(day), kPointColor);
             data.dataSet->Next();
         }
         for (int i = 0; i < chart.SeriesCount(); ++i)
             chart.Series(i)->SetPoints(points);
-        if (kind == kEmpresa)
+        if (kind == ChartKind::Empresa)
             f.cdsEmpresa->Close();
-    } else if (kind == kReceita || kind == kProduto) {
+    } else if (kind == ChartKind::Receita || kind == ChartKind::Produto) {
         feedRecipeAndProductSeries();
     }
 
     mnuGrafLinhasClick(mnuGrafLinhas);
 
-    if (kind == kReceita || kind == kProduto) {
+    if (kind == ChartKind::Receita || kind == ChartKind::Produto) {
         // The values these kinds show: those of the series the measure switched on (the same in every style).
-        bool found = false;
         for (host::TChartSeries* series : chart.ActiveSeries()) {
             const host::TChartPoints& points = series->Points();
-            for (int i = 0; i < points.Count(); ++i) {
-                if (points.IsNull(i))
-                    continue;
-                const double v = points.Y(i);
-                if (!found) {
-                    lowest = highest = v;
-                    found = true;
-                }
-                if (v < lowest)
-                    lowest = v;
-                if (v > highest)
-                    highest = v;
-            }
+            for (int i = 0; i < points.Count(); ++i)
+                if (!points.IsNull(i))
+                    range.take(points.Y(i));
         }
     }
 
-    const CostAxisBounds bounds = ScaleCostAxis(lowest, highest);
+    const CostAxisBounds bounds = ScaleCostAxis(range.lowest, range.highest);
     chart.LeftAxis().SetMaximum(bounds.maximum);
     chart.LeftAxis().SetMinimum(bounds.minimum);
 }
 
 void TfrmGraficoCusto::feedRecipeAndProductSeries() {
     const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
-    const int kind = f.cbbTipoGrafico->ItemIndex();
-    const int measure = f.cbbTipoProduto->ItemIndex();
-    const bool secondProduct = kind == kProduto && measure >= 4 && measure <= 7;
+    const ChartKind kind = f.chartKind();
+    const bool secondProduct =
+        kind == ChartKind::Produto && Cli_vtr51400::comparesTwoProducts(f.productMeasure());
 
     // One set of points per data set and field, shared by the five styles' series of that field.
     QHash<QString, host::TChartPointsPtr> columns;
     for (const SeriesDesign& d : seriesDesigns()) {
         const host::TClientDataSet* dataSet = nullptr;
-        if (d.feed == SeriesFeed::FirstProduct && kind == kProduto)
+        if (d.feed == SeriesFeed::FirstProduct && kind == ChartKind::Produto)
             dataSet = f.cdsCusProd;
         else if (d.feed == SeriesFeed::SecondProduct && secondProduct)
             dataSet = f.cdsCompCusProd;
-        else if (d.feed == SeriesFeed::Recipe && kind == kReceita)
+        else if (d.feed == SeriesFeed::Recipe && kind == ChartKind::Receita)
             dataSet = f.cdsCustoReceita;
         if (!dataSet)
             continue;

@@ -2,9 +2,9 @@
 // The chart screen "Gráfico de Evolução de Custo" (VTR51401): a modal, maximized screen on the host's
 // TfrmPadrGraf. Its design (TfrmGraficoCustoDesign.cpp) holds the 90 series of SeriesTable.h and the
 // message table. FormCreate reads the filter screen frmEvolucaoCusto: it writes the title, plots the cost
-// dataset of the chosen kind (kinds 0 to 3 into every series; kinds 4 and 5 feed Series11 to Series90 from
-// the product and recipe datasets, days without a figure as gaps), opens in the lines style and scales the
-// cost axis (CostAxisRule.h). mnuGrafLinhasClick switches the series of the clicked style on.
+// dataset of the chosen kind (Empresa to Servico into every series; Receita and Produto feed Series11 to
+// Series90 from the recipe and product datasets, days without a figure as gaps), opens in the lines style and
+// scales the cost axis (CostAxisRule.h). mnuGrafLinhasClick switches the series of the clicked style on.
 //
 // Callers may rely on: FormClose releases the screen and clears Cli_vtr51401::boIDCriado before it asks
 // the server to delete the branch's cost records (DelCustRec); a failure of that call is shown once the
@@ -40,8 +40,9 @@ private:
     void designChart();
     void fillMessageTable();
 
-    // Kinds 4 and 5: Series11 to Series90 from the product and recipe datasets.
+    // Receita and Produto: Series11 to Series90 from the recipe and product datasets.
     void feedRecipeAndProductSeries();
+    // The chart title: line1, then the filter's date range.
     void writeDateRangeTitle(const QString& line1);
     void selectProductSeries(int firstOfGroup, int secondOfGroup);
     void selectRecipeSeries(int firstOfGroup);

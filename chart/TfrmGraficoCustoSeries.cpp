@@ -11,17 +11,18 @@
 namespace Cli_vtr51401 {
 
 namespace host = evolcusto::host;
+using Cli_vtr51400::ChartKind;
 using Cli_vtr51400::frmEvolucaoCusto;
+using Cli_vtr51400::ProductMeasure;
+using Cli_vtr51400::RecipeMeasure;
 
 namespace {
 
-constexpr int kReceita = 4;
-constexpr int kProduto = 5;
-
-// The base series visited for kinds 0 to 3, at positions 0, 2, 4, 6 and 8 of the series list.
+// The base series visited for the kinds Empresa to Servico, at positions 0, 2, 4, 6 and 8 of the series
+// list.
 constexpr int kBasePositions[] = {0, 2, 4, 6, 8};
 
-// The series type a style item's Tag stands for (kinds 0 to 3); false for any other Tag.
+// The series type a style item's Tag stands for (kinds Empresa to Servico); false for any other Tag.
 bool typeOfTag(int tag, host::TSeriesType& type) {
     switch (tag) {
     case 0:
@@ -61,27 +62,53 @@ bool isOfType(host::TChartSeries* series, host::TSeriesType type) {
     return false;
 }
 
-// Product measure 0 to 7: the place switched on. 8 switches places 1 to 4.
-int productPlace(int measure) {
-    switch (measure % 4) {
-    case 0:
-        return 3;
-    case 1:
-        return 4;
-    case 2:
-        return 1;
-    default:
-        return 2;
-    }
+// The places of a first-product group, in order (productField(place)): the measure that switches the
+// place on alone, the comparison that switches it on in both products' groups, and its title when
+// ProductMeasure::ComparativoEntreCustos switches on every place.
+struct ProductPlace {
+    ProductMeasure alone;
+    ProductMeasure compared;
+    const char* titleKey;
+};
+constexpr ProductPlace kProductPlaces[] = {
+    {ProductMeasure::CompraLiquido, ProductMeasure::ComparativoCompraLiquido, "CusCmpLiq"},
+    {ProductMeasure::CompraBruto, ProductMeasure::ComparativoCompraBruto, "CusCmpbru"},
+    {ProductMeasure::MedioLiquido, ProductMeasure::ComparativoMedioLiquido, "CusMedLiq"},
+    {ProductMeasure::MedioBruto, ProductMeasure::ComparativoMedioBruto, "CusMedBru"},
+};
+
+// The places of a recipe group, in order (recipeField(place)): the measure that switches the place on,
+// and its title when RecipeMeasure::ComparativoEntreCustos switches on every place.
+struct RecipePlace {
+    RecipeMeasure measure;
+    const char* titleKey;
+};
+constexpr RecipePlace kRecipePlaces[] = {
+    {RecipeMeasure::UltCompraLiquidoPadrao, "CusCmpLiqP"},
+    {RecipeMeasure::UltCompraBrutoPadrao, "CusCmpBruP"},
+    {RecipeMeasure::MedioLiquidoPadrao, "CusMedLiqP"},
+    {RecipeMeasure::MedioBrutoPadrao, "CusMedBruP"},
+    {RecipeMeasure::UltCompraLiquidoCia, "CusCmpLiqC"},
+    {RecipeMeasure::UltCompraBrutoCia, "CusCmpBruC"},
+    {RecipeMeasure::MedioLiquidoCia, "CusMedLiqC"},
+    {RecipeMeasure::MedioBrutoCia, "CusMedBruC"},
+};
+
+// The 1-based place a one-cost product measure switches on; 0 for any other.
+int productPlace(ProductMeasure measure) {
+    for (std::size_t i = 0; i < std::size(kProductPlaces); ++i)
+        if (kProductPlaces[i].alone == measure || kProductPlaces[i].compared == measure)
+            return static_cast<int>(i) + 1;
+    return 0;
 }
 
-// Recipe measure 0 to 7: the place switched on.
-constexpr int kRecipePlace[] = {3, 4, 1, 2, 7, 8, 5, 6};
-// The title key of each place of a recipe group.
-constexpr const char* kRecipeTitleKey[] = {"CusCmpLiqP", "CusCmpBruP", "CusMedLiqP", "CusMedBruP",
-                                           "CusCmpLiqC", "CusCmpBruC", "CusMedLiqC", "CusMedBruC"};
-// The title key of each place of a first-product group (measure 8).
-constexpr const char* kProductTitleKey[] = {"CusCmpLiq", "CusCmpbru", "CusMedLiq", "CusMedBru"};
+// The 1-based place a one-cost recipe measure switches on; 0 for any other.
+int recipePlace(RecipeMeasure measure) {
+    for (std::size_t i = 0; i < std::size(kRecipePlaces); ++i)
+        if (kRecipePlaces[i].measure == measure)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
 
 } // namespace
 
@@ -94,12 +121,11 @@ void TfrmGraficoCusto::mnuGrafLinhasClick(QObject* Sender) {
         item->SetChecked(true);
 
     const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
-    const int kind = f.cbbTipoGrafico->ItemIndex();
-    if (kind == kProduto || kind == kReceita) {
-        const int measure = kind == kProduto ? f.cbbTipoProduto->ItemIndex() : f.cbbTipoReceita->ItemIndex();
-        if (kind == kReceita)
+    const ChartKind kind = f.chartKind();
+    if (kind == ChartKind::Produto || kind == ChartKind::Receita) {
+        if (kind == ChartKind::Receita)
             writeDateRangeTitle(f.edtDsReceita->Text());
-        else if (measure >= 4 && measure <= 7)
+        else if (Cli_vtr51400::comparesTwoProducts(f.productMeasure()))
             writeDateRangeTitle(f.edtNmProduto->Text() + QStringLiteral(" x ") + f.edtNmProduto2->Text());
         else
             writeDateRangeTitle(f.edtNmProduto->Text());
@@ -110,7 +136,7 @@ void TfrmGraficoCusto::mnuGrafLinhasClick(QObject* Sender) {
             if (item != styles[s])
                 continue;
             const StyleGroups& group = styleGroups()[s];
-            if (kind == kProduto)
+            if (kind == ChartKind::Produto)
                 selectProductSeries(group.firstProduct, group.secondProduct);
             else
                 selectRecipeSeries(group.recipe);
@@ -138,38 +164,35 @@ void TfrmGraficoCusto::writeDateRangeTitle(const QString& line1) {
 
 void TfrmGraficoCusto::selectProductSeries(int firstOfGroup, int secondOfGroup) {
     const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
-    const int measure = f.cbbTipoProduto->ItemIndex();
-    if (measure >= 0 && measure <= 3) {
-        SeriesNumber(firstOfGroup + productPlace(measure) - 1)->SetActive(true);
-    }
-    if (measure >= 4 && measure <= 7) {
-        const int place = productPlace(measure);
+    const ProductMeasure measure = f.productMeasure();
+    if (const int place = productPlace(measure)) {
         host::TChartSeries* first = SeriesNumber(firstOfGroup + place - 1);
-        host::TChartSeries* second = SeriesNumber(secondOfGroup + place - 1);
         first->SetActive(true);
-        second->SetActive(true);
-        first->SetTitle(f.edtNmProduto->Text());
-        second->SetTitle(f.edtNmProduto2->Text());
-    }
-    if (measure == 8) {
-        for (int place = 1; place <= 4; ++place) {
+        if (Cli_vtr51400::comparesTwoProducts(measure)) {
+            host::TChartSeries* second = SeriesNumber(secondOfGroup + place - 1);
+            second->SetActive(true);
+            first->SetTitle(f.edtNmProduto->Text());
+            second->SetTitle(f.edtNmProduto2->Text());
+        }
+    } else if (measure == ProductMeasure::ComparativoEntreCustos) {
+        for (int place = 1; place <= static_cast<int>(std::size(kProductPlaces)); ++place) {
             host::TChartSeries* series = SeriesNumber(firstOfGroup + place - 1);
             series->SetActive(true);
-            series->SetTitle(msgPadrao->Msg(QLatin1String(kProductTitleKey[place - 1])));
+            series->SetTitle(msgPadrao->Msg(QLatin1String(kProductPlaces[place - 1].titleKey)));
         }
     }
 }
 
 void TfrmGraficoCusto::selectRecipeSeries(int firstOfGroup) {
     const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
-    const int measure = f.cbbTipoReceita->ItemIndex();
-    if (measure >= 0 && measure <= 7)
-        SeriesNumber(firstOfGroup + kRecipePlace[measure] - 1)->SetActive(true);
-    if (measure == 8)
-        for (int place = 1; place <= 8; ++place) {
+    const RecipeMeasure measure = f.recipeMeasure();
+    if (const int place = recipePlace(measure))
+        SeriesNumber(firstOfGroup + place - 1)->SetActive(true);
+    else if (measure == RecipeMeasure::ComparativoEntreCustos)
+        for (int place = 1; place <= static_cast<int>(std::size(kRecipePlaces)); ++place) {
             host::TChartSeries* series = SeriesNumber(firstOfGroup + place - 1);
             series->SetActive(true);
-            series->SetTitle(msgPadrao->Msg(QLatin1String(kRecipeTitleKey[place - 1])));
+            series->SetTitle(msgPadrao->Msg(QLatin1String(kRecipePlaces[place - 1].titleKey)));
         }
 }
 

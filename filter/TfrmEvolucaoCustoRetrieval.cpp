@@ -18,13 +18,6 @@ namespace host = evolcusto::host;
 
 namespace {
 
-constexpr int kEmpresa = 0;
-constexpr int kCompanhia = 1;
-constexpr int kVoo = 2;
-constexpr int kServico = 3;
-constexpr int kReceita = 4;
-constexpr int kProduto = 5;
-
 // Picture type of the product codes.
 constexpr int kPictProduto = 0;
 
@@ -60,31 +53,38 @@ void TfrmEvolucaoCusto::sbtGraficoClick() {
     const QDate final = depFinal->GetDate();
     const bool comAproveitamento = rbtCom->Checked();
 
-    if (cbbTipoGrafico->ItemIndex() == kEmpresa) {
-        load(cdsEmpresa, server.GetEmpresa(filial, inicial, final));
-        noDataCheck(cdsEmpresa);
-        cdsEmpresa->First();
-    } else if (cbbTipoGrafico->ItemIndex() == kCompanhia) {
-        load(cdsCustoCiaMa, server.GetCustoCiaMa(qryCompanhiaCDCIA->AsString(),
-                                                 qryManualCiaCDMANCIA->AsString(), inicial, final, filial));
-        noDataCheck(cdsCustoCiaMa);
-        cdsCustoCiaMa->First();
-    } else if (cbbTipoGrafico->ItemIndex() == kVoo) {
-        load(cdsServicoVooMa, server.GetServicoVooMa(qryCompanhiaCDCIA->AsString(), edtNrVoo->Text(),
-                                                     cdsVooCDTRECHO->AsString(), inicial, final,
-                                                     qryManualCiaCDMANCIA->AsString(), filial));
-        noDataCheck(cdsServicoVooMa);
-        cdsServicoVooMa->First();
-    } else if (cbbTipoGrafico->ItemIndex() == kServico) {
-        load(cdsCustoSeMa, server.GetCustoSeMa(medCdServico->Text(), qryCompanhiaCDCIA->AsString(),
-                                               qryManualCiaCDMANCIA->AsString(), inicial, final, filial));
-        noDataCheck(cdsCustoSeMa);
-        cdsCustoSeMa->First();
-    }
+    // The first call of every kind: its answer into the dataset, which must hold a record.
+    auto loadWithData = [this](host::TClientDataSet* dataSet, const QVariant& answer) {
+        load(dataSet, answer);
+        noDataCheck(dataSet);
+    };
+    // The kinds read by one call: the dataset is left on its first record for the chart.
+    auto loadFromFirst = [&](host::TClientDataSet* dataSet, const QVariant& answer) {
+        loadWithData(dataSet, answer);
+        dataSet->First();
+    };
 
-    if (cbbTipoGrafico->ItemIndex() == kReceita) {
-        load(cdsCustoReceita, server.GetCustoReceita(filial, inicial, final));
-        noDataCheck(cdsCustoReceita);
+    switch (chartKind()) {
+    case ChartKind::Empresa:
+        loadFromFirst(cdsEmpresa, server.GetEmpresa(filial, inicial, final));
+        break;
+    case ChartKind::Companhia:
+        loadFromFirst(cdsCustoCiaMa,
+                      server.GetCustoCiaMa(qryCompanhiaCDCIA->AsString(), qryManualCiaCDMANCIA->AsString(),
+                                           inicial, final, filial));
+        break;
+    case ChartKind::Voo:
+        loadFromFirst(cdsServicoVooMa, server.GetServicoVooMa(qryCompanhiaCDCIA->AsString(), edtNrVoo->Text(),
+                                                              cdsVooCDTRECHO->AsString(), inicial, final,
+                                                              qryManualCiaCDMANCIA->AsString(), filial));
+        break;
+    case ChartKind::Servico:
+        loadFromFirst(cdsCustoSeMa,
+                      server.GetCustoSeMa(medCdServico->Text(), qryCompanhiaCDCIA->AsString(),
+                                          qryManualCiaCDMANCIA->AsString(), inicial, final, filial));
+        break;
+    case ChartKind::Receita: {
+        loadWithData(cdsCustoReceita, server.GetCustoReceita(filial, inicial, final));
         // The airline's own compositions ("(Cia)") need the airline and manual the user chose; without an
         // airline field the server costs the standard compositions only.
         const bool comCompanhia = edtSgCia->isEnabled();
@@ -93,28 +93,26 @@ void TfrmEvolucaoCusto::sbtGraficoClick() {
                                   cdsCustoReceitaDTCUSTOAP->AsDateTime(), host::Login().Operador,
                                   comAproveitamento, comCompanhia ? qryCompanhiaCDCIA->AsString() : QString(),
                                   comCompanhia ? qryManualCiaCDMANCIA->AsString() : QString()));
+        break;
     }
-
-    if (cbbTipoGrafico->ItemIndex() == kProduto) {
+    case ChartKind::Produto:
         // The checks may have left the product query on the final product: the initial one is read again.
         reopenProduct(qryProduto, medCdProduto->Text());
-        load(cdsCusProd, server.GetCusProd(qryProdutoCDPRODUTO->AsString(), inicial, final, filial));
-        noDataCheck(cdsCusProd);
+        loadWithData(cdsCusProd, server.GetCusProd(qryProdutoCDPRODUTO->AsString(), inicial, final, filial));
         load(cdsCusProd, server.SetCusProd(cdsCusProd->Data(), filial, qryProdutoCDPRODUTO->AsString(),
                                            cdsCusProdDTCUSTOAP->AsDateTime(), qryProdutoSGUNIDADE->AsString(),
                                            comAproveitamento));
 
-        const int medida = cbbTipoProduto->ItemIndex();
-        if (medida >= 4 && medida <= 7) {
+        if (comparesTwoProducts(productMeasure())) {
             reopenProduct(qryProduto2, medCdProduto2->Text());
-            load(cdsCompCusProd,
-                 server.GetCompCusProd(qryProduto2CDPRODUTO->AsString(), inicial, final, filial));
-            noDataCheck(cdsCompCusProd);
+            loadWithData(cdsCompCusProd,
+                         server.GetCompCusProd(qryProduto2CDPRODUTO->AsString(), inicial, final, filial));
             load(cdsCompCusProd,
                  server.SetCompCusProd(cdsCompCusProd->Data(), filial, qryProduto2CDPRODUTO->AsString(),
                                        cdsCompCusProdDTCUSTOAP->AsDateTime(),
                                        qryProduto2SGUNIDADE->AsString(), comAproveitamento));
         }
+        break;
     }
 
     CriaGraficoCusto();
