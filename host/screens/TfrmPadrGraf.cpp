@@ -72,12 +72,13 @@ void TfrmPadrGraf::createStyleMenu() {
     };
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
-    for (const Item& spec : items) {
-        auto* item = new TMenuItem(QLatin1String(spec.name), QString::fromUtf8(spec.caption), spec.tag, this);
+    for (const Item& design : items) {
+        auto* item =
+            new TMenuItem(QLatin1String(design.name), QString::fromUtf8(design.caption), design.tag, this);
         item->setCheckable(true);
         group->addAction(item);
         pmnTipoGraf->addAction(item);
-        *spec.item = item;
+        *design.item = item;
         m_styleItems << item;
         connect(item, &QAction::triggered, this,
                 [this, item] { guard(this, [&] { mnuGrafLinhasClick(item); }); });
