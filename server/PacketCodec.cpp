@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-namespace evolcusto::server::PacketCodec {
+namespace evolcusto::server {
 
 namespace {
 
@@ -74,7 +74,7 @@ QVariant decodeValue(const QJsonValue& value, const FieldDef& field, int row) {
 
 } // namespace
 
-QJsonObject toJson(const DataPacket& packet) {
+QJsonObject packetToJson(const DataPacket& packet) {
     QJsonArray fields;
     for (const FieldDef& f : packet.fields)
         fields.append(QJsonObject{{"name", f.name}, {"type", typeName(f.type)}, {"size", f.size}});
@@ -88,7 +88,7 @@ QJsonObject toJson(const DataPacket& packet) {
     return QJsonObject{{"fields", fields}, {"rows", rows}};
 }
 
-DataPacket fromJson(const QJsonValue& json) {
+DataPacket packetFromJson(const QJsonValue& json) {
     if (!json.isObject())
         fail(QStringLiteral("a resposta não é um objeto"));
     const QJsonObject object = json.toObject();
@@ -128,4 +128,4 @@ DataPacket fromJson(const QJsonValue& json) {
     return packet;
 }
 
-} // namespace evolcusto::server::PacketCodec
+} // namespace evolcusto::server

@@ -1,16 +1,17 @@
 #pragma once
 // Data packet <-> JSON as the wire protocol gives it:
 // {"fields":[{"name":..,"type":"string|float|datetime|integer","size":..}],"rows":[[..],..]}.
-// fromJson checks every row against the fields and throws ServerError(Kind::Packet) naming what is wrong.
+// packetFromJson checks every row against the fields and throws ServerError(Kind::Packet) naming what is
+// wrong.
 
 #include "server/DataPacket.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
 
-namespace evolcusto::server::PacketCodec {
+namespace evolcusto::server {
 
-QJsonObject toJson(const DataPacket& packet);
-DataPacket fromJson(const QJsonValue& json);
+QJsonObject packetToJson(const DataPacket& packet);
+DataPacket packetFromJson(const QJsonValue& json);
 
-} // namespace evolcusto::server::PacketCodec
+} // namespace evolcusto::server

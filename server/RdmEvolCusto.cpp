@@ -16,7 +16,7 @@ QJsonValue packetArg(const QVariant& packet) {
     if (!packet.canConvert<DataPacket>() || packet.metaType() != QMetaType::fromType<DataPacket>())
         throw ServerError(ServerError::Kind::Packet, 0,
                           QStringLiteral("Não há pacote de dados a enviar ao servidor de custos."));
-    return PacketCodec::toJson(packet.value<DataPacket>());
+    return packetToJson(packet.value<DataPacket>());
 }
 
 } // namespace
@@ -47,7 +47,7 @@ QVariant RdmEvolCusto::packetCall(const QString& method, const QJsonArray& param
     }
     if (callObserver())
         callObserver()(method, params, result);
-    return QVariant::fromValue(PacketCodec::fromJson(result));
+    return QVariant::fromValue(packetFromJson(result));
 }
 
 LoginResult RdmEvolCusto::Login(const QString& op, const QString& password) {

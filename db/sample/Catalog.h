@@ -59,7 +59,7 @@ struct Kitchen {
 
 struct Airline {
     const char* code;
-    const char* sigla;
+    const char* abbreviation; // SGCIA
     const char* name;
     int flightBase;
 };

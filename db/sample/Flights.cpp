@@ -20,7 +20,7 @@ void Generator::writeFlights() {
         for (int a = 0; a < m_p.airlines; ++a)
             if (serves(k, a))
                 combos.emplace_back(k, a);
-    BulkInsert voo(m_db, "VOO", {"CDFILIAL", "CDCIA", "NRVOO"});
+    BulkInsert flightInserter(m_db, "VOO", {"CDFILIAL", "CDCIA", "NRVOO"});
     // Children are kept until their parents are written: the inserters flush in batches.
     std::vector<Row> legRows, loadRows;
     std::vector<int> perCombo(combos.size(), 0);
@@ -29,7 +29,7 @@ void Generator::writeFlights() {
         const auto [k, a] = combos[ci];
         const std::string kitchen = kitchens()[k].code, airline = airlines()[a].code;
         const std::string flight = std::to_string(airlines()[a].flightBase + k * 50 + 2 * perCombo[ci]++);
-        voo.add({kitchen, airline, flight});
+        flightInserter.add({kitchen, airline, flight});
         const bool named = kitchen == kBranch1 && airline == kAirline1 && flight == kFlight;
         std::vector<std::pair<std::string, std::string>> legs;
         if (named) {
@@ -73,16 +73,16 @@ void Generator::writeFlights() {
             }
         }
     }
-    voo.flush();
-    BulkInsert trecho(m_db, "TRECHO", {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "SGORG", "SGDES"});
+    flightInserter.flush();
+    BulkInsert legInserter(m_db, "TRECHO", {"CDFILIAL", "CDCIA", "NRVOO", "CDTRECHO", "SGORG", "SGDES"});
     for (auto& row : legRows)
-        trecho.add(std::move(row));
-    trecho.flush();
-    BulkInsert sv(m_db, "SERVICOVOO",
-                  {"CDFILIAL", "CDCIA", "CDMANCIA", "NRVOO", "CDTRECHO", "CDSERVICO", "QTSERVICO"});
+        legInserter.add(std::move(row));
+    legInserter.flush();
+    BulkInsert loadInserter(m_db, "SERVICOVOO",
+                            {"CDFILIAL", "CDCIA", "CDMANCIA", "NRVOO", "CDTRECHO", "CDSERVICO", "QTSERVICO"});
     for (auto& row : loadRows)
-        sv.add(std::move(row));
-    sv.flush();
+        loadInserter.add(std::move(row));
+    loadInserter.flush();
 }
 
 } // namespace evolcusto::db::sample::detail

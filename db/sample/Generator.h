@@ -41,7 +41,7 @@ std::string levelOf(const std::string& code);
 
 struct Item {
     std::string code, name, unit;
-    double aproveit = 1, price = 0, tax = 0, rate = 0;
+    double usableFraction = 1, price = 0, tax = 0, rate = 0;
     bool wholeUnits = false;
     bool referenced = false; // named by a recipe: must be stocked everywhere from the first day
     bool core = true;        // stocked at every kitchen from the first day: recipes may draw it

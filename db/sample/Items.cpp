@@ -36,7 +36,8 @@ void Generator::buildItems() {
                 it.unit = g.unit;
                 it.wholeUnits = it.unit == "UN";
                 it.price = rounded(rng.range(g.priceLo, g.priceHi), 2);
-                it.aproveit = g.yieldLo == g.yieldHi ? 1.0 : rounded(rng.range(g.yieldLo, g.yieldHi), 2);
+                it.usableFraction =
+                    g.yieldLo == g.yieldHi ? 1.0 : rounded(rng.range(g.yieldLo, g.yieldHi), 2);
                 it.tax = taxes[rng.between(0, 4)];
                 it.rate = it.wholeUnits ? rng.range(5, 60) : rng.range(1, 12);
                 it.referenced = v == 0 && referencedBases.count(base);
@@ -62,7 +63,7 @@ void Generator::buildItems() {
         }
     }
     // The named cases of Sample.h.
-    item(kItemFileMignon).aproveit = 0.85;
+    item(kItemFileMignon).usableFraction = 0.85;
     item(kItemLateStart).core = false;
     item(kItemLateStart).startDay = dayOf(kLateStartDay);
     item(kItemOnlyBranch1).core = false;

@@ -22,14 +22,14 @@ bool Generator::serves(int kitchen, int airline) const {
 }
 
 void Generator::writeKitchensAndAirlines() {
-    BulkInsert filial(m_db, "FILIAL", {"CDFILIAL", "NMFILIAL"});
+    BulkInsert branchInserter(m_db, "FILIAL", {"CDFILIAL", "NMFILIAL"});
     for (int k = 0; k < m_p.kitchens; ++k)
-        filial.add({kitchens()[k].code, kitchens()[k].name});
-    filial.flush();
-    BulkInsert cia(m_db, "COMPANHIA", {"CDCIA", "SGCIA", "NMCIA"});
+        branchInserter.add({kitchens()[k].code, kitchens()[k].name});
+    branchInserter.flush();
+    BulkInsert airlineInserter(m_db, "COMPANHIA", {"CDCIA", "SGCIA", "NMCIA"});
     for (int a = 0; a < m_p.airlines; ++a)
-        cia.add({airlines()[a].code, airlines()[a].sigla, airlines()[a].name});
-    cia.flush();
+        airlineInserter.add({airlines()[a].code, airlines()[a].abbreviation, airlines()[a].name});
+    airlineInserter.flush();
     BulkInsert link(m_db, "CIAFILI", {"CDCIA", "CDFILIAL"});
     for (int k = 0; k < m_p.kitchens; ++k)
         for (int a = 0; a < m_p.airlines; ++a)

@@ -31,8 +31,8 @@ void Generator::writeProducts() {
         group(g.code, g.name);
     for (const auto& it : m_items)
         p.add({it.code, it.code, "4", it.name, it.unit,
-               it.code == kProductComissao ? Value{std::string("S")} : Value{}, std::string("I"), it.aproveit,
-               1.0});
+               it.code == kProductComissao ? Value{std::string("S")} : Value{}, std::string("I"),
+               it.usableFraction, 1.0});
     for (const auto& r : m_recipes) {
         std::string unit = "PORÇÃO";
         for (const auto& g : recipeGroups())

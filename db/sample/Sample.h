@@ -52,11 +52,11 @@ inline constexpr const char* kBranch2 = "0002";
 // Airlines (CDCIA / SGCIA): 0001 ASU Aerosul Linhas Aéreas, 0002 VBR Voe Brasil, 0003 ATL Atlântica
 // Airways, 0004 SRR Serra Azul Linhas Aéreas.
 inline constexpr const char* kAirline1 = "0001";
-inline constexpr const char* kAirline1Sigla = "ASU";
+inline constexpr const char* kAirline1Abbreviation = "ASU";
 inline constexpr const char* kAirline2 = "0002";
 // Not linked to kBranch2 in CIAFILI: its airline list there lacks SRR, and it has no manual there.
 inline constexpr const char* kAirlineNotAtBranch2 = "0004";
-inline constexpr const char* kAirlineNotAtBranch2Sigla = "SRR";
+inline constexpr const char* kAirlineNotAtBranch2Abbreviation = "SRR";
 
 // Manuals. Every (kitchen, served airline) has "0001" (type "M", 2025-01-01..2025-12-31) and "0002"
 // (type "M", 2026-01-01..2026-12-31), except:

@@ -1,8 +1,8 @@
 // Which database a location names, the rule the server, the tool and the client share; and that opening
 // follows it on real files whose names hold what a connection string holds.
 
-#include "db/Database.h"
 #include "db/DatabaseLocation.h"
+#include "db/Database.h"
 
 #include "tests/support/TempDir.h"
 

@@ -106,7 +106,7 @@ TEST_P(SmallSample, HoldsEveryNamedCase) {
         {"kitchen 2 does not serve SRR",
          "SELECT 1 FROM CIAFILI CF JOIN COMPANHIA CO ON CO.CDCIA = CF.CDCIA "
          "WHERE CF.CDFILIAL = ? AND CO.SGCIA = ?",
-         {s::kBranch2, s::kAirlineNotAtBranch2Sigla},
+         {s::kBranch2, s::kAirlineNotAtBranch2Abbreviation},
          false},
         {"kitchen 1 serves SRR",
          "SELECT 1 FROM CIAFILI WHERE CDFILIAL = ? AND CDCIA = ?",
@@ -114,7 +114,7 @@ TEST_P(SmallSample, HoldsEveryNamedCase) {
          true},
         {"airline 1 is ASU",
          "SELECT 1 FROM COMPANHIA WHERE CDCIA = ? AND SGCIA = ?",
-         {s::kAirline1, s::kAirline1Sigla},
+         {s::kAirline1, s::kAirline1Abbreviation},
          true},
         {"a manual of another type",
          "SELECT 1 FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ? AND "

@@ -346,7 +346,7 @@ TEST_F(ChartRequest, SetAnswersReplaceTheDatasetsAndTwoRequestsBuildTwoScreens) 
         const RecordedCall* set = lastCall("SetCustoReceita");
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(set->params[0], lastCall("GetCustoReceita")->result) << "the packet just received";
-        EXPECT_EQ(form->cdsCustoReceita->packet(), evolcusto::server::PacketCodec::fromJson(set->result));
+        EXPECT_EQ(form->cdsCustoReceita->packet(), evolcusto::server::packetFromJson(set->result));
         EXPECT_EQ(methods().last(), "DelCustRec");
     }
     ASSERT_EQ(screens.size(), 2);

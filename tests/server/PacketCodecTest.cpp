@@ -32,10 +32,10 @@ DataPacket everyType() {
 
 TEST(PacketCodec, RoundTripKeepsTypesNullsSizesAndDates) {
     const DataPacket original = everyType();
-    const QJsonObject json = PacketCodec::toJson(original);
+    const QJsonObject json = packetToJson(original);
     // Through text too, as it travels.
     const QByteArray wire = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    const DataPacket back = PacketCodec::fromJson(QJsonDocument::fromJson(wire).object());
+    const DataPacket back = packetFromJson(QJsonDocument::fromJson(wire).object());
 
     EXPECT_EQ(back, original);
     ASSERT_EQ(back.rows.size(), 3);
@@ -46,7 +46,7 @@ TEST(PacketCodec, RoundTripKeepsTypesNullsSizesAndDates) {
 }
 
 TEST(PacketCodec, WritesTheWireShape) {
-    const QJsonObject json = PacketCodec::toJson(everyType());
+    const QJsonObject json = packetToJson(everyType());
     const QJsonObject field = json["fields"].toArray()[2].toObject();
     EXPECT_EQ(field["name"].toString(), "DTCUSTOAP");
     EXPECT_EQ(field["type"].toString(), "datetime");
@@ -57,7 +57,7 @@ TEST(PacketCodec, WritesTheWireShape) {
 }
 
 TEST(PacketCodec, ReadsTheProtocolExampleAndTheEmptyPacket) {
-    const DataPacket p = PacketCodec::fromJson(parse(
+    const DataPacket p = packetFromJson(parse(
         R"({"fields":[{"name":"DTCUSTOMA","type":"datetime","size":0},{"name":"VALOR","type":"float","size":0}],
             "rows":[["2025-01-01",12.5],["2025-01-02",null]]})"));
     ASSERT_EQ(p.rows.size(), 2);
@@ -66,7 +66,7 @@ TEST(PacketCodec, ReadsTheProtocolExampleAndTheEmptyPacket) {
     EXPECT_TRUE(p.rows[1][1].isNull());
     EXPECT_EQ(p.fieldIndex("valor"), 1);
 
-    const DataPacket empty = PacketCodec::fromJson(parse(R"({"fields":[],"rows":[]})"));
+    const DataPacket empty = packetFromJson(parse(R"({"fields":[],"rows":[]})"));
     EXPECT_TRUE(empty.fields.isEmpty());
     EXPECT_TRUE(empty.isEmpty());
 }
@@ -90,12 +90,12 @@ TEST(PacketCodec, RefusesMalformedPacketsNamingTheFault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         try {
-            PacketCodec::fromJson(parse(c.json));
+            packetFromJson(parse(c.json));
             ADD_FAILURE() << "accepted";
         } catch (const ServerError& e) {
             EXPECT_EQ(e.kind(), ServerError::Kind::Packet);
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mentions))) << e.what();
         }
     }
-    EXPECT_THROW(PacketCodec::fromJson(QJsonValue(QJsonArray())), ServerError);
+    EXPECT_THROW(packetFromJson(QJsonValue(QJsonArray())), ServerError);
 }
