@@ -45,7 +45,7 @@ void BM_EchoCalls(benchmark::State& state) {
 // cost series (GetCusProd, 731 rows of five values).
 BENCHMARK(BM_EchoCalls)
     ->ArgNames({"conns", "bytes"})
-    ->ArgsProduct({{16, 64}, {1024, 48 * 1024}})
+    ->ArgsProduct({{16, 64}, {1024, std::int64_t{48} * 1024}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

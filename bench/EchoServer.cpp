@@ -20,8 +20,8 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr std::size_t kBodyLimit = 16 * 1024 * 1024;
-constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr std::size_t kBodyLimit = std::size_t{16} * 1024 * 1024;
+constexpr std::size_t kReadBuffer = std::size_t{64} * 1024;
 constexpr std::chrono::seconds kTimeout{30};
 
 class EchoSession : public std::enable_shared_from_this<EchoSession> {

@@ -59,7 +59,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(asio::io_context& ioc, Run& run, std::uint64_t& count)
         : m_stream(ioc), m_run(run), m_count(count) {
-        m_buffer.reserve(64 * 1024);
+        m_buffer.reserve(std::size_t{64} * 1024);
     }
 
     void connect(const tcp::resolver::results_type& endpoints) {
@@ -82,7 +82,7 @@ private:
         if (ec)
             return stop("write: " + ec.message());
         m_parser.emplace();
-        m_parser->body_limit(256 * 1024 * 1024);
+        m_parser->body_limit(std::uint64_t{256} * 1024 * 1024);
         http::async_read(
             m_stream, m_buffer, *m_parser,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });

@@ -95,7 +95,7 @@ std::int64_t asInt(const Value& v) {
     wrongKind(v, "inteiro");
 }
 
-std::string textOr(const Value& v, std::string fallback) {
+std::string textOr(const Value& v, const std::string& fallback) {
     return isNull(v) ? fallback : asText(v);
 }
 

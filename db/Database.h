@@ -108,7 +108,7 @@ const std::string& asText(const Value& v);
 /// A double from a REAL/NUMERIC or an integer value.
 double asDouble(const Value& v);
 std::int64_t asInt(const Value& v);
-std::string textOr(const Value& v, std::string fallback);
+std::string textOr(const Value& v, const std::string& fallback);
 /// A number (asDouble), or `fallback` when the cell is null.
 double numberOr(const Value& v, double fallback);
 /// Human-readable form of any value, for messages ("NULL" for null).

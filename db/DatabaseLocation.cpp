@@ -9,17 +9,53 @@ namespace {
 
 // The connection keywords libpq 15 accepts in a keyword/value string.
 constexpr std::string_view kLibpqKeywords[] = {
-    "application_name", "channel_binding", "client_encoding", "connect_timeout", "dbname",
-    "fallback_application_name", "gssdelegation", "gssencmode", "gsslib", "host", "hostaddr", "keepalives",
-    "keepalives_count", "keepalives_idle", "keepalives_interval", "krbsrvname", "load_balance_hosts",
-    "options", "passfile", "password", "port", "replication", "require_auth", "requirepeer", "service",
-    "sslcert", "sslcompression", "sslcrl", "sslcrldir", "sslkey", "sslmode", "sslpassword", "sslrootcert",
-    "sslsni", "ssl_max_protocol_version", "ssl_min_protocol_version", "target_session_attrs", "user",
+    "application_name",
+    "channel_binding",
+    "client_encoding",
+    "connect_timeout",
+    "dbname",
+    "fallback_application_name",
+    "gssdelegation",
+    "gssencmode",
+    "gsslib",
+    "host",
+    "hostaddr",
+    "keepalives",
+    "keepalives_count",
+    "keepalives_idle",
+    "keepalives_interval",
+    "krbsrvname",
+    "load_balance_hosts",
+    "options",
+    "passfile",
+    "password",
+    "port",
+    "replication",
+    "require_auth",
+    "requirepeer",
+    "service",
+    "sslcert",
+    "sslcompression",
+    "sslcrl",
+    "sslcrldir",
+    "sslkey",
+    "sslmode",
+    "sslpassword",
+    "sslrootcert",
+    "sslsni",
+    "ssl_max_protocol_version",
+    "ssl_min_protocol_version",
+    "target_session_attrs",
+    "user",
 };
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
-bool isKeywordChar(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
+bool isKeywordChar(char c) {
+    return (c >= 'a' && c <= 'z') || c == '_';
+}
 
 // True when `text` opens with "keyword =" for a libpq keyword, spaces allowed around both.
 bool startsWithKeywordValue(std::string_view text) {
@@ -34,7 +70,8 @@ bool startsWithKeywordValue(std::string_view text) {
         ++i;
     if (i >= text.size() || text[i] != '=')
         return false;
-    return std::find(std::begin(kLibpqKeywords), std::end(kLibpqKeywords), keyword) != std::end(kLibpqKeywords);
+    return std::find(std::begin(kLibpqKeywords), std::end(kLibpqKeywords), keyword) !=
+           std::end(kLibpqKeywords);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ DataPacket packetFromJson(const QJsonValue& json) {
         fail(QStringLiteral("faltam \"fields\" ou \"rows\""));
 
     DataPacket packet;
-    for (const QJsonValue& f : object.value("fields").toArray()) {
+    for (const auto& f : object.value("fields").toArray()) {
         const QJsonObject o = f.toObject();
         const QString name = o.value("name").toString();
         const auto type = typeFromName(o.value("type").toString());

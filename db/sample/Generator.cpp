@@ -31,7 +31,8 @@ int dayOf(const char* text) {
     int y = 0, m = 0, d = 0;
     std::sscanf(text, "%d-%d-%d", &y, &m, &d);
     using namespace std::chrono;
-    const sys_days day{year{y} / month{static_cast<unsigned>(m)} / static_cast<unsigned>(d)};
+    const sys_days day{year{y} / month{static_cast<unsigned>(m)} /
+                       std::chrono::day{static_cast<unsigned>(d)}};
     return static_cast<int>((day - sys_days{year{2025} / January / 1}).count());
 }
 

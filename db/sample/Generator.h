@@ -2,7 +2,9 @@
 // The sample generator's own parts, for db/sample only: the scale's sizes, the day and code helpers, the
 // rows it plans before writing them, and the generator itself, whose phases live one table family a file.
 
+#include "db/BulkInsert.h"
 #include "db/Database.h"
+#include "db/sample/Catalog.h"
 #include "db/sample/Prng.h"
 #include "db/sample/Sample.h"
 
@@ -84,6 +86,9 @@ private:
 
     // purchased items (Items.cpp)
     void buildItems();
+    Item drawItem(Prng& rng, const catalog::ItemGroup& g, const char* base, int v, int seq);
+    void drawAvailability(Prng& rng, Item& it) const;
+    void markNamedItems();
     Item& item(const std::string& code);
     const Item& itemByBase(const std::string& base) const;
     std::vector<const Item*> coreItemsOf(const std::vector<const char*>& groups) const;
@@ -91,6 +96,11 @@ private:
 
     // recipes (Recipes.cpp)
     void buildRecipes();
+    Composition drawComposition(Prng& rng, const catalog::RecipeSpec& design,
+                                const std::vector<const Item*>& candidates,
+                                const std::map<std::string, std::string>& codeByName) const;
+    void addNamedAirlineCompositions();
+    void addFurtherAirlineCompositions(Prng& rng);
     Recipe& recipe(const std::string& code);
     const Recipe& randomRecipe(Prng& rng, const std::string& group) const;
     static void addComponent(Composition& c, const std::string& code, double qty);
@@ -105,13 +115,26 @@ private:
     // manuals and what their services hold (Manuals.cpp)
     std::vector<Manual> manualsOf(int k, int a) const;
     void buildAndWriteManuals();
+    Composition serviceUnderManual(Prng& rng, const Service& s, const Manual& m) const;
 
     // flights, legs and what each departure loads (Flights.cpp)
     void writeFlights();
+    std::vector<std::pair<std::string, std::string>> drawLegs(Prng& rng, int k) const;
+    void drawLoads(Prng& rng, const Manual& m, bool named, const Row& key, std::vector<Row>& loadRows) const;
 
     // stock movements (Movements.cpp)
     double quantity(const Item& it, double q) const;
     void writeMovements();
+    // Where one item's stock stands while its movements are written.
+    struct StockRun {
+        double logPrice = 0;
+        double stock = 0;
+        int nextEntry = 0;
+        int entries = 0;
+    };
+    void writeItemMovements(BulkInsert& mv, const std::vector<std::string>& days, int k, std::size_t i) const;
+    Row entryLot(Prng& rng, const Item& it, const std::string& kitchen, const std::string& day, int seq,
+                 int entryEvery, bool zeroPrice, StockRun& run) const;
 
     Database& m_db;
     ScaleParams m_p;

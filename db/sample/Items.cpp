@@ -20,41 +20,16 @@ void Generator::buildItems() {
             referencedBases.insert(r.items.begin(), r.items.end());
 
     Prng rng(kSeed + 1);
-    static const double taxes[] = {0.0925, 0.12, 0.18, 0.2125, 0.2725};
     int baseIndex = 0;
     for (const auto& g : itemGroups()) {
         int seq = 0;
         for (const char* base : g.bases) {
             const int variants = m_p.bench ? 20 : (baseIndex % 3 == 0 ? 3 : 2);
             for (int v = 0; v < variants; ++v) {
-                Item it;
-                it.code = std::string(g.code) + seq4(++seq);
-                const auto packs = g.packs.size();
-                it.name = std::string(base) + " " + g.packs[v % packs];
-                if (static_cast<std::size_t>(v) >= packs)
-                    it.name += " L" + std::to_string(v / packs + 1);
-                it.unit = g.unit;
-                it.wholeUnits = it.unit == "UN";
-                it.price = rounded(rng.range(g.priceLo, g.priceHi), 2);
-                it.usableFraction =
-                    g.yieldLo == g.yieldHi ? 1.0 : rounded(rng.range(g.yieldLo, g.yieldHi), 2);
-                it.tax = taxes[rng.between(0, 4)];
-                it.rate = it.wholeUnits ? rng.range(5, 60) : rng.range(1, 12);
+                Item it = drawItem(rng, g, base, v, ++seq);
                 it.referenced = v == 0 && referencedBases.count(base);
-                if (!it.referenced) {
-                    if (rng.chance(0.08)) {
-                        it.core = false;
-                        it.absentAt.insert(1);
-                    } else if (rng.chance(0.05)) {
-                        it.core = false;
-                        it.startDay = rng.between(20, 200);
-                    }
-                    for (int k = 2; k < m_p.kitchens; ++k)
-                        if (rng.chance(0.1)) {
-                            it.core = false;
-                            it.absentAt.insert(k);
-                        }
-                }
+                if (!it.referenced)
+                    drawAvailability(rng, it);
                 if (v == 0)
                     m_firstVariant[base] = static_cast<int>(m_items.size());
                 m_items.push_back(std::move(it));
@@ -62,7 +37,43 @@ void Generator::buildItems() {
             ++baseIndex;
         }
     }
-    // The named cases of Sample.h.
+    markNamedItems();
+}
+
+Item Generator::drawItem(Prng& rng, const ItemGroup& g, const char* base, int v, int seq) {
+    static const double taxes[] = {0.0925, 0.12, 0.18, 0.2125, 0.2725};
+    Item it;
+    it.code = std::string(g.code) + seq4(seq);
+    const auto packs = g.packs.size();
+    it.name = std::string(base) + " " + g.packs[static_cast<std::size_t>(v) % packs];
+    if (static_cast<std::size_t>(v) >= packs)
+        it.name += " L" + std::to_string(static_cast<std::size_t>(v) / packs + 1);
+    it.unit = g.unit;
+    it.wholeUnits = it.unit == "UN";
+    it.price = rounded(rng.range(g.priceLo, g.priceHi), 2);
+    it.usableFraction = g.yieldLo == g.yieldHi ? 1.0 : rounded(rng.range(g.yieldLo, g.yieldHi), 2);
+    it.tax = taxes[rng.between(0, 4)];
+    it.rate = it.wholeUnits ? rng.range(5, 60) : rng.range(1, 12);
+    return it;
+}
+
+void Generator::drawAvailability(Prng& rng, Item& it) const {
+    if (rng.chance(0.08)) {
+        it.core = false;
+        it.absentAt.insert(1);
+    } else if (rng.chance(0.05)) {
+        it.core = false;
+        it.startDay = rng.between(20, 200);
+    }
+    for (int k = 2; k < m_p.kitchens; ++k)
+        if (rng.chance(0.1)) {
+            it.core = false;
+            it.absentAt.insert(k);
+        }
+}
+
+// The named cases of Sample.h.
+void Generator::markNamedItems() {
     item(kItemFileMignon).usableFraction = 0.85;
     item(kItemLateStart).core = false;
     item(kItemLateStart).startDay = dayOf(kLateStartDay);

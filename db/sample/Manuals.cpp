@@ -44,16 +44,7 @@ void Generator::buildAndWriteManuals() {
                     if (&s != &m_services.front() && !rng.chance(0.4))
                         continue;
                     m.services.push_back(s.code);
-                    Composition c;
-                    for (const auto& [code, qty] : s.components) {
-                        std::string component = code;
-                        // The 2026 manuals change some dishes; the event menu doubles portions.
-                        if (m.code == kManual2026 && code != kRecipeWithAirline && code.starts_with("4") &&
-                            rng.chance(0.3))
-                            component = randomRecipe(rng, code.substr(0, 6)).code;
-                        addComponent(c, component, m.type == "E" ? qty * 2 : qty);
-                    }
-                    for (const auto& [code, qty] : c)
+                    for (const auto& [code, qty] : serviceUnderManual(rng, s, m))
                         serviceRows.push_back({kitchen, airline, m.code, s.code, code, qty});
                 }
                 m_manuals.push_back(std::move(m));
@@ -65,6 +56,19 @@ void Generator::buildAndWriteManuals() {
     for (auto& row : serviceRows)
         is.add(std::move(row));
     is.flush();
+}
+
+// What service `s` holds under manual `m`: the 2026 manuals change some dishes; the event menu doubles
+// portions.
+Composition Generator::serviceUnderManual(Prng& rng, const Service& s, const Manual& m) const {
+    Composition c;
+    for (const auto& [code, qty] : s.components) {
+        std::string component = code;
+        if (m.code == kManual2026 && code != kRecipeWithAirline && code.starts_with("4") && rng.chance(0.3))
+            component = randomRecipe(rng, code.substr(0, 6)).code;
+        addComponent(c, component, m.type == "E" ? qty * 2 : qty);
+    }
+    return c;
 }
 
 } // namespace evolcusto::db::sample::detail

@@ -30,31 +30,44 @@ void Generator::buildRecipes() {
                     r.name += " (" + std::to_string(copy + 1) + ")";
                 r.yield = std::string(g.unit) == "PORÇÃO" ? std::round(rng.range(g.yieldLo, g.yieldHi))
                                                           : rounded(rng.range(g.yieldLo, g.yieldHi), 1);
-                std::set<std::string> used;
-                for (const char* sub : design.subRecipes) {
-                    auto found = codeByName.find(sub);
-                    if (found == codeByName.end())
-                        throw Error(std::string("amostra: sub-receita não definida antes do uso: ") + sub);
-                    r.standard.emplace_back(found->second, rounded(rng.range(0.5, 2.5), 3));
-                    used.insert(found->second);
-                }
-                for (const char* base : design.items) {
-                    const Item& it = itemByBase(base);
-                    if (used.insert(it.code).second)
-                        r.standard.emplace_back(it.code, itemQuantity(rng, it));
-                }
-                for (int n = 0; n < design.randomItems && !candidates.empty(); ++n) {
-                    const Item& it = *candidates[static_cast<std::size_t>(
-                        rng.between(0, static_cast<int>(candidates.size()) - 1))];
-                    if (used.insert(it.code).second)
-                        r.standard.emplace_back(it.code, itemQuantity(rng, it));
-                }
+                r.standard = drawComposition(rng, design, candidates, codeByName);
                 codeByName[design.name] = r.code;
                 m_recipes.push_back(std::move(r));
             }
         }
     }
 
+    addNamedAirlineCompositions();
+    addFurtherAirlineCompositions(rng);
+}
+
+Composition Generator::drawComposition(Prng& rng, const RecipeSpec& design,
+                                       const std::vector<const Item*>& candidates,
+                                       const std::map<std::string, std::string>& codeByName) const {
+    Composition standard;
+    std::set<std::string> used;
+    for (const char* sub : design.subRecipes) {
+        auto found = codeByName.find(sub);
+        if (found == codeByName.end())
+            throw Error(std::string("amostra: sub-receita não definida antes do uso: ") + sub);
+        standard.emplace_back(found->second, rounded(rng.range(0.5, 2.5), 3));
+        used.insert(found->second);
+    }
+    for (const char* base : design.items) {
+        const Item& it = itemByBase(base);
+        if (used.insert(it.code).second)
+            standard.emplace_back(it.code, itemQuantity(rng, it));
+    }
+    for (int n = 0; n < design.randomItems && !candidates.empty(); ++n) {
+        const Item& it =
+            *candidates[static_cast<std::size_t>(rng.between(0, static_cast<int>(candidates.size()) - 1))];
+        if (used.insert(it.code).second)
+            standard.emplace_back(it.code, itemQuantity(rng, it));
+    }
+    return standard;
+}
+
+void Generator::addNamedAirlineCompositions() {
     // The named airline compositions: a bigger portion and extra butter for airline 0001, and a richer
     // Molho Madeira below it, so that "(Cia)" differs from "(Padrão)" at two depths.
     Recipe& file = recipe(kRecipeWithAirline);
@@ -76,7 +89,9 @@ void Generator::buildRecipes() {
 
     recipe(kRecipeLateStart).usableInServices = false;
     recipe(kRecipeOnlyBranch1).usableInServices = false;
+}
 
+void Generator::addFurtherAirlineCompositions(Prng& rng) {
     // Further airline compositions spread over the other recipes and airlines.
     const std::set<std::string> named = {kRecipeWithAirline, kRecipeMolhoMadeira, kRecipeCaldoLegumes,
                                          kRecipeLateStart, kRecipeOnlyBranch1};

@@ -192,6 +192,7 @@ TEST_P(DatabaseTest, ConcurrentWritersEachWithTheirOwnConnectionAllSucceed) {
     constexpr int kThreads = 6, kTransactions = 15;
     std::vector<std::string> failures(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             try {

@@ -12,6 +12,58 @@
 
 namespace testsupport {
 
+namespace {
+
+// Writes what is left of `input`; closes the child's stdin once all of it is written or the child stopped
+// reading.
+void feedInput(int& fd, const std::string& input, std::size_t& written) {
+    const ssize_t w = ::write(fd, input.data() + written, input.size() - written);
+    if (w > 0)
+        written += static_cast<std::size_t>(w);
+    if (w < 0 || written == input.size()) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// Appends what `fd` holds now to `sink`; closes `fd` and sets it to -1 at its end or on an error.
+void readInto(int& fd, std::string& sink) {
+    char buf[65536];
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r > 0) {
+        sink.append(buf, static_cast<std::size_t>(r));
+    } else if (r == 0 || errno != EINTR) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// Waits up to `waitMs` for the child's pipes and moves what they are ready for; false when polling failed.
+bool pump(Child& child, const std::string& input, std::size_t& written, ProcessResult& result, int waitMs) {
+    pollfd fds[3];
+    nfds_t n = 0;
+    for (int fd : {child.out, child.err})
+        if (fd >= 0)
+            fds[n++] = {fd, POLLIN, 0};
+    if (child.in >= 0)
+        fds[n++] = {child.in, POLLOUT, 0};
+    if (::poll(fds, n, waitMs) < 0)
+        return errno == EINTR;
+    for (nfds_t i = 0; i < n; ++i) {
+        if (!fds[i].revents)
+            continue;
+        if (fds[i].fd == child.in)
+            feedInput(child.in, input, written);
+        else if (fds[i].fd == child.out)
+            readInto(child.out, result.out);
+        else
+            readInto(child.err, result.err);
+    }
+    return true;
+}
+
+} // namespace
+
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
     // A child that exits before reading its input must not kill the test with SIGPIPE.
@@ -34,42 +86,9 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
             result.timedOut = true;
             break;
         }
-        pollfd fds[3];
-        nfds_t n = 0;
-        for (int fd : {child.out, child.err})
-            if (fd >= 0)
-                fds[n++] = {fd, POLLIN, 0};
-        if (child.in >= 0)
-            fds[n++] = {child.in, POLLOUT, 0};
-        if (::poll(fds, n, static_cast<int>(std::min<long long>(left.count(), 1000))) < 0) {
-            if (errno == EINTR)
-                continue;
+        if (!pump(child, options.input, written, result,
+                  static_cast<int>(std::min<long long>(left.count(), 1000))))
             break;
-        }
-        for (nfds_t i = 0; i < n; ++i) {
-            if (!fds[i].revents)
-                continue;
-            if (fds[i].fd == child.in) {
-                ssize_t w = ::write(child.in, options.input.data() + written, options.input.size() - written);
-                if (w > 0)
-                    written += static_cast<std::size_t>(w);
-                if (w < 0 || written == options.input.size()) {
-                    ::close(child.in);
-                    child.in = -1;
-                }
-                continue;
-            }
-            char buf[65536];
-            ssize_t r = ::read(fds[i].fd, buf, sizeof buf);
-            std::string& sink = fds[i].fd == child.out ? result.out : result.err;
-            if (r > 0) {
-                sink.append(buf, static_cast<std::size_t>(r));
-            } else if (r == 0 || errno != EINTR) {
-                int& fd = fds[i].fd == child.out ? child.out : child.err;
-                ::close(fd);
-                fd = -1;
-            }
-        }
     }
     for (int* fd : {&child.in, &child.out, &child.err})
         if (*fd >= 0)

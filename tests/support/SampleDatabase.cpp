@@ -183,7 +183,7 @@ SampleDatabase::~SampleDatabase() {
 }
 
 std::string SampleDatabase::addOperator(const std::string& name, const std::string& branch, bool bound) {
-    const std::string file = m_dir.write("senha-" + name, randomHex(12) + "\n");
+    std::string file = m_dir.write("senha-" + name, randomHex(12) + "\n");
     std::vector<std::string> args{"operator",        "add", name,       "--branch", branch,
                                   "--password-file", file,  "--replace"};
     if (bound)

@@ -20,7 +20,7 @@ constexpr const char* kListening = "evolcusto-server: listening on ";
 } // namespace
 
 ServerProcess::ServerProcess(const std::string& database, std::vector<std::string> extraArgs,
-                             std::vector<std::string> extraConfigLines,
+                             const std::vector<std::string>& extraConfigLines,
                              std::chrono::milliseconds startTimeout, std::string callLogFile)
     : m_dir("evolcusto-server"), m_callLogFile(std::move(callLogFile)) {
     m_keyPath = m_dir.write("token.key", randomBytes(32));
@@ -75,21 +75,25 @@ void ServerProcess::drain(int out, int err) {
         for (nfds_t i = 0; i < n; ++i) {
             if (!p[i].revents)
                 continue;
-            char buf[65536];
-            const ssize_t r = ::read(p[i].fd, buf, sizeof buf);
             const bool isOut = p[i].fd == fds[0];
-            if (r > 0) {
-                std::lock_guard lock(m_mutex);
-                (isOut ? m_out : m_err).append(buf, static_cast<std::size_t>(r));
-            } else if (r == 0 || errno != EINTR) {
-                ::close(p[i].fd);
-                fds[isOut ? 0 : 1] = -1;
-            }
-            m_changed.notify_all();
+            readAvailable(fds[isOut ? 0 : 1], isOut ? m_out : m_err);
         }
     }
     std::lock_guard lock(m_mutex);
     m_eof = true;
+    m_changed.notify_all();
+}
+
+void ServerProcess::readAvailable(int& fd, std::string& into) {
+    char buf[65536];
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r > 0) {
+        std::lock_guard lock(m_mutex);
+        into.append(buf, static_cast<std::size_t>(r));
+    } else if (r == 0 || errno != EINTR) {
+        ::close(fd);
+        fd = -1;
+    }
     m_changed.notify_all();
 }
 

@@ -23,7 +23,7 @@ namespace testsupport {
 class ServerProcess {
 public:
     explicit ServerProcess(const std::string& database, std::vector<std::string> extraArgs = {},
-                           std::vector<std::string> extraConfigLines = {},
+                           const std::vector<std::string>& extraConfigLines = {},
                            std::chrono::milliseconds startTimeout = std::chrono::seconds(30),
                            std::string callLogFile = {});
     ~ServerProcess();
@@ -52,6 +52,8 @@ public:
 
 private:
     void drain(int out, int err);
+    // Appends what `fd` holds now to `into` (under the lock); closes `fd` and sets it to -1 at its end.
+    void readAvailable(int& fd, std::string& into);
 
     TempDir m_dir;
     std::string m_configPath, m_keyPath, m_host, m_callLogFile;

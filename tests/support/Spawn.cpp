@@ -45,10 +45,12 @@ Child spawn(const std::string& program, const std::vector<std::string>& args,
         env.push_back(extra);
     }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    argv.reserve(args.size() + 2);
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -31,7 +31,7 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::write(const std::string& name, const std::string& content) const {
-    const std::string p = file(name);
+    std::string p = file(name);
     writePrivateFile(p, content);
     return p;
 }
