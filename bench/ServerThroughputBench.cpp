@@ -34,21 +34,14 @@ void BM_ServerCalls_GetCusProd(benchmark::State& state) {
     measureServerLoad(state, getCusProdCall);
 }
 
+// Both methods run on 16 and 64 connections, three timed windows each.
+void onTheLoadConnections(benchmark::internal::Benchmark* b) {
+    b->ArgName("conns")->Arg(16)->Arg(64)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
-BENCHMARK(BM_ServerCalls_GetVoo)
-    ->ArgName("conns")
-    ->Arg(16)
-    ->Arg(64)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ServerCalls_GetCusProd)
-    ->ArgName("conns")
-    ->Arg(16)
-    ->Arg(64)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerCalls_GetVoo)->Apply(onTheLoadConnections);
+BENCHMARK(BM_ServerCalls_GetCusProd)->Apply(onTheLoadConnections);
 
 } // namespace evolcusto::bench
