@@ -140,6 +140,15 @@ private:
     int m_parameters;
 };
 
+// One statement with `?` placeholders, its parameters sent as text; throws on a failure.
+PgResult run(pg_conn* conn, std::string_view sql, const Params& params) {
+    auto rewritten = rewritePlaceholders(sql);
+    checkCount(rewritten.parameters, params);
+    TextParams text(params);
+    return check(conn, PQexecParams(conn, rewritten.text.c_str(), rewritten.parameters, nullptr,
+                                    text.pointers.data(), nullptr, nullptr, 0));
+}
+
 } // namespace
 
 PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
@@ -169,21 +178,11 @@ PostgresDatabase::~PostgresDatabase() {
 }
 
 std::int64_t PostgresDatabase::execute(std::string_view sql, const Params& params) {
-    auto rewritten = rewritePlaceholders(sql);
-    checkCount(rewritten.parameters, params);
-    TextParams text(params);
-    auto r = check(m_conn, PQexecParams(m_conn, rewritten.text.c_str(), rewritten.parameters, nullptr,
-                                        text.pointers.data(), nullptr, nullptr, 0));
-    return changedRows(r.get());
+    return changedRows(run(m_conn, sql, params).get());
 }
 
 Result PostgresDatabase::query(std::string_view sql, const Params& params) {
-    auto rewritten = rewritePlaceholders(sql);
-    checkCount(rewritten.parameters, params);
-    TextParams text(params);
-    auto r = check(m_conn, PQexecParams(m_conn, rewritten.text.c_str(), rewritten.parameters, nullptr,
-                                        text.pointers.data(), nullptr, nullptr, 0));
-    return readResult(r.get());
+    return readResult(run(m_conn, sql, params).get());
 }
 
 std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql) {
