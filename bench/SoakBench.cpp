@@ -16,7 +16,6 @@
 
 #include "tests/support/RpcClient.h"
 
-#include "db/Sample.h"
 
 #include <benchmark/benchmark.h>
 

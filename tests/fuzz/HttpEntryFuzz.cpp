@@ -8,14 +8,14 @@
 #include "appserver/logging/CallLog.h"
 #include "appserver/methods/CostMethods.h"
 #include "appserver/net/HttpServer.h"
-#include "appserver/net/WorkerPool.h"
 #include "appserver/seam/MethodTable.h"
 #include "appserver/session/Login.h"
 #include "appserver/session/TokenSigner.h"
+#include "appserver/workers/WorkerPool.h"
 
 #include "db/Database.h"
 #include "db/Passwords.h"
-#include "db/Sample.h"
+#include "db/sample/Sample.h"
 #include "db/Schema.h"
 
 #include <boost/asio/io_context.hpp>
@@ -44,7 +44,7 @@ struct Harness {
     std::string dir, database, token;
     std::unique_ptr<session::TokenSigner> signer;
     std::unique_ptr<logging::CallLog> log;
-    std::unique_ptr<net::WorkerPool> pool;
+    std::unique_ptr<workers::WorkerPool> pool;
     seam::MethodTable table;
     std::unique_ptr<session::LoginService> login;
     std::unique_ptr<jsonrpc::Dispatcher> dispatcher;
@@ -74,7 +74,7 @@ struct Harness {
         signer = std::make_unique<session::TokenSigner>(key);
         // The call log would drown libFuzzer's own output.
         log = std::make_unique<logging::CallLog>(std::fopen("/dev/null", "w"));
-        pool = std::make_unique<net::WorkerPool>(2, database);
+        pool = std::make_unique<workers::WorkerPool>(2, database);
         methods::registerCostMethods(table);
         login = std::make_unique<session::LoginService>(*signer, std::chrono::hours(24), *log);
         dispatcher = std::make_unique<jsonrpc::Dispatcher>(table, *login, *signer, *log);
@@ -88,9 +88,15 @@ struct Harness {
         limits.maxBodyBytes = 1024 * 1024;
         limits.readTimeout = std::chrono::seconds(2);
         limits.writeTimeout = std::chrono::seconds(2);
+        // As the server process does it: each call on a worker with that worker's connection.
+        net::RequestHandler handler = [this](net::RpcRequest request, net::ReplyFn reply) {
+            pool->post([this, request = std::move(request), reply = std::move(reply)](db::Database& db) {
+                reply(dispatcher->handle(request.body, request.authorization, db, request.clientAddress));
+            });
+        };
         server = std::make_unique<net::HttpServer>(
-            ioc, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0), limits, *pool,
-            *dispatcher, *log);
+            ioc, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0), limits,
+            std::move(handler), *log);
         server->start();
         port = server->localEndpoint().port();
         io = std::thread([this] { ioc.run(); });
