@@ -233,7 +233,9 @@ TEST(JsonRpcTransport, AnswersAreCappedInSize) {
     ServerError e = callFails(*client);
     EXPECT_EQ(e.kind(), ServerError::Kind::Protocol);
     EXPECT_TRUE(e.message().contains("grande demais")) << e.what();
-    EXPECT_LT(endless.sent(), 64ll * 1024 * 1024); // cut off early, not read to the end
+    // Cut off, not read to the end (the endless answer stops at 256 MiB). Qt's network thread reads ahead of
+    // the thread that sees the size, by as much as that thread lags behind: on a loaded machine tens of MiB.
+    EXPECT_LT(endless.sent(), 192ll * 1024 * 1024);
     EXPECT_FALSE(client->busy());
 
     // An answer that announces more than the limit is refused as well.
