@@ -36,7 +36,7 @@ namespace evolcusto::appserver::net {
 struct RpcRequest {
     std::string body;
     std::string authorization; // the Authorization header as sent, empty when absent
-    std::string clientAddress; // the peer's IP address (for the login throttle and its log lines)
+    std::string clientAddress = "-"; // the peer's IP address (for the login throttle and its log lines)
 };
 
 /// The answer body; nullopt when there is nothing to answer (only notifications: HTTP 204).
