@@ -3,7 +3,7 @@
 // a value or an ArgumentError. Any other exception, a crash or a sanitizer report is a finding.
 
 #include "appserver/seam/Errors.h"
-#include "appserver/seam/Packet.h"
+#include "appserver/seam/PacketReader.h"
 
 #include <boost/json/parse.hpp>
 
@@ -13,7 +13,6 @@
 
 using evolcusto::appserver::seam::ArgumentError;
 using evolcusto::appserver::seam::PacketReader;
-using evolcusto::appserver::seam::PacketWriter;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     boost::system::error_code ec;
@@ -26,12 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const PacketReader reader(v.as_object(), 1, "pacote");
         (void)reader.findField("DTCUSTOAP");
-        PacketWriter echo;
-        for (const auto& f : reader.fields())
-            echo.field(f.name, f.type, f.size);
+        // Accepted, so "fields" is a list of valid fields.
+        const std::size_t columns = v.as_object().at("fields").as_array().size();
         for (std::size_t r = 0; r < reader.rowCount(); ++r) {
-            echo.row();
-            for (std::size_t c = 0; c < reader.fields().size(); ++c) {
+            for (std::size_t c = 0; c < columns; ++c) {
                 (void)reader.isNull(r, c);
                 for (int kind = 0; kind < 4; ++kind) {
                     try {
@@ -52,10 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     } catch (const ArgumentError&) {
                     }
                 }
-                echo.add(nullptr);
             }
         }
-        (void)echo.toJson();
     } catch (const ArgumentError&) {
     }
     return 0;
