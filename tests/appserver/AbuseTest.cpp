@@ -194,6 +194,9 @@ TEST_P(Abuse, ConnectionsBeyondTheLimitWaitForAFreeOne) {
 }
 
 TEST_P(Abuse, RunningOutOfFileDescriptorsPausesTheListenerInsteadOfSpinning) {
+#ifdef EVOLCUSTO_SANITIZED_SERVER
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own (it probes memory through a pipe)";
+#endif
     start();
     // A server whose process may hold few descriptors (the limit is inherited through exec).
     rlimit old{};
