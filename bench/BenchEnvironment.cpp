@@ -136,6 +136,10 @@ void BenchEnvironment::startServer() {
     m_port = static_cast<unsigned short>(m_server->port());
 }
 
+int BenchEnvironment::serverPid() const {
+    return m_server ? static_cast<int>(m_server->pid()) : -1;
+}
+
 void BenchEnvironment::logIn() {
     testsupport::RpcClient client("127.0.0.1", m_port);
     m_token = client.login(m_operator, m_password).token;

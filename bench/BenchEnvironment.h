@@ -40,6 +40,10 @@ public:
     unsigned short port() const { return m_port; }
     const std::string& token() const { return m_token; }
     const std::string& operatorCode() const { return m_operator; }
+    /// The bench operator's password (the soak logs in again as part of its mix).
+    const std::string& password() const { return m_password; }
+    /// The running server's process id (the soak reads its memory).
+    int serverPid() const;
     const BenchCases& cases() const { return m_cases; }
 
 private:

@@ -39,6 +39,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The database cannot take writes any more: its SQLite file was deleted, replaced by another file or made
+/// read-only while in use. The message is meant for the user (Portuguese) and names what happened.
+class UnavailableError : public Error {
+public:
+    using Error::Error;
+};
+
 /// Rows of a query, fully read.
 struct Result {
     std::vector<std::string> columns;
@@ -80,6 +87,10 @@ public:
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
     /// Runs several statements separated by semicolons, without parameters (schema scripts).
     virtual void executeScript(std::string_view sql) = 0;
+
+    /// Throws UnavailableError when writes could not reach the database the connection was opened on
+    /// (SQLite: the file is gone, replaced, or read-only). begin() checks it too.
+    virtual void checkWritable() {}
 
     virtual void begin() = 0;
     virtual void commit() = 0;

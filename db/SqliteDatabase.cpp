@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -131,9 +137,18 @@ private:
 
 } // namespace
 
-SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
+SqliteDatabase::SqliteDatabase(const std::string& path, bool create) : m_path(path) {
     if (!create && !std::filesystem::exists(path))
         throw Error("banco de dados não encontrado: " + path);
+    if (create) {
+        // Made here, owner-only, rather than by SQLite with the umask's 0644; its -wal and -shm files
+        // take the same mode from it. An existing file keeps its mode.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+        else if (errno != EEXIST)
+            throw Error("não foi possível criar o banco de dados " + path + ": " + std::strerror(errno));
+    }
     configureSqliteOnce();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
@@ -153,6 +168,28 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool create) {
         m_db = nullptr;
         throw Error("não foi possível abrir o banco de dados " + path + ": " + e.what());
     }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        m_device = static_cast<unsigned long long>(st.st_dev);
+        m_inode = static_cast<unsigned long long>(st.st_ino);
+    }
+}
+
+void SqliteDatabase::checkWritable() {
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0)
+        throw UnavailableError("Banco de dados indisponível: o arquivo do banco foi apagado enquanto o "
+                               "servidor o usava. Nada foi gravado; avise o suporte.");
+    if (static_cast<unsigned long long>(st.st_dev) != m_device ||
+        static_cast<unsigned long long>(st.st_ino) != m_inode)
+        throw UnavailableError("Banco de dados indisponível: o arquivo do banco foi substituído por outro "
+                               "enquanto o servidor o usava. Nada foi gravado; reinicie o servidor.");
+    // Mode bits as well as access(): a superuser may write anywhere, but a file someone made read-only
+    // is meant to be left alone.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(m_path.c_str(), W_OK) != 0 ||
+        sqlite3_db_readonly(m_db, "main") == 1)
+        throw UnavailableError("Banco de dados indisponível: o arquivo do banco está somente leitura. "
+                               "Nada foi gravado; avise o suporte.");
 }
 
 SqliteDatabase::~SqliteDatabase() {
@@ -194,6 +231,7 @@ void SqliteDatabase::executeScript(std::string_view sql) {
 // IMMEDIATE takes the write lock up front, so two writers wait on the busy timeout instead of one of them
 // failing with a deadlock when it upgrades a read transaction.
 void SqliteDatabase::begin() {
+    checkWritable();
     executeScript("BEGIN IMMEDIATE");
     m_failedInTransaction = false;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The SQLite backend: one connection to one file, with foreign keys on, the WAL journal (the server's
 // workers write while the client reads) and a busy timeout instead of immediate "database is locked".
+// A file it creates is readable by its owner only (0600): it holds password hashes. Before each write
+// transaction it checks that the file it opened is still there, still the one at its path and writable,
+// so that writes never go, reported as success, into a deleted or replaced file.
 
 #include "db/Database.h"
 
@@ -23,6 +26,7 @@ public:
     Result query(std::string_view sql, const Params& params) override;
     std::unique_ptr<Statement> prepare(std::string_view sql) override;
     void executeScript(std::string_view sql) override;
+    void checkWritable() override;
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -31,6 +35,8 @@ private:
     /// The prepared statement for `sql` on this connection, made on first use.
     Statement& cached(std::string_view sql);
 
+    std::string m_path;
+    unsigned long long m_device = 0, m_inode = 0; // the file opened: a different one at m_path is not ours
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
     bool m_failedInTransaction = false; // a statement failed since begin()

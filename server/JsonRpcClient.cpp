@@ -1,6 +1,8 @@
 #include "server/JsonRpcClient.h"
 #include "server/ServerError.h"
 
+#include <algorithm>
+
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -196,7 +198,8 @@ QJsonValue resultOf(QNetworkReply& reply, const QString& address, const QString&
 
     if (isRpc && answer.value("error").isObject()) {
         const QJsonObject error = answer.value("error").toObject();
-        throw rpcError(address, error.value("code").toInt(), error.value("message").toString());
+        throw rpcError(address, error.value("code").toInt(),
+                       JsonRpcClient::cleanServerText(error.value("message").toString()));
     }
     if (status != 200)
         throw httpError(address, status, method);
@@ -296,6 +299,31 @@ QNetworkRequest JsonRpcClient::httpRequest() const {
     return request;
 }
 
+QString JsonRpcClient::cleanServerText(const QString& text, int maxChars) {
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), maxChars + 1));
+    bool space = false;
+    for (const QChar c : text) {
+        const auto category = c.category();
+        const bool blank = c.isSpace() || category == QChar::Other_Control || category == QChar::Other_Format ||
+                           category == QChar::Other_Surrogate || category == QChar::Other_NotAssigned ||
+                           category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+        if (blank) {
+            space = !out.isEmpty();
+            continue;
+        }
+        if (space)
+            out += QLatin1Char(' ');
+        space = false;
+        if (out.size() >= maxChars) {
+            out += QChar(0x2026); // …
+            break;
+        }
+        out += c;
+    }
+    return out;
+}
+
 QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) {
     refuseWhileBusy();
     const std::shared_ptr<bool> alive = m_alive;
@@ -308,6 +336,21 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
     LocalWait wait;
     connect(reply.data(), &QNetworkReply::finished, wait.quitter(), &QEventLoop::quit);
     connect(reply.data(), &QObject::destroyed, wait.quitter(), &QEventLoop::quit);
+    // An endless or huge answer would otherwise be held whole in memory until it ends. The read buffer
+    // makes the network thread stop reading just past the limit; every arrival (readyRead, which unlike
+    // the progress signal is not rate-limited) and an announced length over the limit abort the reply.
+    bool tooLarge = false;
+    const qint64 maxAnswer = m_maxAnswerBytes;
+    reply->setReadBufferSize(maxAnswer + 1);
+    auto checkSize = [&tooLarge, &reply, maxAnswer] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (!tooLarge && (reply->bytesAvailable() > maxAnswer || announced > maxAnswer)) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
+    connect(reply.data(), &QNetworkReply::metaDataChanged, wait.quitter(), checkSize);
+    connect(reply.data(), &QNetworkReply::readyRead, wait.quitter(), checkSize);
     wait.run(
         m_timeoutMs, [&] { return reply->isFinished(); }, alive);
 
@@ -319,6 +362,12 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
     });
     if (wait.timedOut() && !reply->isFinished())
         throw callTimeoutError(address(), method, m_timeoutMs);
+    if (tooLarge)
+        throw ServerError(ServerError::Kind::Protocol, 0,
+                          QStringLiteral("O servidor de custos em %1 mandou uma resposta grande demais a %2 (o "
+                                         "limite é de %3 bytes).")
+                              .arg(address(), method)
+                              .arg(m_maxAnswerBytes));
     return resultOf(*reply, address(), method, id);
 }
 

@@ -2,7 +2,8 @@
 // JSON-RPC 2.0 over HTTP/1.1 (keep-alive) to one endpoint of the cost server.
 // call() is synchronous to the caller: it posts the request and waits in a local QEventLoop that excludes
 // user input, so the screen keeps painting and timers run. One call at a time: a call made while another
-// waits throws ServerError(Kind::Busy) and sends nothing. Every failure is a ServerError.
+// waits throws ServerError(Kind::Busy) and sends nothing. Every failure is a ServerError. Answers are capped
+// in size, and the server's error texts are cleaned before they reach a message (cleanServerText).
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -44,6 +45,17 @@ public:
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
 
+    // The largest answer body taken in; a longer one (or one announced longer) is cut off and the call
+    // fails with ServerError(Kind::Protocol). The default is twice the server's own default limit.
+    static constexpr qint64 kDefaultMaxAnswerBytes = 64 * 1024 * 1024;
+    void setMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
+
+    // A text from the server made fit to be shown or printed: control and formatting characters (terminal
+    // escapes, CR/LF, bidirectional overrides) become spaces, runs of spaces one, and at most `maxChars`
+    // characters are kept.
+    static QString cleanServerText(const QString& text, int maxChars = 500);
+
     // The result of the call, or a ServerError.
     QJsonValue call(const QString& method, const QJsonArray& params);
 
@@ -63,6 +75,7 @@ private:
     QString m_path;
     QString m_token;
     int m_timeoutMs = 60000;
+    qint64 m_maxAnswerBytes = kDefaultMaxAnswerBytes;
     bool m_tls = false;
     QList<QSslCertificate> m_caCertificates;
     bool m_busy = false;

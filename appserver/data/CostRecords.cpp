@@ -52,9 +52,23 @@ void replaceProductCosts(db::Database& db, const std::string& session, const std
 
 std::int64_t deleteCostRecords(db::Database& db, const std::string& session, const std::string& branch,
                                const std::optional<std::string>& product) {
-    if (product)
-        return db.execute(kDelete, {session, branch, *product});
-    return db.execute("DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ?", {session, branch});
+    // In a transaction like every write, so that it too is checked against a vanished database file.
+    db::Transaction tx(db);
+    const std::int64_t n =
+        product ? db.execute(kDelete, {session, branch, *product})
+                : db.execute("DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ?", {session, branch});
+    tx.commit();
+    return n;
+}
+
+std::int64_t deleteEndedSessionRecords(db::Database& db, const std::string& firstLiveSessionId,
+                                       std::size_t sessionIdLength) {
+    db::Transaction tx(db);
+    const std::int64_t n =
+        db.execute("DELETE FROM CUSTOREC WHERE NRSESSAO < ? OR length(NRSESSAO) <> ?",
+                   {firstLiveSessionId, static_cast<std::int64_t>(sessionIdLength)});
+    tx.commit();
+    return n;
 }
 
 } // namespace evolcusto::appserver::data

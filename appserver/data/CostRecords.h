@@ -36,4 +36,10 @@ void replaceProductCosts(db::Database& db, const std::string& session, const std
 std::int64_t deleteCostRecords(db::Database& db, const std::string& session, const std::string& branch,
                                const std::optional<std::string>& product);
 
+/// Removes the rows of every session that has ended: session ids begin with their expiry, so those sort
+/// before `firstLiveSessionId` (session::TokenSigner::expiredBefore); ids of another length come from an
+/// older server, whose tokens are no longer accepted. Returns how many rows went.
+std::int64_t deleteEndedSessionRecords(db::Database& db, const std::string& firstLiveSessionId,
+                                       std::size_t sessionIdLength);
+
 } // namespace evolcusto::appserver::data

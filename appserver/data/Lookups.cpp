@@ -87,6 +87,10 @@ std::optional<engine::Day> firstMovementDay(db::Database& db, const std::string&
     return dayOf(r.rows[0][0], "MOVESTOQUE.DTMOVIMENTO");
 }
 
+bool branchExists(db::Database& db, const std::string& branch) {
+    return !db.query("SELECT 1 FROM FILIAL WHERE CDFILIAL = ?", {branch}).empty();
+}
+
 bool manualExists(db::Database& db, const std::string& branch, const std::string& airline,
                   const std::string& manual) {
     return !db.query("SELECT 1 FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ?",

@@ -43,6 +43,9 @@ std::vector<LegRow> readLegs(db::Database& db, const std::string& branch, const 
 /// The day of the branch's first stock movement, if it has any.
 std::optional<engine::Day> firstMovementDay(db::Database& db, const std::string& branch);
 
+/// True when FILIAL holds the branch.
+bool branchExists(db::Database& db, const std::string& branch);
+
 /// True when the branch has the manual for the airline.
 bool manualExists(db::Database& db, const std::string& branch, const std::string& airline,
                   const std::string& manual);

@@ -8,6 +8,9 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace evolcusto::appserver::jsonrpc {
 
 using logging::CallLog;
@@ -26,7 +29,10 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
+// A number id must be one JSON can carry back: 1e400 parses as infinity, which has no JSON form.
 bool validId(const json::value& id) {
+    if (id.is_double())
+        return std::isfinite(id.get_double());
     return id.is_string() || id.is_number() || id.is_null();
 }
 
@@ -52,19 +58,24 @@ std::string_view bearerToken(std::string_view authorization) {
 } // namespace
 
 // The token of one HTTP request, checked at most once however many calls its batch holds.
+// The token of one HTTP request, checked at most once however many calls its batch holds; and how many
+// Logins the request has asked for so far.
 struct Dispatcher::Caller {
     std::string_view authorization;
+    const std::string& address;
     std::optional<TokenSigner::Verified> verified;
+    std::optional<bool> current; // the token's stamp matches the operator's row
+    std::size_t logins = 0;
 };
 
 Dispatcher::Dispatcher(const MethodTable& methods, const LoginService& login, const TokenSigner& signer,
-                       CallLog& log)
-    : m_methods(methods), m_login(login), m_signer(signer), m_log(log) {}
+                       CallLog& log, DispatchLimits limits)
+    : m_methods(methods), m_login(login), m_signer(signer), m_log(log), m_limits(limits) {}
 
 // Body and authorization come from one net::RpcRequest, named at the one call.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::optional<std::string> Dispatcher::handle(std::string_view body, std::string_view authorization,
-                                              db::Database& db) const {
+                                              db::Database& db, const std::string& clientAddress) const {
     const auto started = SteadyClock::now();
     boost::system::error_code ec;
     json::value request = json::parse(body, ec);
@@ -73,13 +84,33 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, std::string
         return errorBody(errc::parseError, "Requisição inválida: o corpo não é JSON.");
     }
 
-    Caller caller{authorization, std::nullopt};
+    Caller caller{authorization, clientAddress, std::nullopt, std::nullopt, 0};
+    // Each reply is written out as soon as it is made, so a batch holds one reply in memory at a time; one
+    // that would take the answer past its limit is replaced by an error saying so.
+    std::string out;
+    std::size_t answered = 0;
+    auto append = [&](json::value reply) {
+        std::string text = json::serialize(reply);
+        const std::size_t room = m_limits.maxAnswerBytes - std::min(m_limits.maxAnswerBytes, out.size() + 2);
+        if (text.size() > room) {
+            const json::value* id = reply.as_object().if_contains("id");
+            m_log.call("-", {}, errc::argument, "resposta grande demais");
+            text = json::serialize(errorObject(
+                id ? *id : json::value(), errc::argument,
+                "Resposta grande demais: passaria do limite de " + std::to_string(m_limits.maxAnswerBytes) +
+                    " bytes. Reduza o período ou divida o pedido."));
+        }
+        out += answered++ ? "," : "";
+        out += text;
+    };
+
     if (!request.is_array()) {
         bool answer = true;
         json::value reply = call(request, caller, db, answer);
         if (!answer)
             return std::nullopt;
-        return json::serialize(reply);
+        append(std::move(reply));
+        return out;
     }
 
     const auto& batch = request.get_array();
@@ -87,16 +118,23 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, std::string
         m_log.call("-", SteadyClock::now() - started, errc::invalidRequest);
         return errorBody(errc::invalidRequest, "Requisição inválida: lote vazio.");
     }
-    json::array replies;
+    if (batch.size() > m_limits.maxBatchCalls) {
+        m_log.call("-", SteadyClock::now() - started, errc::invalidRequest, "lote grande demais");
+        return errorBody(errc::invalidRequest, "Requisição inválida: lote de " + std::to_string(batch.size()) +
+                                                   " chamadas; o limite é de " +
+                                                   std::to_string(m_limits.maxBatchCalls) + ".");
+    }
+    out = "[";
     for (const auto& item : batch) {
         bool answer = true;
         json::value reply = call(item, caller, db, answer);
         if (answer)
-            replies.push_back(std::move(reply));
+            append(std::move(reply));
     }
-    if (replies.empty())
+    if (answered == 0)
         return std::nullopt;
-    return json::serialize(replies);
+    out += "]";
+    return out;
 }
 
 json::value Dispatcher::call(const json::value& request, Caller& caller, db::Database& db,
@@ -132,6 +170,10 @@ json::value Dispatcher::call(const json::value& request, Caller& caller, db::Dat
     } catch (const RpcError& e) {
         code = e.code;
         message = e.what();
+    } catch (const db::UnavailableError& e) {
+        code = errc::internal;
+        message = e.what();
+        detail = e.what();
     } catch (const std::exception& e) {
         code = errc::internal;
         message = kGenericInternal;
@@ -150,8 +192,15 @@ json::value Dispatcher::call(const json::value& request, Caller& caller, db::Dat
 
 json::value Dispatcher::run(std::string_view name, const json::array& params, Caller& caller,
                             db::Database& db) const {
-    if (name == "Login")
-        return m_login.login(db, params);
+    if (name == "Login") {
+        // Each password check is slow on purpose: a request may ask for only so many of them.
+        return m_login.login(db, params, caller.address, [&] {
+            if (++caller.logins > m_limits.maxLoginsPerRequest)
+                throw RpcError(errc::invalidRequest, "Requisição inválida: no máximo " +
+                                                         std::to_string(m_limits.maxLoginsPerRequest) +
+                                                         " Login por requisição.");
+        });
+    }
 
     const Method* method = m_methods.find(name);
     if (!method)
@@ -171,7 +220,15 @@ json::value Dispatcher::run(std::string_view name, const json::array& params, Ca
         throw AuthError("Sessão inválida: entre no sistema de novo.");
     }
 
-    CallContext ctx{caller.verified->session, db};
+    // Deleting the operator, binding it to another branch or changing its password ends its sessions.
+    if (!caller.current) {
+        const auto stamp = m_login.operatorStamp(db, caller.verified->session.operatorCode);
+        caller.current = stamp && *stamp == caller.verified->session.operatorStamp;
+    }
+    if (!*caller.current)
+        throw AuthError("Sessão encerrada: o cadastro do operador mudou. Entre no sistema de novo.");
+
+    CallContext ctx{caller.verified->session, db, m_limits.call};
     return (*method)(ctx, params);
 }
 

@@ -4,12 +4,17 @@
 // runs. This is the one place where exceptions become JSON-RPC errors: RpcError keeps its code and message,
 // anything else becomes 1004 with a generic message and its text goes to the log only.
 // Runs on a worker thread; the caller passes that thread's database connection.
+// Bounds (DispatchLimits): calls per batch, Logins per request (each is a deliberate slow hash check), the
+// size of the answer, and what one call may compute (seam::CallLimits). A token is checked once per
+// request, signature first, then against the operator's current row.
 
 #include "appserver/logging/CallLog.h"
+#include "appserver/seam/CallContext.h"
 #include "appserver/seam/MethodTable.h"
 #include "appserver/session/Login.h"
 #include "appserver/session/TokenSigner.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,14 +25,22 @@ class Database;
 
 namespace evolcusto::appserver::jsonrpc {
 
+struct DispatchLimits {
+    std::size_t maxBatchCalls = 100;
+    std::size_t maxLoginsPerRequest = 1;
+    std::size_t maxAnswerBytes = 32 * 1024 * 1024;
+    seam::CallLimits call;
+};
+
 class Dispatcher {
 public:
     Dispatcher(const seam::MethodTable& methods, const session::LoginService& login,
-               const session::TokenSigner& signer, logging::CallLog& log);
+               const session::TokenSigner& signer, logging::CallLog& log, DispatchLimits limits = {});
 
-    /// The answer body, or nullopt when the body held only notifications.
+    /// The answer body, or nullopt when the body held only notifications. `clientAddress`: the peer's IP
+    /// address, for the login throttle and its log lines.
     std::optional<std::string> handle(std::string_view body, std::string_view authorization,
-                                      db::Database& db) const;
+                                      db::Database& db, const std::string& clientAddress = "-") const;
 
     static constexpr std::string_view kGenericInternal =
         "Falha interna no servidor de custos. Tente de novo; se persistir, avise o suporte.";
@@ -43,6 +56,7 @@ private:
     const session::LoginService& m_login;
     const session::TokenSigner& m_signer;
     logging::CallLog& m_log;
+    DispatchLimits m_limits;
 };
 
 } // namespace evolcusto::appserver::jsonrpc

@@ -77,6 +77,37 @@ const std::map<std::string, Setter>& setters() {
          [](Settings& s, const std::string& v) { s.ioThreads = number("io_threads", v, 1, 256); }},
         {"worker_threads",
          [](Settings& s, const std::string& v) { s.workerThreads = number("worker_threads", v, 1, 256); }},
+        {"max_range_days",
+         [](Settings& s, const std::string& v) { s.maxRangeDays = number("max_range_days", v, 1, 36600); }},
+        {"max_answer_bytes",
+         [](Settings& s, const std::string& v) {
+             s.maxAnswerBytes = number("max_answer_bytes", v, 64 * 1024, 1ull << 31);
+         }},
+        {"max_batch_calls",
+         [](Settings& s, const std::string& v) { s.maxBatchCalls = number("max_batch_calls", v, 1, 100000); }},
+        {"max_logins_per_request",
+         [](Settings& s, const std::string& v) {
+             s.maxLoginsPerRequest = number("max_logins_per_request", v, 1, 100);
+         }},
+        {"max_connections",
+         [](Settings& s, const std::string& v) { s.maxConnections = number("max_connections", v, 1, 1000000); }},
+        {"login_free_failures",
+         [](Settings& s, const std::string& v) {
+             s.loginFreeFailures = static_cast<unsigned>(number("login_free_failures", v, 1, 1000));
+         }},
+        {"login_free_failures_per_address",
+         [](Settings& s, const std::string& v) {
+             s.loginFreeFailuresPerAddress =
+                 static_cast<unsigned>(number("login_free_failures_per_address", v, 1, 100000));
+         }},
+        {"login_max_delay_seconds",
+         [](Settings& s, const std::string& v) {
+             s.loginMaxDelay = std::chrono::seconds(number("login_max_delay_seconds", v, 1, 86400));
+         }},
+        {"session_cleanup_seconds",
+         [](Settings& s, const std::string& v) {
+             s.sessionCleanupInterval = std::chrono::seconds(number("session_cleanup_seconds", v, 1, 86400));
+         }},
     };
     return table;
 }
@@ -198,7 +229,10 @@ std::string usage() {
            "       [--token-key-file ARQ] [--tls-cert-file CERT.pem --tls-key-file CHAVE.pem]\n"
            "       [--session-seconds N] [--max-body-bytes N]\n"
            "       [--read-timeout-seconds N] [--write-timeout-seconds N] [--io-threads N] [--worker-threads "
-           "N]";
+           "N]\n"
+           "       [--max-range-days N] [--max-answer-bytes N] [--max-batch-calls N] [--max-logins-per-request N]\n"
+           "       [--max-connections N] [--login-free-failures N] [--login-free-failures-per-address N]\n"
+           "       [--login-max-delay-seconds N] [--session-cleanup-seconds N]";
 }
 
 } // namespace evolcusto::appserver::main

@@ -35,6 +35,16 @@ struct Settings {
     std::chrono::seconds writeTimeout{30};
     std::size_t ioThreads = 2;
     std::size_t workerThreads = 4;
+    // Bounds on what callers may ask (see docs/security.md).
+    std::size_t maxRangeDays = 3653;                // longest date range of one call: ten years
+    std::size_t maxAnswerBytes = 32 * 1024 * 1024;  // largest answer body
+    std::size_t maxBatchCalls = 100;                // calls in one batch
+    std::size_t maxLoginsPerRequest = 1;            // Login calls in one request (each is a slow hash check)
+    std::size_t maxConnections = 512;               // open client connections; more wait to be accepted
+    unsigned loginFreeFailures = 5;                 // failed logins of one operator before they are slowed
+    unsigned loginFreeFailuresPerAddress = 20;      // the same, per client address
+    std::chrono::seconds loginMaxDelay{300};        // the longest wait a failed login can impose
+    std::chrono::seconds sessionCleanupInterval{600}; // how often rows of ended sessions are removed
     bool help = false;
     bool checkConfig = false; // --check-config: check the settings and the database, start nothing
 

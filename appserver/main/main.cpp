@@ -6,6 +6,7 @@
 // `evolcusto-server --check-config ...` checks the settings, files and database instead (ConfigCheck.h).
 // Exit codes: 0 normal stop, 1 database or network failure at start, 2 bad settings or key.
 
+#include "appserver/data/CostRecords.h"
 #include "appserver/jsonrpc/Dispatcher.h"
 #include "appserver/jsonrpc/Wire.h"
 #include "appserver/logging/CallLog.h"
@@ -25,6 +26,7 @@
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <sodium.h>
 #include <systemd/sd-daemon.h>
@@ -59,10 +61,17 @@ void error(const std::string& text) {
     std::fprintf(stderr, "evolcusto-server: %s\n", text.c_str());
 }
 
-// The schema's presence is checked at start so that a wrong file fails now, not at the first login.
-void probeSchema(const std::string& location) {
+// The schema's presence is checked at start so that a wrong file fails now, not at the first login; so
+// is a database that could not take writes (an SQLite file made read-only). The rows of sessions that
+// ended while no server ran go now too.
+void probeSchema(const std::string& location, CallLog& log) {
     auto db = db::Database::open(location);
     db->query("SELECT CDOPERADOR FROM OPERADOR WHERE 1 = 0");
+    db->checkWritable();
+    const auto n = data::deleteEndedSessionRecords(*db, TokenSigner::expiredBefore(TokenSigner::Clock::now()),
+                                                   TokenSigner::kSessionIdLength);
+    if (n > 0)
+        log.note("removidas " + std::to_string(n) + " linhas de CUSTOREC de sessões encerradas");
 }
 
 // Every call the transport receives runs on a worker thread, with that thread's database connection; the
@@ -74,7 +83,7 @@ net::RequestHandler runOnWorkers(WorkerPool& pool, const Dispatcher& dispatcher,
             [&dispatcher, &log, request = std::move(request), reply = std::move(reply)](db::Database& db) {
                 net::RpcAnswer answer;
                 try {
-                    answer = dispatcher.handle(request.body, request.authorization, db);
+                    answer = dispatcher.handle(request.body, request.authorization, db, request.clientAddress);
                 } catch (const std::exception& e) {
                     log.note(std::string("falha ao responder: ") + e.what());
                     answer = jsonrpc::errorBody(seam::errc::internal, Dispatcher::kGenericInternal);
@@ -83,6 +92,56 @@ net::RequestHandler runOnWorkers(WorkerPool& pool, const Dispatcher& dispatcher,
             });
     };
 }
+
+// Every handler of the network threads runs inside ioc.run(): an exception one of them lets out (Beast
+// throws for some malformed input) is logged, drops only the connection whose handler it was (its state
+// goes with the handler), and the thread goes back to serving.
+void runGuarded(asio::io_context& ioc, CallLog& log) {
+    for (;;) {
+        try {
+            ioc.run();
+            return;
+        } catch (const std::exception& e) {
+            log.note(std::string("falha na rede, conexão descartada: ") + e.what());
+        } catch (...) {
+            log.note("falha na rede, conexão descartada: exceção desconhecida");
+        }
+    }
+}
+
+// Removes the rows of ended sessions now and then, on a worker like any call, so it waits its turn.
+class SessionSweeper {
+public:
+    SessionSweeper(asio::io_context& ioc, WorkerPool& pool, CallLog& log, std::chrono::seconds interval)
+        : m_timer(ioc), m_pool(pool), m_log(log), m_interval(interval) {}
+    void start() { arm(); }
+    void stop() { m_timer.cancel(); }
+
+private:
+    void arm() {
+        m_timer.expires_after(m_interval);
+        m_timer.async_wait([this](const boost::system::error_code& ec) {
+            if (ec)
+                return;
+            m_pool.post([this](db::Database& db) {
+                try {
+                    const auto n = data::deleteEndedSessionRecords(
+                        db, TokenSigner::expiredBefore(TokenSigner::Clock::now()), TokenSigner::kSessionIdLength);
+                    if (n > 0)
+                        m_log.note("removidas " + std::to_string(n) + " linhas de CUSTOREC de sessões encerradas");
+                } catch (const std::exception& e) {
+                    m_log.note(std::string("limpeza de CUSTOREC falhou: ") + e.what());
+                }
+            });
+            arm();
+        });
+    }
+
+    asio::steady_timer m_timer;
+    WorkerPool& m_pool;
+    CallLog& m_log;
+    std::chrono::seconds m_interval;
+};
 
 int serve(const Settings& settings) {
     std::optional<TokenSigner> signer;
@@ -104,9 +163,10 @@ int serve(const Settings& settings) {
         }
     }
 
+    CallLog log;
     std::unique_ptr<WorkerPool> pool;
     try {
-        probeSchema(settings.database);
+        probeSchema(settings.database, log);
         pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database);
     } catch (const std::exception& e) {
         error(std::string("não foi possível abrir o banco de dados: ") + e.what());
@@ -115,9 +175,17 @@ int serve(const Settings& settings) {
 
     MethodTable table;
     methods::registerCostMethods(table);
-    CallLog log;
-    LoginService login(*signer, settings.sessionLifetime);
-    Dispatcher dispatcher(table, login, *signer, log);
+    session::ThrottleSettings throttle;
+    throttle.freeFailuresPerOperator = settings.loginFreeFailures;
+    throttle.freeFailuresPerAddress = settings.loginFreeFailuresPerAddress;
+    throttle.maxDelay = settings.loginMaxDelay;
+    LoginService login(*signer, settings.sessionLifetime, log, throttle);
+    jsonrpc::DispatchLimits limits;
+    limits.maxBatchCalls = settings.maxBatchCalls;
+    limits.maxLoginsPerRequest = settings.maxLoginsPerRequest;
+    limits.maxAnswerBytes = settings.maxAnswerBytes;
+    limits.call.maxRangeDays = settings.maxRangeDays;
+    Dispatcher dispatcher(table, login, *signer, log, limits);
     workers::DatabaseHealth health(*pool, settings.database, log);
 
     asio::io_context ioc(static_cast<int>(settings.ioThreads));
@@ -126,7 +194,8 @@ int serve(const Settings& settings) {
         const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(settings.listenHost),
                                                settings.listenPort);
         server = std::make_unique<HttpServer>(
-            ioc, endpoint, HttpLimits{settings.maxBodyBytes, settings.readTimeout, settings.writeTimeout},
+            ioc, endpoint,
+            HttpLimits{settings.maxBodyBytes, settings.readTimeout, settings.writeTimeout, settings.maxConnections},
             runOnWorkers(*pool, dispatcher, log), log, tls,
             [&health](net::HealthReplyFn reply) { health.check(std::move(reply)); });
     } catch (const std::exception& e) {
@@ -136,14 +205,17 @@ int serve(const Settings& settings) {
         return 1;
     }
 
+    SessionSweeper sweeper(ioc, *pool, log, settings.sessionCleanupInterval);
     asio::signal_set signals(ioc, SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code& ec, int) {
         if (ec)
             return;
         sd_notify(0, "STOPPING=1");
         log.note("encerrando: não aceita novas conexões; termina as chamadas em andamento");
+        sweeper.stop();
         server->stop();
     });
+    sweeper.start();
 
     server->start();
     const auto bound = server->localEndpoint();
@@ -156,8 +228,8 @@ int serve(const Settings& settings) {
 
     std::vector<std::thread> io;
     for (std::size_t i = 1; i < settings.ioThreads; ++i)
-        io.emplace_back([&ioc] { ioc.run(); });
-    ioc.run();
+        io.emplace_back([&ioc, &log] { runGuarded(ioc, log); });
+    runGuarded(ioc, log);
     for (auto& t : io)
         t.join();
     pool->stop();

@@ -10,9 +10,16 @@ using seam::ArgumentError;
 using seam::FieldType;
 using seam::PacketWriter;
 
+std::size_t characterCount(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
 std::string exactCode(const Args& a, std::size_t i, std::string_view name, std::size_t width) {
     std::string s = a.code(i, name, width);
-    if (s.size() != width)
+    if (characterCount(s) != width)
         throw ArgumentError(static_cast<int>(i), name,
                             s.empty() ? "não informado"
                                       : "deve ter " + std::to_string(width) + " caracteres");
@@ -26,11 +33,16 @@ std::string requiredCode(const Args& a, std::size_t i, std::string_view name, st
     return s;
 }
 
-engine::DayRange dateRange(const Args& a, std::size_t iStart, std::size_t iEnd) {
+engine::DayRange dateRange(const Args& a, std::size_t iStart, std::size_t iEnd, std::size_t maxDays) {
     const engine::Day first = a.date(iStart, "data inicial");
     const engine::Day last = a.date(iEnd, "data final");
     a.dateOrder(iStart, iEnd);
-    return {first, last};
+    const engine::DayRange range{first, last};
+    if (range.size() > maxDays)
+        throw ArgumentError("Argumentos " + std::to_string(iStart) + " (data inicial) e " +
+                            std::to_string(iEnd) + " (data final): período de " + std::to_string(range.size()) +
+                            " dias; o limite é de " + std::to_string(maxDays) + " dias.");
+    return range;
 }
 
 bool allFlag(const Args& a, std::size_t i, std::string_view name) {

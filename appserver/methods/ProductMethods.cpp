@@ -53,7 +53,7 @@ boost::json::value getCusProd(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(4);
     const std::string product = requiredCode(a, 1, "produto", 10);
-    const engine::DayRange range = dateRange(a, 2, 3);
+    const engine::DayRange range = dateRange(a, 2, 3, ctx.limits.maxRangeDays);
     const std::string branch = exactCode(a, 4, "filial", 4);
     ctx.requireBranch(branch);
 
@@ -88,6 +88,8 @@ boost::json::value setCusProd(CallContext& ctx, const Params& p) {
     const std::string unit = a.text(5, "unidade", 10);
     const bool usable = a.boolean(6, "utilizar preço com aproveitamento");
     ctx.requireBranch(branch);
+    if (!data::branchExists(ctx.db, branch))
+        throw ArgumentError(2, "filial", "filial não cadastrada");
 
     const auto row = data::readProductRow(ctx.db, product);
     if (!row)
@@ -98,7 +100,7 @@ boost::json::value setCusProd(CallContext& ctx, const Params& p) {
 
     PacketWriter w = productPacket();
     std::vector<data::ProductCostRecord> records;
-    if (const auto span = spanOf(days)) {
+    if (const auto span = spanOf(days, ctx.limits.maxRangeDays)) {
         data::CostInputsReader reader(ctx.db, branch, *span);
         reader.addProduct(product);
         engine::ProductCoster coster(reader.inputs());

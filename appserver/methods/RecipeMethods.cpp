@@ -61,12 +61,12 @@ SetRecipeArgs parseSetArgs(const Args& a, const Session& session) {
     s.usable = a.boolean(6, "utilizar preço com aproveitamento");
     if (a.has(7)) {
         s.airline = a.code(7, "companhia", 4);
-        if (!s.airline.empty() && s.airline.size() != 4)
+        if (!s.airline.empty() && characterCount(s.airline) != 4)
             throw ArgumentError(7, "companhia", "deve ter 4 caracteres");
     }
     if (a.has(8)) {
         s.manual = a.code(8, "manual", 4);
-        if (!s.manual.empty() && s.manual.size() != 4)
+        if (!s.manual.empty() && characterCount(s.manual) != 4)
             throw ArgumentError(8, "manual", "deve ter 4 caracteres");
         if (!s.manual.empty() && s.airline.empty())
             throw ArgumentError(8, "manual", "informe também a companhia do manual");
@@ -80,7 +80,7 @@ boost::json::value getCustoReceita(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(3);
     const std::string branch = exactCode(a, 1, "filial", 4);
-    const engine::DayRange range = dateRange(a, 2, 3);
+    const engine::DayRange range = dateRange(a, 2, 3, ctx.limits.maxRangeDays);
     ctx.requireBranch(branch);
 
     PacketWriter w = recipePacket();
@@ -102,6 +102,8 @@ boost::json::value setCustoReceita(CallContext& ctx, const Params& p) {
     const std::vector<engine::Day> days = packetDays(packet);
     const SetRecipeArgs s = parseSetArgs(a, ctx.session);
     ctx.requireBranch(s.branch);
+    if (!data::branchExists(ctx.db, s.branch))
+        throw ArgumentError(2, "filial", "filial não cadastrada");
 
     const auto product = data::readProductRow(ctx.db, s.recipe);
     if (!product)
@@ -113,7 +115,7 @@ boost::json::value setCustoReceita(CallContext& ctx, const Params& p) {
 
     PacketWriter w = recipePacket();
     std::vector<data::RecipeCostRecord> records;
-    if (const auto span = spanOf(days)) {
+    if (const auto span = spanOf(days, ctx.limits.maxRangeDays)) {
         data::CostInputsReader reader(ctx.db, s.branch, *span);
         reader.addProduct(s.recipe);
         if (!s.airline.empty())

@@ -22,11 +22,16 @@ std::vector<engine::Day> packetDays(const PacketReader& packet) {
     return days;
 }
 
-std::optional<engine::DayRange> spanOf(const std::vector<engine::Day>& days) {
+std::optional<engine::DayRange> spanOf(const std::vector<engine::Day>& days, std::size_t maxDays) {
     if (days.empty())
         return std::nullopt;
     const auto [lo, hi] = std::minmax_element(days.begin(), days.end());
-    return engine::DayRange{*lo, *hi};
+    const engine::DayRange span{*lo, *hi};
+    if (span.size() > maxDays)
+        throw ArgumentError(1, "pacote",
+                            "datas de DTCUSTOAP cobrem " + std::to_string(span.size()) +
+                                " dias; o limite é de " + std::to_string(maxDays) + " dias");
+    return span;
 }
 
 } // namespace evolcusto::appserver::methods

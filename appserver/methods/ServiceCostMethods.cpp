@@ -59,7 +59,7 @@ boost::json::value getEmpresa(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(3);
     const std::string branch = exactCode(a, 1, "filial", 4);
-    const engine::DayRange range = dateRange(a, 2, 3);
+    const engine::DayRange range = dateRange(a, 2, 3, ctx.limits.maxRangeDays);
     ctx.requireBranch(branch);
 
     const auto loads = data::readKitchenLoads(ctx.db, branch, range);
@@ -75,7 +75,7 @@ boost::json::value getCustoCiaMa(CallContext& ctx, const Params& p) {
     a.expectCount(5);
     const std::string airline = exactCode(a, 1, "companhia", 4);
     const std::string manual = exactCode(a, 2, "manual", 4);
-    const engine::DayRange range = dateRange(a, 3, 4);
+    const engine::DayRange range = dateRange(a, 3, 4, ctx.limits.maxRangeDays);
     const std::string branch = exactCode(a, 5, "filial", 4);
     ctx.requireBranch(branch);
 
@@ -88,7 +88,7 @@ boost::json::value getServicoVooMa(CallContext& ctx, const Params& p) {
     const std::string airline = exactCode(a, 1, "companhia", 4);
     const std::string flight = requiredCode(a, 2, "vôo", 5);
     const std::string leg = exactCode(a, 3, "trecho", 4);
-    const engine::DayRange range = dateRange(a, 4, 5);
+    const engine::DayRange range = dateRange(a, 4, 5, ctx.limits.maxRangeDays);
     const std::string manual = exactCode(a, 6, "manual", 4);
     const std::string branch = exactCode(a, 7, "filial", 4);
     ctx.requireBranch(branch);
@@ -103,7 +103,7 @@ boost::json::value getCustoSeMa(CallContext& ctx, const Params& p) {
     const std::string service = requiredCode(a, 1, "serviço", 10);
     const std::string airline = exactCode(a, 2, "companhia", 4);
     const std::string manual = exactCode(a, 3, "manual", 4);
-    const engine::DayRange range = dateRange(a, 4, 5);
+    const engine::DayRange range = dateRange(a, 4, 5, ctx.limits.maxRangeDays);
     const std::string branch = exactCode(a, 6, "filial", 4);
     ctx.requireBranch(branch);
 

@@ -5,10 +5,12 @@
 #include "appserver/net/ServerShared.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace evolcusto::appserver::net {
 
@@ -37,7 +39,8 @@ void ServerShared::closeAll() {
 class HttpServer::Listener : public std::enable_shared_from_this<Listener> {
 public:
     Listener(asio::io_context& ioc, const tcp::endpoint& endpoint, std::shared_ptr<ServerShared> shared)
-        : m_ioc(ioc), m_acceptor(asio::make_strand(ioc)), m_shared(std::move(shared)) {
+        : m_ioc(ioc), m_acceptor(asio::make_strand(ioc)), m_pause(m_acceptor.get_executor()),
+          m_shared(std::move(shared)) {
         m_acceptor.open(endpoint.protocol());
         m_acceptor.set_option(asio::socket_base::reuse_address(true));
         m_acceptor.bind(endpoint);
@@ -52,19 +55,60 @@ public:
         asio::dispatch(m_acceptor.get_executor(), [self = shared_from_this()] {
             beast::error_code ec;
             self->m_acceptor.close(ec);
+            self->m_pause.cancel();
         });
     }
 
 private:
+    // While the connections are at their limit, or the process is out of file descriptors, the listener
+    // waits this long before it looks again: the clients wait in the listen queue meanwhile.
+    static constexpr std::chrono::milliseconds kFullPause{50};
+    static constexpr std::chrono::milliseconds kOutOfDescriptorsPause{500};
+
     void do_accept() {
+        if (m_shared->live.load() >= m_shared->limits.maxConnections) {
+            if (!m_full)
+                m_shared->log.note("limite de " + std::to_string(m_shared->limits.maxConnections) +
+                                   " conexões atingido: novas conexões aguardam");
+            m_full = true;
+            return pause(kFullPause);
+        }
+        m_full = false;
         // Each connection gets its own strand: its handlers never run concurrently.
         m_acceptor.async_accept(asio::make_strand(m_ioc),
                                 beast::bind_front_handler(&Listener::on_accept, shared_from_this()));
     }
 
+    void pause(std::chrono::milliseconds howLong) {
+        m_pause.expires_after(howLong);
+        m_pause.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec && !self->m_shared->stopping && self->m_acceptor.is_open())
+                self->do_accept();
+        });
+    }
+
+    // Compared by value in the system category: no error_condition (whose virtual comparison the
+    // sanitizer build cannot follow across Boost's header-only categories).
+    static bool outOfResources(beast::error_code ec) {
+        const int v = ec.value();
+        return ec.category() == boost::system::system_category() &&
+               (v == EMFILE || v == ENFILE || v == ENOBUFS || v == ENOMEM);
+    }
+
     void on_accept(beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !m_acceptor.is_open())
             return;
+        if (ec && outOfResources(ec)) {
+            // Accepting again at once would fail again at once: one log line, then a pause.
+            if (!m_starved)
+                m_shared->log.note("conexão recusada: " + ec.message() + "; nova tentativa em " +
+                                   std::to_string(kOutOfDescriptorsPause.count()) + " ms");
+            m_starved = true;
+            if (!m_shared->stopping)
+                pause(kOutOfDescriptorsPause);
+            return;
+        }
+        m_starved = false;
         if (ec) {
             m_shared->log.note("conexão recusada: " + ec.message());
         } else if (!m_shared->stopping) {
@@ -85,7 +129,10 @@ private:
 
     asio::io_context& m_ioc;
     tcp::acceptor m_acceptor;
+    asio::steady_timer m_pause;
     std::shared_ptr<ServerShared> m_shared;
+    bool m_full = false;    // at the connection limit (logged once per episode)
+    bool m_starved = false; // out of file descriptors (logged once per episode)
 };
 
 HttpServer::HttpServer(asio::io_context& ioc, const tcp::endpoint& endpoint, HttpLimits limits,

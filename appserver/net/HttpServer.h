@@ -9,7 +9,11 @@
 // {"status":"unavailable"} when false; without a handler the path is unknown like any other.
 // With a TLS context the listener speaks HTTPS only: the handshake runs under the read deadline, and a
 // client that fails it (plain HTTP, TLS below 1.2, silence) is disconnected without touching the others.
-// stop(): no new connections, idle ones closed, calls in flight still answered (then closed).
+// stop(): no new connections, idle ones closed, calls in flight still answered (then closed), and a request
+// that had begun to arrive given a few seconds to arrive whole and be answered.
+// Bounds: the connections open at once (HttpLimits::maxConnections); when the process runs out of file
+// descriptors the listener pauses before accepting again instead of spinning. What one connection buffers
+// (headers, chunk trailers) is capped at kMaxBufferedBytes: a longer header or trailer is a 400.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -32,6 +36,7 @@ namespace evolcusto::appserver::net {
 struct RpcRequest {
     std::string body;
     std::string authorization; // the Authorization header as sent, empty when absent
+    std::string clientAddress = "-"; // the peer's IP address (for the login throttle and its log lines)
 };
 
 /// The answer body; nullopt when there is nothing to answer (only notifications: HTTP 204).
@@ -52,9 +57,12 @@ struct HttpLimits {
     std::size_t maxBodyBytes = std::size_t{16} * 1024 * 1024;
     std::chrono::seconds readTimeout{30};
     std::chrono::seconds writeTimeout{30};
+    /// Open connections; while this many are open, new ones wait in the listen queue.
+    std::size_t maxConnections = 512;
 };
 
 inline constexpr const char* kRpcEndpoint = "/rpc/Vtr51400.rdmEvolCusto";
+inline constexpr std::size_t kMaxBufferedBytes = 64 * 1024;
 
 struct ServerShared;
 

@@ -23,6 +23,8 @@ constexpr std::size_t kReadBufferBytes = std::size_t{64} * 1024;
 // How long a connection being closed after an error keeps draining what the client still sends, so that
 // the client reads our answer instead of a reset.
 constexpr std::chrono::seconds kLinger{2};
+// How long a stop waits for a request that had begun to arrive on an otherwise idle connection.
+constexpr std::chrono::seconds kStopGrace{3};
 
 std::string_view pathOf(beast::string_view target) {
     std::string_view t(target.data(), target.size());
@@ -45,8 +47,25 @@ Stream HttpSession<Stream>::makeStream(asio::ip::tcp::socket&& socket, const Ser
 
 template <class Stream>
 HttpSession<Stream>::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<ServerShared> shared)
-    : m_stream(makeStream(std::move(socket), *shared)), m_shared(std::move(shared)) {
+    : m_stream(makeStream(std::move(socket), *shared)), m_buffer(kMaxBufferedBytes),
+      m_stopGrace(m_stream.get_executor()), m_shared(std::move(shared)) {
     m_buffer.reserve(kReadBufferBytes);
+    ++m_shared->live;
+    beast::error_code ec;
+    const auto peer = tcp().socket().remote_endpoint(ec);
+    m_address = ec ? std::string("-") : peer.address().to_string();
+}
+
+template <class Stream> HttpSession<Stream>::~HttpSession() {
+    --m_shared->live;
+}
+
+template <class Stream> bool HttpSession<Stream>::requestStarted() {
+    if (m_buffer.size() > 0 || (m_parser && m_parser->got_some()))
+        return true;
+    beast::error_code ec;
+    const std::size_t waiting = tcp().socket().available(ec);
+    return !ec && waiting > 0;
 }
 
 template <class Stream> void HttpSession<Stream>::run() {
@@ -75,8 +94,17 @@ template <class Stream> void HttpSession<Stream>::on_handshake(beast::error_code
 
 template <class Stream> void HttpSession<Stream>::closeIfIdle() {
     asio::dispatch(m_stream.get_executor(), [self = this->shared_from_this()] {
-        if (!self->m_busy)
-            self->do_close();
+        if (self->m_busy)
+            return; // answered, then closed (send() sees the stop)
+        if (!self->requestStarted())
+            return self->do_close();
+        // A request has begun to arrive: it gets a short grace to arrive whole and be answered; a client
+        // that sends half a request and stalls does not hold the stop back longer than that.
+        self->m_stopGrace.expires_after(kStopGrace);
+        self->m_stopGrace.async_wait([self](beast::error_code ec) {
+            if (!ec && !self->m_busy)
+                self->do_close();
+        });
     });
 }
 
@@ -194,7 +222,7 @@ template <class Stream> bool HttpSession<Stream>::acceptable(bool closeAfterErro
 template <class Stream> void HttpSession<Stream>::dispatch(Request req) {
     const bool keepAlive = req.keep_alive();
     const unsigned version = req.version();
-    RpcRequest call{std::move(req.body()), std::string(req[http::field::authorization])};
+    RpcRequest call{std::move(req.body()), std::string(req[http::field::authorization]), m_address};
     // The work guard keeps the io_context running (and so the process alive through a shutdown) until the
     // answer is written: a call in flight is always answered.
     m_shared->handler(std::move(call), [self = this->shared_from_this(), keepAlive, version,

@@ -1,11 +1,13 @@
 #pragma once
 // One client connection (internal to net/), over plain TCP or over TLS: the same code runs on both, the
 // stream type being the template parameter. Runs entirely on its strand: (TLS: the handshake, under the
-// read deadline,) read a request, hand it to the request handler, write its answer, read the next. `m_busy`
-// is true from the end of a read to the end of the write, so a shutdown closes only connections that are
-// waiting for a request (or still in their handshake).
+// read deadline,) read a request, hand it to the request handler, write its answer, read the next. `m_busy` is
+// true from the end of a read to the end of the write, so a shutdown closes only connections that are
+// waiting for a request (or still in their handshake) and have received nothing of the next one: a request
+// that has (partly) arrived gets a few seconds (kStopGrace) to arrive whole and is answered.
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -32,6 +34,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
 public:
     /// A TLS session takes its context from `shared`, which then must have one.
     HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<ServerShared> shared);
+    ~HttpSession() override;
 
     void run();
     void closeIfIdle() override;
@@ -67,13 +70,17 @@ private:
     void drain();
     void on_linger(boost::beast::error_code ec, std::size_t);
     void fail(boost::beast::error_code ec, const char* what);
+    /// True when some of a request has arrived (in our buffer or still in the socket's).
+    bool requestStarted();
 
     Stream m_stream;
     boost::beast::flat_buffer m_buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     std::optional<Response> m_response;
+    boost::asio::steady_timer m_stopGrace;
     boost::beast::http::response<boost::beast::http::empty_body> m_continue;
     std::shared_ptr<ServerShared> m_shared;
+    std::string m_address; // the peer's IP address
     std::string m_discard;
     bool m_busy = false;
     bool m_closed = false;

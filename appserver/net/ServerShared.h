@@ -13,6 +13,12 @@ namespace evolcusto::appserver::net {
 class Connection;
 
 struct ServerShared {
+    // Spelled out: clang 14 (the fuzz and sanitizer build) has no parenthesised aggregate initialisation.
+    ServerShared(boost::asio::io_context& ioc, HttpLimits limits, std::shared_ptr<boost::asio::ssl::context> tls,
+                 RequestHandler handler, logging::CallLog& log, HealthHandler health)
+        : ioc(ioc), limits(limits), tls(std::move(tls)), handler(std::move(handler)), log(log),
+          health(std::move(health)) {}
+
     boost::asio::io_context& ioc;
     HttpLimits limits;
     std::shared_ptr<boost::asio::ssl::context> tls;
@@ -21,6 +27,7 @@ struct ServerShared {
     HealthHandler health; // empty: /health is an unknown path
 
     std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> live{0}; // connections open now
     std::mutex sessionsMutex;
     std::vector<std::weak_ptr<Connection>> sessions;
 

@@ -10,6 +10,7 @@ struct Session {
     std::string operatorCode;   // OPERADOR.CDOPERADOR
     std::string homeBranch;     // the operator's branch (CDFILIAL)
     bool boundToBranch = false; // true: the operator may only see homeBranch
+    std::string operatorStamp;  // digest of the operator's row at login: a change to it ends the session
 };
 
 } // namespace evolcusto::appserver::seam

@@ -1,5 +1,6 @@
 #include "appserver/session/Login.h"
 
+#include "appserver/logging/CallLog.h"
 #include "appserver/seam/Args.h"
 #include "appserver/seam/Errors.h"
 
@@ -28,38 +29,75 @@ std::string dummyHash() {
     sodium_memzero(hex, sizeof hex);
     return h;
 }
+
+// What the stamp covers: the columns whose change must end a session.
+std::string stampText(const db::Result& r, const db::Row& row) {
+    std::string s = db::asText(row[r.column("CDOPERADOR")]);
+    for (const char* c : {"CDFILIAL", "IDMODUFILI", "DSSENHAHASH"}) {
+        s += '\x1f';
+        s += db::textOr(row[r.column(c)], "");
+    }
+    return s;
+}
 } // namespace
 
-LoginService::LoginService(const TokenSigner& signer, std::chrono::seconds sessionLifetime)
-    : m_signer(signer), m_lifetime(sessionLifetime), m_dummyHash(dummyHash()) {}
+LoginService::LoginService(const TokenSigner& signer, std::chrono::seconds sessionLifetime,
+                           logging::CallLog& log, ThrottleSettings throttle)
+    : m_signer(signer), m_lifetime(sessionLifetime), m_log(log), m_throttle(throttle),
+      m_dummyHash(dummyHash()) {}
 
-boost::json::value LoginService::login(db::Database& db, const boost::json::array& params) const {
+std::optional<std::string> LoginService::operatorStamp(db::Database& db, const std::string& operatorCode) const {
+    const auto r = db.query("SELECT CDOPERADOR, CDFILIAL, IDMODUFILI, DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR = ?",
+                            {operatorCode});
+    if (r.rows.empty())
+        return std::nullopt;
+    return m_signer.stamp(stampText(r, r.rows.front()));
+}
+
+boost::json::value LoginService::login(db::Database& db, const boost::json::array& params,
+                                       const std::string& clientAddress,
+                                       const std::function<void()>& beforeCheck) const {
     Args args(params);
     args.expectCount(2);
     const std::string op = args.text(1, "operador", kOperatorWidth);
     const std::string password = args.text(2, "senha", kPasswordWidth);
+    if (beforeCheck)
+        beforeCheck();
+    const std::string who =
+        "operador \"" + logging::CallLog::printable(op, kOperatorWidth) + "\", endereço " + clientAddress;
+
+    if (const auto wait = m_throttle.wait(op, clientAddress, LoginThrottle::Clock::now())) {
+        m_log.note("entrada recusada sem conferir a senha (tentativas demais): " + who);
+        throw AuthError("Muitas tentativas de entrada sem sucesso: aguarde " + std::to_string(wait->count()) +
+                        " s e tente de novo.");
+    }
 
     const auto r = db.query("SELECT o.CDOPERADOR, o.CDFILIAL, o.IDMODUFILI, o.DSSENHAHASH, f.NMFILIAL "
                             "FROM OPERADOR o LEFT JOIN FILIAL f ON f.CDFILIAL = o.CDFILIAL "
                             "WHERE o.CDOPERADOR = ?",
                             {op});
-    if (r.rows.empty() || op.empty()) {
-        db::verifyPassword(m_dummyHash, password);
+    // An unknown operator and one without a password cost the same hash check as a real one.
+    const std::string hash = (r.rows.empty() || op.empty())
+                                 ? std::string()
+                                 : db::textOr(r.rows.front()[r.column("DSSENHAHASH")], "");
+    const bool ok = db::verifyPassword(hash.empty() ? m_dummyHash : hash, password) && !hash.empty();
+    if (!ok) {
+        m_throttle.failed(op, clientAddress, LoginThrottle::Clock::now());
+        m_log.note("entrada recusada: " + who);
         throw AuthError();
     }
+    m_throttle.succeeded(op);
     const auto& row = r.rows.front();
-    const std::string hash = db::textOr(row[r.column("DSSENHAHASH")], "");
-    if (hash.empty() || !db::verifyPassword(hash, password))
-        throw AuthError();
 
+    const auto expiresAt = TokenSigner::Clock::now() + m_lifetime;
     Session s;
-    s.sessionId = TokenSigner::newSessionId();
+    s.sessionId = TokenSigner::newSessionId(expiresAt);
+    s.operatorStamp = m_signer.stamp(stampText(r, row));
     s.operatorCode = db::asText(row[r.column("CDOPERADOR")]);
     s.homeBranch = db::textOr(row[r.column("CDFILIAL")], "");
     s.boundToBranch = db::textOr(row[r.column("IDMODUFILI")], "N") == "S";
     const std::string branchName = db::textOr(row[r.column("NMFILIAL")], "");
 
-    const auto expiresAt = TokenSigner::Clock::now() + m_lifetime;
     return boost::json::object{{"token", m_signer.issue(s, expiresAt)},
                                {"FiliProc", s.homeBranch},
                                {"NomeFiliProc", branchName},

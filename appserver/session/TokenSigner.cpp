@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -33,6 +34,9 @@ std::string toBase64(const unsigned char* data, std::size_t n) {
 }
 
 bool fromBase64(std::string_view in, std::vector<unsigned char>& out) {
+    // Neither half of a token is ever empty; and libsodium must not get the null data() of an empty one.
+    if (in.empty())
+        return false;
     out.assign(in.size(), 0);
     std::size_t len = 0;
     const char* end = nullptr;
@@ -91,6 +95,7 @@ std::string TokenSigner::issue(const Session& s, Clock::time_point expiresAt) co
                                                              {"sid", s.sessionId},
                                                              {"br", s.homeBranch},
                                                              {"bd", s.boundToBranch},
+                                                             {"st", s.operatorStamp},
                                                              {"exp", exp}});
     const auto* bytes = reinterpret_cast<const unsigned char*>(payload.data());
     unsigned char mac[crypto_auth_BYTES];
@@ -121,8 +126,9 @@ TokenSigner::Verified TokenSigner::verify(std::string_view token, Clock::time_po
     const auto* sid = o ? stringField(*o, "sid") : nullptr;
     const auto* br = o ? stringField(*o, "br") : nullptr;
     const auto* bd = o ? o->if_contains("bd") : nullptr;
+    const auto* st = o ? stringField(*o, "st") : nullptr;
     const auto* exp = o ? o->if_contains("exp") : nullptr;
-    if (!op || !sid || !br || !bd || !bd->is_bool() || !exp || !exp->is_int64())
+    if (!op || !sid || !br || !bd || !bd->is_bool() || !st || !exp || !exp->is_int64())
         return out;
 
     const auto nowSec = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
@@ -131,17 +137,37 @@ TokenSigner::Verified TokenSigner::verify(std::string_view token, Clock::time_po
         return out;
     }
     out.status = Status::Valid;
-    out.session = Session{std::string(*sid), std::string(*op), std::string(*br), bd->get_bool()};
+    out.session = Session{std::string(*sid), std::string(*op), std::string(*br), bd->get_bool(), std::string(*st)};
     return out;
 }
 
-std::string TokenSigner::newSessionId() {
+namespace {
+std::string hexSeconds(TokenSigner::Clock::time_point t) {
+    const auto sec = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(sec < 0 ? 0 : sec));
+    return buf;
+}
+} // namespace
+
+std::string TokenSigner::newSessionId(Clock::time_point expiresAt) {
     ensureSodium();
     unsigned char raw[16];
     randombytes_buf(raw, sizeof raw);
     char hex[2 * sizeof raw + 1];
     sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-    return hex;
+    return hexSeconds(expiresAt) + hex;
+}
+
+std::string TokenSigner::stamp(std::string_view data) const {
+    unsigned char out[12];
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                       m_key.data(), m_key.size());
+    return toBase64(out, sizeof out);
+}
+
+std::string TokenSigner::expiredBefore(Clock::time_point now) {
+    return hexSeconds(now);
 }
 
 } // namespace evolcusto::appserver::session

@@ -34,8 +34,17 @@ public:
     };
     Verified verify(std::string_view token, Clock::time_point now) const;
 
-    /// A fresh random session id (128 bits, hex).
-    static std::string newSessionId();
+    /// A short digest of `data` keyed with the token key (servers sharing the key agree on it); the
+    /// operator's row is stamped with it so that a session ends when that row changes.
+    std::string stamp(std::string_view data) const;
+
+    /// A fresh session id: the session's expiry (Unix seconds, 16 hex digits) then 128 random bits (32 hex
+    /// digits). Because the expiry leads, ids of sessions that ended sort before expiredBefore(now), which
+    /// is how rows kept under a session are found once it is over, by any server on the database.
+    static std::string newSessionId(Clock::time_point expiresAt);
+    static constexpr std::size_t kSessionIdLength = 48;
+    /// The smallest id of a session still running at `now`.
+    static std::string expiredBefore(Clock::time_point now);
 
 private:
     std::array<unsigned char, kKeyBytes> m_key{};

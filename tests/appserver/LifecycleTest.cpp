@@ -87,8 +87,9 @@ TEST(ServerStart, BadSettingsAndDatabasesAreRefusedWithAClearMessage) {
 class Lifecycle : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Lifecycle, SigtermLetsTheCallInFlightFinishThenExitsZero) {
-    Served served(GetParam(), {"--worker-threads", "1"});
-    // Eight logins in one batch keep the single worker busy for a while (each hashes a password).
+    // Eight logins in one batch (allowed here; one per request by default) keep the single worker busy for
+    // a while (each hashes a password).
+    Served served(GetParam(), {"--worker-threads", "1", "--max-logins-per-request", "8"});
     json::array batch;
     for (int i = 1; i <= 8; ++i)
         batch.push_back(json::object{{"jsonrpc", "2.0"},

@@ -8,8 +8,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <optional>
 
 using namespace evolcusto::server;
@@ -167,4 +169,101 @@ TEST(JsonRpcTransport, ClientDestroyedWhileItsCallWaitsEndsTheCallCleanly) {
         EXPECT_EQ(e.kind(), ServerError::Kind::Cancelled);
     }
     EXPECT_EQ(client, nullptr);
+}
+
+namespace {
+
+// Answers every request with an HTTP 200 whose chunked body never ends (bounded here at 256 MiB), written
+// a chunk at a time as the client reads. It runs in a thread of its own, as a real server would, so the
+// client's loop sees the answer arrive as fast as the network carries it.
+class EndlessAnswer {
+public:
+    EndlessAnswer() {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                m_server = new QTcpServer(&m_context);
+                m_server->listen(QHostAddress::LocalHost, 0);
+                m_port = m_server->serverPort();
+                QObject::connect(m_server, &QTcpServer::newConnection, &m_context, [this] {
+                    QTcpSocket* socket = m_server->nextPendingConnection();
+                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                        socket->readAll();
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                      "Transfer-Encoding: chunked\r\n\r\n");
+                        more(socket);
+                    });
+                    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { more(socket); });
+                });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~EndlessAnswer() {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+    qint64 sent() const { return m_sent.load(); }
+
+private:
+    void more(QTcpSocket* socket) {
+        static const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+        if (socket->bytesToWrite() > 4 * chunk.size() || m_sent.load() > 256ll * 1024 * 1024)
+            return;
+        socket->write(chunk);
+        m_sent += chunk.size();
+    }
+    QThread m_thread;
+    QObject m_context; // lives in m_thread
+    QTcpServer* m_server = nullptr;
+    quint16 m_port = 0;
+    std::atomic<qint64> m_sent{0};
+};
+
+} // namespace
+
+TEST(JsonRpcTransport, AnswersAreCappedInSize) {
+    EndlessAnswer endless;
+    auto client = clientOn(endless.port(), 30000);
+    client->setMaxAnswerBytes(1024 * 1024);
+    ServerError e = callFails(*client);
+    EXPECT_EQ(e.kind(), ServerError::Kind::Protocol);
+    EXPECT_TRUE(e.message().contains("grande demais")) << e.what();
+    // Cut off, not read to the end (the endless answer stops at 256 MiB). Qt's network thread reads ahead of
+    // the thread that sees the size, by as much as that thread lags behind: on a loaded machine tens of MiB.
+    EXPECT_LT(endless.sent(), 192ll * 1024 * 1024);
+    EXPECT_FALSE(client->busy());
+
+    // An answer that announces more than the limit is refused as well.
+    RawListener announced(RawListener::Mode::Answer,
+                          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2000000000\r\n\r\n{");
+    auto second = clientOn(announced.port());
+    e = callFails(*second);
+    EXPECT_EQ(e.kind(), ServerError::Kind::Protocol);
+    EXPECT_TRUE(e.message().contains("grande demais")) << e.what();
+}
+
+TEST(JsonRpcTransport, ServerTextsAreCleanedBeforeTheyAreShown) {
+    const QString hostile = QString::fromUtf8("Falha\r\n\x1b[31mvermelho\x1b[0m\x07 \xe2\x80\xae" "abc\t") +
+                            QString(1000000, QChar('x'));
+    const QByteArray body = QJsonDocument(QJsonObject{{"jsonrpc", "2.0"},
+                                                      {"id", 1},
+                                                      {"error", QJsonObject{{"code", 1004}, {"message", hostile}}}})
+                                .toJson(QJsonDocument::Compact);
+    RawListener listener(RawListener::Mode::Answer, http(200, body));
+    auto client = clientOn(listener.port());
+    const ServerError e = callFails(*client);
+    ASSERT_EQ(e.kind(), ServerError::Kind::Rpc);
+    EXPECT_EQ(e.code(), 1004);
+    const QString m = e.message();
+    EXPECT_TRUE(m.startsWith("Falha [31mvermelho [0m abc x")) << e.what();
+    EXPECT_LT(m.size(), 700);
+    for (const QChar c : m)
+        EXPECT_FALSE(c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            << "U+" << std::hex << static_cast<int>(c.unicode());
+    EXPECT_TRUE(m.contains(QString("127.0.0.1:%1").arg(listener.port()))); // the address is still named
 }

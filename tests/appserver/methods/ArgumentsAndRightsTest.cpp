@@ -20,6 +20,9 @@ TEST_P(MethodTest, ArgumentErrorsNameTheArgument) {
     const json::value pkt = json::parse(R"({"fields":[{"name":"DTCUSTOAP","type":"datetime","size":0}],
                                           "rows":[["2025-01-01"]]})");
     const json::value noDate = json::parse(R"({"fields":[{"name":"X","type":"string","size":1}],"rows":[]})");
+    // Two days more than ten years apart: the span a Set method would have to compute.
+    const json::value longSpan = json::parse(R"({"fields":[{"name":"DTCUSTOAP","type":"datetime","size":0}],
+                                               "rows":[["2014-01-01"],["2025-01-01"]]})");
     struct Case {
         const char* method;
         json::array params;
@@ -51,12 +54,36 @@ TEST_P(MethodTest, ArgumentErrorsNameTheArgument) {
         {"GetServico", {"0001", "", "X"}, "Argumento 3"},
         {"GetReceita", {"A", "", "T"}, "Argumento 1"},
         {"DelCustRec", {"0001", ""}, "Argumento 2"},
+        // Ranges past the ten-year limit are refused before anything is read.
+        {"GetEmpresa", {"0001", "2025-01-01", "9999-12-31"}, "limite"},
+        {"GetCusProd", {M, "2000-01-01", "2025-12-31", "0001"}, "Argumentos 2"},
+        {"GetCustoReceita", {"0001", "2015-01-01", "2025-01-03"}, "Argumentos 2"},
+        {"GetCustoCiaMa", {"0001", "0100", "2000-01-01", "2025-01-03", "0001"}, "Argumentos 3"},
+        {"SetCusProd", {longSpan, "0001", M, "2025-01-01", "KG", false}, "Argumento 1"},
+        // A branch that does not exist is named, not a foreign-key failure.
+        {"SetCusProd", {pkt, "9999", M, "2025-01-01", "KG", false}, "Argumento 2"},
+        {"SetCompCusProd", {pkt, "9999", M, "2025-01-01", "KG", false}, "Argumento 2"},
+        {"SetCustoReceita", {pkt, "9999", R1, "2025-01-01", "DEMO", false}, "Argumento 2"},
+        // Widths are characters: one emoji is one character, not the four an airline code needs.
+        {"GetCustoCiaMa", {"\xF0\x9F\x98\x80", "0100", "2025-01-01", "2025-01-03", "0001"}, "Argumento 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.method << " " << json::serialize(c.params));
         std::string msg;
         EXPECT_EQ(errorCode(*demo, c.method, c.params, msg), 1001);
         EXPECT_NE(msg.find(c.inMessage), std::string::npos) << msg;
+    }
+}
+
+TEST_P(MethodTest, CodeWidthsCountCharactersNotBytes) {
+    // Four accented letters are four characters (eight bytes): a well-formed airline that does not exist,
+    // so an empty answer, not an argument error.
+    for (const char* airline : {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\x89" "C01"}) {
+        SCOPED_TRACE(airline);
+        std::string msg;
+        EXPECT_EQ(errorCode(*demo, "GetCustoCiaMa", {airline, "0100", "2025-01-01", "2025-01-03", "0001"}, msg), 0)
+            << msg;
+        EXPECT_EQ(errorCode(*demo, "GetVoo", {"T", "0001", airline}, msg), 0) << msg;
     }
 }
 
