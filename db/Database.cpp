@@ -44,6 +44,23 @@ std::size_t Result::column(std::string_view name) const {
     throw Error("coluna inexistente no resultado: " + std::string(name));
 }
 
+bool Database::hasTable(const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& [known, present] : m_tables)
+        if (known == upper)
+            return present;
+    const Result r =
+        dialect() == Dialect::SQLite
+            ? query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND upper(name) = ?", {upper})
+            : query("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                    "AND upper(table_name) = ?",
+                    {upper});
+    m_tables.emplace_back(upper, !r.empty());
+    return !r.empty();
+}
+
 std::unique_ptr<Database> Database::open(const std::string& location) {
     if (isPostgresLocation(location))
         return std::make_unique<PostgresDatabase>(location);

@@ -95,6 +95,13 @@ public:
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+
+    /// Whether this database has a table of that name (any case). The answer is kept for the connection's
+    /// life: a table made meanwhile by another process is seen by the next connection.
+    bool hasTable(const std::string& name);
+
+private:
+    std::vector<std::pair<std::string, bool>> m_tables; // names asked about, upper case, and the answers
 };
 
 /// Begins on construction; rolls back on destruction unless commit() was called. Not nestable.

@@ -56,6 +56,9 @@ Column decimal(const char* name, bool notNull = true, const char* def = nullptr,
 Column real(const char* name) {
     return {name, Type::Real, 0, false};
 }
+Column realNotNull(const char* name) {
+    return {name, Type::Real, 0, true};
+}
 Column integer(const char* name) {
     return {name, Type::Integer};
 }
@@ -106,6 +109,17 @@ const std::vector<Table>& tables() {
          {},
          {{{"CDFILIAL"}, "FILIAL", {"CDFILIAL"}}, {{"CDPRODUTO"}, "PRODUTO", {"CDPRODUTO"}}},
          {{"IX_MOVESTOQUE_DATA", {"CDFILIAL", "DTMOVIMENTO"}}}},
+        // The item-cost pass's carried state at a month's end, so that a cost call reads only the movements
+        // after it. The triggers below delete a snapshot as soon as a movement on or before its date is
+        // inserted, changed or deleted, so any snapshot present is exact.
+        {"CUSTOSNAP",
+         {text("CDFILIAL", 4), text("CDPRODUTO", 10), date("DTSNAP"), realNotNull("QTESTOQUE"),
+          realNotNull("VRMEDIOLIQ"), realNotNull("VRMEDIOBRU"), text("IDMEDIO", 1, true, kIndicator),
+          real("VRULTLIQ"), real("VRULTBRU")},
+         {"CDFILIAL", "CDPRODUTO", "DTSNAP"},
+         {},
+         {{{"CDFILIAL"}, "FILIAL", {"CDFILIAL"}}, {{"CDPRODUTO"}, "PRODUTO", {"CDPRODUTO"}}},
+         {}},
         {"ITRECEITA",
          {text("CDPRODUTO", 10), text("CDCIA", 4), text("CDPRODCOMP", 10),
           decimal("QTCOMPONENTE", true, nullptr, "> 0")},
@@ -230,6 +244,39 @@ std::string tableDdl(const Table& t, Dialect d) {
     return out;
 }
 
+// Deletes the snapshots a movement row makes stale: those of its branch and item on or after its date.
+std::string staleSnapshots(const char* row) {
+    const std::string r(row);
+    return "DELETE FROM CUSTOSNAP WHERE CDFILIAL = " + r + ".CDFILIAL AND CDPRODUTO = " + r +
+           ".CDPRODUTO AND DTSNAP >= " + r + ".DTMOVIMENTO";
+}
+
+std::string snapshotTriggersDdl(Dialect d) {
+    if (d == Dialect::SQLite)
+        return "CREATE TRIGGER TG_MOVESTOQUE_SNAP_INS AFTER INSERT ON MOVESTOQUE BEGIN " +
+               staleSnapshots("NEW") +
+               "; END;\n"
+               "CREATE TRIGGER TG_MOVESTOQUE_SNAP_UPD AFTER UPDATE ON MOVESTOQUE BEGIN " +
+               staleSnapshots("OLD") + "; " + staleSnapshots("NEW") +
+               "; END;\n"
+               "CREATE TRIGGER TG_MOVESTOQUE_SNAP_DEL AFTER DELETE ON MOVESTOQUE BEGIN " +
+               staleSnapshots("OLD") + "; END;\n";
+    return "CREATE FUNCTION FN_MOVESTOQUE_SNAP() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+           "IF TG_OP <> 'INSERT' THEN " +
+           staleSnapshots("OLD") +
+           "; END IF; "
+           "IF TG_OP <> 'DELETE' THEN " +
+           staleSnapshots("NEW") +
+           "; END IF; "
+           "RETURN NULL; END $$;\n"
+           "CREATE FUNCTION FN_MOVESTOQUE_SNAP_ALL() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+           "DELETE FROM CUSTOSNAP; RETURN NULL; END $$;\n"
+           "CREATE TRIGGER TG_MOVESTOQUE_SNAP AFTER INSERT OR UPDATE OR DELETE ON MOVESTOQUE "
+           "FOR EACH ROW EXECUTE FUNCTION FN_MOVESTOQUE_SNAP();\n"
+           "CREATE TRIGGER TG_MOVESTOQUE_SNAP_TRUNC AFTER TRUNCATE ON MOVESTOQUE "
+           "FOR EACH STATEMENT EXECUTE FUNCTION FN_MOVESTOQUE_SNAP_ALL();\n";
+}
+
 } // namespace
 
 std::string schemaDdl(Dialect dialect) {
@@ -240,7 +287,7 @@ std::string schemaDdl(Dialect dialect) {
             out +=
                 std::string("CREATE INDEX ") + ix.name + " ON " + t.name + " (" + joined(ix.columns) + ");\n";
     }
-    return out;
+    return out + snapshotTriggersDdl(dialect);
 }
 
 const std::vector<std::string>& schemaTables() {
@@ -292,6 +339,28 @@ void dropSchema(Database& db) {
         for (const auto& e : existing)
             if (sameName(*it, e))
                 db.executeScript("DROP TABLE " + *it);
+    // The triggers went with MOVESTOQUE; PostgreSQL keeps their functions apart.
+    if (db.dialect() == Dialect::PostgreSQL)
+        db.executeScript(
+            "DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP(); DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP_ALL()");
+    tx.commit();
+}
+
+void addSnapshotSchema(Database& db) {
+    bool hasMovements = false, hasSnapshots = false;
+    for (const auto& e : existingTables(db)) {
+        hasMovements = hasMovements || sameName(e, "MOVESTOQUE");
+        hasSnapshots = hasSnapshots || sameName(e, "CUSTOSNAP");
+    }
+    if (!hasMovements)
+        throw Error("o banco de dados não tem a tabela MOVESTOQUE: não é um banco deste sistema");
+    if (hasSnapshots)
+        return;
+    Transaction tx(db);
+    for (const auto& t : tables())
+        if (std::string_view(t.name) == "CUSTOSNAP")
+            db.executeScript(tableDdl(t, db.dialect()));
+    db.executeScript(snapshotTriggersDdl(db.dialect()));
     tx.commit();
 }
 

@@ -18,6 +18,9 @@ const std::vector<std::string>& schemaTables();
 void createSchema(Database& db);
 /// Drops the schema's tables that exist, in reverse dependency order, in one transaction.
 void dropSchema(Database& db);
+/// Adds the cost snapshot table (CUSTOSNAP) and the MOVESTOQUE triggers that keep it exact to a database
+/// made before they existed; does nothing when the table is there already.
+void addSnapshotSchema(Database& db);
 /// True when the database holds any table of its own (ours or another's).
 bool hasAnyTable(Database& db);
 

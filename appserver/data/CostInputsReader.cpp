@@ -1,5 +1,6 @@
 #include "appserver/data/CostInputsReader.h"
 
+#include "appserver/data/Snapshots.h"
 #include "appserver/data/Values.h"
 #include "db/IsoDate.h"
 
@@ -14,9 +15,6 @@ constexpr const char* kProduct =
 // The standard composition (CDCIA = '') and one airline's; with an empty airline both conditions agree.
 constexpr const char* kCompositions = "SELECT CDCIA, CDPRODCOMP, QTCOMPONENTE FROM ITRECEITA "
                                       "WHERE CDPRODUTO = ? AND (CDCIA = '' OR CDCIA = ?)";
-constexpr const char* kMovements =
-    "SELECT DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, QTMOVIMENTO, VRUNITLIQ, VRUNITBRU FROM MOVESTOQUE "
-    "WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTMOVIMENTO <= ? ORDER BY DTMOVIMENTO, NRSEQUENCIA";
 constexpr const char* kServiceLines = "SELECT CDPRODCOMP, QTCOMPONENTE FROM ITSERVICO "
                                       "WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ? AND CDSERVICO = ?";
 constexpr const char* kManual =
@@ -36,7 +34,7 @@ engine::ProductType typeOf(const db::Value& v) {
 } // namespace
 
 CostInputsReader::CostInputsReader(db::Database& db, std::string branch, engine::DayRange range)
-    : m_db(db), m_branch(std::move(branch)), m_inputs{range, {}, {}, {}, {}, {}} {}
+    : m_db(db), m_branch(std::move(branch)), m_inputs{range, {}, {}, {}, {}, {}, {}} {}
 
 CostInputsReader::~CostInputsReader() = default;
 
@@ -79,17 +77,14 @@ void CostInputsReader::readProduct(const std::string& code) {
     const db::Row& row = r.rows.front();
     engine::Product p{code, typeOf(row[1]), db::numberOr(row[2], 1), db::numberOr(row[3], 1)};
     if (p.type == engine::ProductType::Item) {
-        if (!m_movements)
-            m_movements = m_db.prepare(kMovements);
-        const db::Result moves = m_movements->query({m_branch, code, db::formatIsoDate(m_inputs.range.last)});
-        std::vector<engine::Movement>& out = m_inputs.movements[code];
-        out.reserve(moves.rows.size());
-        for (const db::Row& m : moves.rows) {
-            const bool entry = db::textOr(m[2], "") == "E";
-            out.push_back({dayOf(m[0], "MOVESTOQUE.DTMOVIMENTO"), db::asInt(m[1]),
-                           entry ? engine::MovementKind::Entry : engine::MovementKind::Issue,
-                           db::numberOr(m[3], 0), db::numberOr(m[4], 0), db::numberOr(m[5], 0)});
+        // Only the movements after the latest snapshot before the period: the snapshot carries the rest.
+        const engine::DayRange range = m_inputs.range;
+        std::optional<engine::Day> after;
+        if (auto start = latestSnapshot(m_db, m_branch, code, range.first)) {
+            after = start->date;
+            m_inputs.starts.emplace(code, *start);
         }
+        m_inputs.movements[code] = readMovements(m_db, m_branch, code, after, range.last);
     }
     m_inputs.products.emplace(code, std::move(p));
 }

@@ -3,7 +3,8 @@
 //
 // Starting from the products (or services) the request names, it follows recipe compositions down to the
 // purchased items: each product row, each recipe's compositions (the standard one and those of the airlines
-// the request involves) and each item's movements at the branch up to the range's last day are read once.
+// the request involves) and each item's movements at the branch up to the range's last day are read once;
+// where a cost snapshot before the range exists (Snapshots.h), an item's movements are read from it on.
 // The reads use prepared statements with bound parameters only.
 
 #include "appserver/engine/CostInputs.h"
@@ -42,7 +43,7 @@ private:
     engine::CostInputs m_inputs;
     std::unordered_set<std::string> m_seenProducts;
     std::set<std::pair<std::string, std::string>> m_seenCompositions; // (recipe, airline)
-    std::unique_ptr<db::Statement> m_product, m_compositions, m_movements, m_serviceLines;
+    std::unique_ptr<db::Statement> m_product, m_compositions, m_serviceLines;
 };
 
 } // namespace evolcusto::appserver::data

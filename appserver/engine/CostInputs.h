@@ -7,6 +7,7 @@
 // composition or movement list that is missing simply makes the figures that need it unknown.
 
 #include "appserver/engine/Calendar.h"
+#include "appserver/engine/ItemState.h"
 #include "appserver/engine/Movement.h"
 
 #include <map>
@@ -66,6 +67,9 @@ struct CostInputs {
     std::unordered_map<std::string, std::vector<Movement>> movements; ///< per item, at the branch
     std::map<ManualKey, Manual> manuals;
     std::map<ServiceKey, std::vector<Component>> services; ///< `ITSERVICO` per manual and service
+    /// Per item, a stored state before the range its movements continue from (the movements on or before
+    /// its date are then left out); an item without one has every movement up to the range's end.
+    std::unordered_map<std::string, ItemSnapshot> starts;
 };
 
 } // namespace evolcusto::appserver::engine

@@ -8,6 +8,7 @@
 //   -> average 10, 12, 12, 12 and last purchase 10, 16, 16, 16.
 
 #include "appserver/engine/Calendar.h"
+#include "appserver/engine/ItemState.h"
 #include "appserver/engine/Measure.h"
 #include "appserver/engine/Movement.h"
 
@@ -25,7 +26,10 @@ struct ItemCosts {
     DailySeries& operator[](Measure m) { return series[static_cast<std::size_t>(m)]; }
 };
 
-/// Runs the pass. `movements` need not be sorted; they are ordered by (date, sequence) here.
-ItemCosts itemDailyCosts(std::vector<Movement> movements, DayRange range);
+/// Runs the pass. `movements` need not be sorted; they are ordered by (date, sequence) here. With `start`,
+/// the pass begins from that stored state and skips the movements on or before its date (they are in it);
+/// its date must come before the range's first day.
+ItemCosts itemDailyCosts(std::vector<Movement> movements, DayRange range,
+                         const ItemSnapshot* start = nullptr);
 
 } // namespace evolcusto::appserver::engine

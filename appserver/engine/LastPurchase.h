@@ -10,6 +10,10 @@ namespace evolcusto::appserver::engine {
 
 class LastPurchase {
 public:
+    LastPurchase() = default;
+    /// Continues from a stored state (see ItemState.h).
+    LastPurchase(std::optional<double> net, std::optional<double> gross) : m_net(net), m_gross(gross) {}
+
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): net then gross, as in every movement row
     void entry(double netPrice, double grossPrice) {
         if (netPrice > 0)

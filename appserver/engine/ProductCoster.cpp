@@ -35,8 +35,11 @@ const ItemCosts& ProductCoster::itemCosts(const std::string& item) {
     if (found != m_items.end())
         return found->second;
     auto moves = m_inputs.movements.find(item);
-    auto costs = moves == m_inputs.movements.end() ? ItemCosts(m_inputs.range)
-                                                   : itemDailyCosts(moves->second, m_inputs.range);
+    auto start = m_inputs.starts.find(item);
+    auto costs = moves == m_inputs.movements.end()
+                     ? ItemCosts(m_inputs.range)
+                     : itemDailyCosts(moves->second, m_inputs.range,
+                                      start == m_inputs.starts.end() ? nullptr : &start->second);
     return m_items.emplace(item, std::move(costs)).first->second;
 }
 

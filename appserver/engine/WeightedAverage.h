@@ -12,6 +12,12 @@ namespace evolcusto::appserver::engine {
 
 class WeightedAverage {
 public:
+    WeightedAverage() = default;
+    /// Continues from a stored state (see ItemState.h).
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): on hand, net, gross, as the state stores them
+    WeightedAverage(double onHand, double net, double gross, bool known)
+        : m_onHand(onHand), m_net(net), m_gross(gross), m_known(known) {}
+
     void entry(double quantity, double netPrice, double grossPrice);
     void issue(double quantity);
 

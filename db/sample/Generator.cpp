@@ -12,10 +12,13 @@ namespace evolcusto::db::sample {
 
 namespace detail {
 
-ScaleParams paramsFor(Scale scale) {
+ScaleParams paramsFor(Scale scale, int years) {
+    using namespace std::chrono;
+    const int days = static_cast<int>(
+        (sys_days{year{2025 + years} / January / 1} - sys_days{year{2025} / January / 1}).count());
     if (scale == Scale::Bench)
-        return {6, 8, true, 3, 240, 1.0 / 3};
-    return {2, 4, false, 1, 40, 1.0 / 3};
+        return {6, 8, true, 3, 240, 1.0 / 3, days};
+    return {2, 4, false, 1, 40, 1.0 / 3, days};
 }
 
 std::string dayText(int day) {
@@ -95,11 +98,13 @@ std::optional<Scale> parseScale(std::string_view name) {
     return std::nullopt;
 }
 
-void generate(Database& db, Scale scale, const Progress& progress) {
+void generate(Database& db, Scale scale, const Progress& progress, int years) {
+    if (years < 1 || years > kMaxYears)
+        throw Error("a amostra cobre de 1 a " + std::to_string(kMaxYears) + " anos");
     Transaction tx(db);
     writePictures(db);
     if (scale != Scale::None)
-        detail::Generator(db, detail::paramsFor(scale), progress).run();
+        detail::Generator(db, detail::paramsFor(scale, years), progress).run();
     tx.commit();
 }
 

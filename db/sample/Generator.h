@@ -17,7 +17,7 @@
 
 namespace evolcusto::db::sample::detail {
 
-constexpr int kDays = 730; // 2025-01-01 .. 2026-12-31
+constexpr int kDays = 730; // 2025-01-01 .. 2026-12-31, the default two years
 constexpr std::uint64_t kSeed = 0x45766F6C43757374ull;
 
 struct ScaleParams {
@@ -27,10 +27,11 @@ struct ScaleParams {
     int recipeCopies;
     int flights;
     double issueChance;
+    int days; ///< days of movements from 2025-01-01
 };
 
 /// The sizes a scale stands for.
-ScaleParams paramsFor(Scale scale);
+ScaleParams paramsFor(Scale scale, int years);
 /// Day `day` counted from 2025-01-01, as "YYYY-MM-DD".
 std::string dayText(int day);
 /// The day number of a "YYYY-MM-DD" text, counted from 2025-01-01.

@@ -14,7 +14,8 @@ namespace evolcusto::db::sample::detail {
 using namespace catalog;
 
 std::vector<Manual> Generator::manualsOf(int k, int a) const {
-    const std::string last = dayText(kDays - 1);
+    // The 2026 manuals run to the last day of the movements, and at least through 2026.
+    const std::string last = std::max(dayText(m_p.days - 1), std::string("2026-12-31"));
     std::vector<Manual> out = {{k, a, kManual2025, "Manual 2025", "M", kFirstDay, "2025-12-31", {}},
                                {k, a, kManual2026, "Manual 2026", "M", "2026-01-01", last, {}}};
     if (k == 0 && a == 1) {

@@ -23,8 +23,8 @@ void Generator::writeMovements() {
                    "VRUNITLIQ", "VRUNITBRU"},
                   1000);
     std::vector<std::string> days;
-    days.reserve(kDays);
-    for (int d = 0; d < kDays; ++d)
+    days.reserve(static_cast<std::size_t>(m_p.days));
+    for (int d = 0; d < m_p.days; ++d)
         days.push_back(dayText(d));
     const auto items = static_cast<std::int64_t>(m_items.size());
     const auto steps = static_cast<std::int64_t>(m_p.kitchens) * items;
@@ -54,7 +54,7 @@ void Generator::writeItemMovements(BulkInsert& mv, const std::vector<std::string
     StockRun run;
     run.logPrice = std::log(it.price * (1 + 0.03 * k));
     run.nextEntry = it.startDay;
-    for (int d = it.startDay; d < kDays; ++d) {
+    for (int d = it.startDay; d < m_p.days; ++d) {
         run.logPrice += 0.055 / 365 + 0.006 * rng.gauss();
         int seq = 0;
         if (negativeCase && run.nextEntry >= stockoutFrom && run.nextEntry <= stockoutTo)

@@ -33,8 +33,12 @@ std::optional<Scale> parseScale(std::string_view name);
 /// each, the bulk of the work).
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
+inline constexpr int kMaxYears = 30;
+
 /// Fills a database whose schema exists and is empty, in one transaction with prepared statements.
-void generate(Database& db, Scale scale, const Progress& progress = {});
+/// `years` of movements from 2025-01-01 (the named cases below assume the default two; more years only
+/// add later movements, with the 2026 manuals running to the last day).
+void generate(Database& db, Scale scale, const Progress& progress = {}, int years = 2);
 
 /// A hash of every table's rows, independent of row order and of the backend (BLAKE2b, hex).
 std::string contentHash(Database& db);

@@ -1,5 +1,6 @@
 #include "db/tool/Commands.h"
 
+#include "appserver/data/Snapshots.h"
 #include "db/tool/Backup.h"
 #include "db/tool/Progress.h"
 
@@ -8,6 +9,7 @@
 #include "db/Schema.h"
 #include "db/sample/Sample.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -71,20 +73,31 @@ void removeSqliteFiles(const std::string& path) {
         fs::remove(path + suffix);
 }
 
-void fill(const std::string& database, const std::string& scaleName, sample::Scale scale, bool replace);
+void fill(const std::string& database, const std::string& scaleName, sample::Scale scale, int years,
+          bool replace);
 
 int create(const std::vector<std::string>& args) {
-    const Parsed p = parse(args, 1, {"--sample"}, {"--replace"});
+    const Parsed p = parse(args, 1, {"--sample", "--years"}, {"--replace"});
     const std::string& scaleName = required(p, "--sample");
     const auto scale = sample::parseScale(scaleName);
     if (!scale)
         throw UsageError("escala desconhecida: " + scaleName + " (use none, small ou bench)");
+    int years = 2;
+    if (p.values.count("--years")) {
+        const std::string& text = p.values.at("--years");
+        const bool digits =
+            !text.empty() && text.size() <= 2 &&
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        years = digits ? std::stoi(text) : 0;
+        if (years < 1 || years > sample::kMaxYears)
+            throw UsageError("--years aceita de 1 a " + std::to_string(sample::kMaxYears) + " anos: " + text);
+    }
     const std::string database = onlyDatabase(p, 1);
     const bool replace = p.flags.count("--replace") > 0;
     const bool postgres = isPostgresLocation(database);
 
     if (postgres) {
-        fill(database, scaleName, *scale, replace);
+        fill(database, scaleName, *scale, years, replace);
         return 0;
     }
     if (fs::is_directory(database))
@@ -99,7 +112,7 @@ int create(const std::vector<std::string>& args) {
     if (occupied)
         removeSqliteFiles(target);
     try {
-        fill(target, scaleName, *scale, false);
+        fill(target, scaleName, *scale, years, false);
     } catch (...) {
         removeSqliteFiles(target); // the next create would refuse a half-made file
         throw;
@@ -112,7 +125,8 @@ int create(const std::vector<std::string>& args) {
     return 0;
 }
 
-void fill(const std::string& database, const std::string& scaleName, sample::Scale scale, bool replace) {
+void fill(const std::string& database, const std::string& scaleName, sample::Scale scale, int years,
+          bool replace) {
     auto db = Database::create(database);
     if (hasAnyTable(*db)) {
         if (!replace)
@@ -129,9 +143,12 @@ void fill(const std::string& database, const std::string& scaleName, sample::Sca
     createSchema(*db);
     {
         ProgressBar bar("amostra " + scaleName);
-        sample::generate(*db, scale, [&bar](std::int64_t done, std::int64_t total) {
-            bar.update(done, total, "movimentos de estoque");
-        });
+        sample::generate(
+            *db, scale,
+            [&bar](std::int64_t done, std::int64_t total) {
+                bar.update(done, total, "movimentos de estoque");
+            },
+            years);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto movements = asInt(db->query("SELECT count(*) FROM MOVESTOQUE").rows.at(0).at(0));
@@ -203,6 +220,26 @@ int operatorAdd(const std::vector<std::string>& args) {
     return 0;
 }
 
+int snapshot(const std::vector<std::string>& args) {
+    const Parsed p = parse(args, 1, {}, {});
+    const std::string database = onlyDatabase(p, 1);
+    auto db = Database::open(database);
+    addSnapshotSchema(*db);
+    const auto started = std::chrono::steady_clock::now();
+    const auto built = [&] {
+        ProgressBar bar("fotografias de custo");
+        return appserver::data::buildSnapshots(*db, [&bar](std::size_t done, std::size_t total) {
+            bar.update(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total), "itens por filial");
+        });
+    }();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto kept = asInt(db->query("SELECT count(*) FROM CUSTOSNAP").rows.at(0).at(0));
+    std::printf(
+        "evolcusto-db: %zu fotografias de custo novas para %zu itens por filial (%lld no total) em %.1f s\n",
+        built.written, built.items, static_cast<long long>(kept), seconds);
+    return 0;
+}
+
 int backup(const std::vector<std::string>& args) {
     const Parsed p = parse(args, 1, {}, {});
     if (p.words.size() != 2)
@@ -215,10 +252,11 @@ int backup(const std::vector<std::string>& args) {
 
 const char* usage() {
     return "uso:\n"
-           "  evolcusto-db create --sample none|small|bench [--replace] BANCO\n"
+           "  evolcusto-db create --sample none|small|bench [--years N] [--replace] BANCO\n"
            "  evolcusto-db operator add NOME --branch FILIAL [--bound] --password-file ARQUIVO\n"
            "                            [--name NOME-COMPLETO] [--replace] BANCO\n"
            "  evolcusto-db backup BANCO ARQUIVO   (cópia consistente de um banco SQLite em uso)\n"
+           "  evolcusto-db snapshot BANCO   (fotografias mensais de custo: cria as que faltam)\n"
            "BANCO é o caminho de um arquivo SQLite ou uma conexão PostgreSQL (postgresql://...).\n";
 }
 
@@ -233,6 +271,8 @@ int run(const std::vector<std::string>& args) {
         return create(args);
     if (args[0] == "backup")
         return backup(args);
+    if (args[0] == "snapshot")
+        return snapshot(args);
     if (args[0] == "operator") {
         if (args.size() < 2 || args[1] != "add")
             throw UsageError("comando de operador desconhecido (use: operator add)");

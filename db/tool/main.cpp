@@ -1,8 +1,9 @@
 // evolcusto-db: makes the shared database and manages its operators.
 //
-//   evolcusto-db create --sample none|small|bench [--replace] DATABASE
+//   evolcusto-db create --sample none|small|bench [--years N] [--replace] DATABASE
 //   evolcusto-db operator add NAME --branch B [--bound] --password-file F [--name TEXT] [--replace] DATABASE
 //   evolcusto-db backup DATABASE FILE
+//   evolcusto-db snapshot DATABASE   (builds the missing monthly cost snapshots; a bar on a terminal)
 //
 // DATABASE is an SQLite file path or a PostgreSQL connection string. Every failure prints one line on
 // stderr and exits non-zero; no password is ever printed.

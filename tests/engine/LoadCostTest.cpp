@@ -18,7 +18,7 @@ namespace {
 // Loads: A flight 100 leg 0001: 10 SV1 + 20 SV2 = 96; A flight 200 leg 0002: 5 SV1 = 32;
 //        B flight 300 leg 0001: 30 SV1 + 10 SV3 = 48 + 20 = 68 (from 3 Jan).
 struct Tiny {
-    CostInputs data{{jan(1), jan(3)}, {}, {}, {}, {}, {}};
+    CostInputs data{{jan(1), jan(3)}, {}, {}, {}, {}, {}, {}};
     std::vector<ServiceLoad> legA100, legA200, legB300, all;
 
     Tiny() {

@@ -16,7 +16,7 @@ namespace {
 //   A: net 10 gross 12 from 1 Jan, then 20 / 24 bought on 3 Jan (average over 10 + 10 units = 15 / 18)
 //   B: net 2 gross 3 from 2 Jan;  C: net 5 gross 6 from 1 Jan
 CostInputs kitchen() {
-    CostInputs d{{jan(1), jan(3)}, {}, {}, {}, {}, {}};
+    CostInputs d{{jan(1), jan(3)}, {}, {}, {}, {}, {}, {}};
     d.products = {{"A", {"A", ProductType::Item, 0.8, 1}}, {"B", {"B", ProductType::Item, 1, 1}},
                   {"C", {"C", ProductType::Item, 1, 1}},   {"D", {"D", ProductType::Item, 1, 1}},
                   {"S", {"S", ProductType::Recipe, 1, 1}}, {"R", {"R", ProductType::Recipe, 1, 4}}};

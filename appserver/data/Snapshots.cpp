@@ -1,0 +1,131 @@
+#include "appserver/data/Snapshots.h"
+
+#include "appserver/data/Values.h"
+#include "db/IsoDate.h"
+
+#include <chrono>
+
+namespace evolcusto::appserver::data {
+
+namespace {
+
+constexpr const char* kColumns =
+    "SELECT DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, QTMOVIMENTO, VRUNITLIQ, VRUNITBRU FROM MOVESTOQUE "
+    "WHERE CDFILIAL = ? AND CDPRODUTO = ?";
+constexpr const char* kOrder = " ORDER BY DTMOVIMENTO, NRSEQUENCIA";
+
+constexpr const char* kLatest =
+    "SELECT DTSNAP, QTESTOQUE, VRMEDIOLIQ, VRMEDIOBRU, IDMEDIO, VRULTLIQ, VRULTBRU "
+    "FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP < ? "
+    "ORDER BY DTSNAP DESC LIMIT 1";
+
+db::Value optionalCell(const std::optional<double>& v) {
+    return v ? db::Value{*v} : db::Value{};
+}
+
+std::optional<double> optionalNumber(const db::Value& v) {
+    if (db::isNull(v))
+        return std::nullopt;
+    return db::asDouble(v);
+}
+
+engine::Day monthEnd(engine::Day d) {
+    using namespace std::chrono;
+    const year_month_day ymd{d};
+    return sys_days{ymd.year() / ymd.month() / last};
+}
+
+engine::Day nextMonthEnd(engine::Day monthEndDay) {
+    return monthEnd(monthEndDay + std::chrono::days(1));
+}
+
+} // namespace
+
+std::vector<engine::Movement> readMovements(db::Database& db, const std::string& branch,
+                                            const std::string& item, const std::optional<engine::Day>& after,
+                                            const std::optional<engine::Day>& upTo) {
+    std::string sql = kColumns;
+    db::Params params{branch, item};
+    if (after) {
+        sql += " AND DTMOVIMENTO > ?";
+        params.emplace_back(db::formatIsoDate(*after));
+    }
+    if (upTo) {
+        sql += " AND DTMOVIMENTO <= ?";
+        params.emplace_back(db::formatIsoDate(*upTo));
+    }
+    sql += kOrder;
+    const db::Result moves = db.query(sql, params);
+    std::vector<engine::Movement> out;
+    out.reserve(moves.rows.size());
+    for (const db::Row& m : moves.rows) {
+        const bool entry = db::textOr(m[2], "") == "E";
+        out.push_back({dayOf(m[0], "MOVESTOQUE.DTMOVIMENTO"), db::asInt(m[1]),
+                       entry ? engine::MovementKind::Entry : engine::MovementKind::Issue,
+                       db::numberOr(m[3], 0), db::numberOr(m[4], 0), db::numberOr(m[5], 0)});
+    }
+    return out;
+}
+
+std::optional<engine::ItemSnapshot> latestSnapshot(db::Database& db, const std::string& branch,
+                                                   const std::string& item, engine::Day before) {
+    if (!db.hasTable("CUSTOSNAP"))
+        return std::nullopt;
+    const db::Result r = db.query(kLatest, {branch, item, db::formatIsoDate(before)});
+    if (r.empty())
+        return std::nullopt;
+    const db::Row& row = r.rows.front();
+    engine::ItemSnapshot s{dayOf(row[0], "CUSTOSNAP.DTSNAP"),
+                           {db::asDouble(row[1]), db::asDouble(row[2]), db::asDouble(row[3]),
+                            db::textOr(row[4], "N") == "S", optionalNumber(row[5]), optionalNumber(row[6])}};
+    return s;
+}
+
+SnapshotBuild buildSnapshots(db::Database& db,
+                             const std::function<void(std::size_t, std::size_t)>& progress) {
+    SnapshotBuild done;
+    const db::Result pairs = db.query("SELECT CDFILIAL, CDPRODUTO, MAX(DTMOVIMENTO) FROM MOVESTOQUE "
+                                      "GROUP BY CDFILIAL, CDPRODUTO ORDER BY CDFILIAL, CDPRODUTO");
+    done.items = pairs.rows.size();
+    const bool postgres = db.dialect() == db::Dialect::PostgreSQL;
+    std::size_t index = 0;
+    for (const db::Row& pair : pairs.rows) {
+        const std::string& branch = db::asText(pair[0]);
+        const std::string& item = db::asText(pair[1]);
+        db::Transaction tx(db);
+        if (postgres)
+            db.executeScript("LOCK TABLE MOVESTOQUE IN SHARE MODE");
+        // Read again under the lock: the last movement may have moved since the list was read.
+        const db::Result lastRow = db.query(
+            "SELECT MAX(DTMOVIMENTO) FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ?", {branch, item});
+        if (!lastRow.empty() && !db::isNull(lastRow.rows[0][0])) {
+            const engine::Day lastMove = dayOf(lastRow.rows[0][0], "MOVESTOQUE.DTMOVIMENTO");
+            const auto kept = latestSnapshot(db, branch, item, lastMove);
+            const auto moves = readMovements(db, branch, item,
+                                             kept ? std::optional(kept->date) : std::nullopt, std::nullopt);
+            engine::ItemState state = kept ? engine::ItemState(kept->state) : engine::ItemState();
+            auto it = moves.begin();
+            // The first month end to store: the one after the kept snapshot, else that of the first movement.
+            engine::Day end =
+                kept ? nextMonthEnd(kept->date) : monthEnd(moves.empty() ? lastMove : moves.front().date);
+            for (; end < lastMove; end = nextMonthEnd(end)) {
+                while (it != moves.end() && it->date <= end)
+                    state.apply(*it++);
+                const engine::CarriedState c = state.carried();
+                db.execute("INSERT INTO CUSTOSNAP (CDFILIAL, CDPRODUTO, DTSNAP, QTESTOQUE, VRMEDIOLIQ, "
+                           "VRMEDIOBRU, IDMEDIO, VRULTLIQ, VRULTBRU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           {branch, item, db::formatIsoDate(end), c.onHand, c.averageNet, c.averageGross,
+                            std::string(c.averageKnown ? "S" : "N"), optionalCell(c.lastNet),
+                            optionalCell(c.lastGross)});
+                ++done.written;
+            }
+        }
+        tx.commit();
+        ++index;
+        if (progress)
+            progress(index, done.items);
+    }
+    return done;
+}
+
+} // namespace evolcusto::appserver::data

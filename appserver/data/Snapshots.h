@@ -1,0 +1,48 @@
+#pragma once
+// Cost snapshots (CUSTOSNAP): the item-cost pass's carried state per branch, item and month end, so that a
+// cost call reads only the movements after the latest snapshot before its period instead of the item's
+// whole history.
+//
+// Exactness: the state is stored as the very doubles the pass held, and the MOVESTOQUE triggers delete a
+// snapshot (and every later one of the item) as soon as a movement on or before its date is inserted,
+// changed or deleted. A snapshot present is therefore always the state the pass would reach by reading
+// every earlier movement; a database with no snapshots (or without the table) gives the same figures,
+// only reading more.
+
+#include "appserver/engine/ItemState.h"
+#include "appserver/engine/Movement.h"
+#include "db/Database.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace evolcusto::appserver::data {
+
+/// The item's movements at the branch, in (date, sequence) order, after `after` (all when empty) and up to
+/// `upTo` (all when empty).
+std::vector<engine::Movement> readMovements(db::Database& db, const std::string& branch,
+                                            const std::string& item, const std::optional<engine::Day>& after,
+                                            const std::optional<engine::Day>& upTo);
+
+/// The latest snapshot of the item at the branch dated before `before`; none when there is none or the
+/// database has no snapshot table.
+std::optional<engine::ItemSnapshot> latestSnapshot(db::Database& db, const std::string& branch,
+                                                   const std::string& item, engine::Day before);
+
+struct SnapshotBuild {
+    std::size_t items = 0;   ///< (branch, item) pairs with movements
+    std::size_t written = 0; ///< snapshots added
+};
+
+/// Adds the missing snapshots: for every branch and item with movements, one at each month end from its
+/// first movement up to (not including) the month of its last movement, continuing from the latest
+/// snapshot kept. Each item is one transaction in which no movement can change (SQLite takes the write
+/// lock; PostgreSQL locks MOVESTOQUE against writers), so a snapshot never misses a concurrent change.
+/// `progress` (may be empty) hears (items done, items in all) after each item.
+SnapshotBuild buildSnapshots(db::Database& db,
+                             const std::function<void(std::size_t, std::size_t)>& progress = {});
+
+} // namespace evolcusto::appserver::data

@@ -1,0 +1,213 @@
+// Cost snapshots never change a figure. On a private copy of the small sample, every cost method over
+// periods that start at the history's beginning, cross month ends and sit at its end answers the same,
+// bit for bit, without snapshots, with them, and after back-dated movements were inserted, changed and
+// deleted (with the snapshots those changes left standing, and with none at all). The triggers that make a
+// snapshot stale are checked on the same run: a change deletes the item's snapshots from its date on and
+// keeps the earlier ones.
+
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
+#include "tests/support/RpcClient.h"
+#include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
+
+#include "db/Database.h"
+#include "db/sample/Sample.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace json = boost::json;
+using namespace evolcusto;
+namespace sample = evolcusto::db::sample;
+
+struct Period {
+    const char* first;
+    const char* last;
+};
+
+// From the first day (no snapshot before it), across month ends mid-history, and the last month.
+const Period kPeriods[] = {
+    {"2025-01-01", "2025-02-10"}, {"2025-06-15", "2025-08-10"}, {"2026-12-01", "2026-12-31"}};
+
+class Snapshots : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        m_sample = std::make_unique<testsupport::SampleDatabase>(GetParam());
+        m_password = testsupport::readFirstLine(m_sample->addOperator("FOTOS", sample::kBranch1, false));
+        m_server = std::make_unique<testsupport::ServerProcess>(m_sample->location());
+        m_client = std::make_unique<testsupport::RpcClient>(m_server->host(),
+                                                            static_cast<unsigned short>(m_server->port()));
+        m_client->login("FOTOS", m_password);
+        m_db = db::Database::open(m_sample->location());
+    }
+
+    // Every cost method's answer over every period, and the CUSTOREC rows the Set methods stored (without
+    // the session), in one array.
+    json::array answers() {
+        json::array out;
+        const std::string b = sample::kBranch1;
+        for (const Period& p : kPeriods) {
+            const json::array common[] = {
+                {sample::kItemFileMignon, p.first, p.last, b},
+                {sample::kItemNegativeStock, p.first, p.last, b},
+                {sample::kItemZeroPrice, p.first, p.last, b},
+            };
+            for (const auto& params : common) {
+                out.push_back(m_client->result("GetCusProd", params));
+                out.push_back(m_client->result("GetCompCusProd", params));
+            }
+            const json::value item = m_client->result("GetCusProd", common[0]);
+            out.push_back(
+                m_client->result("SetCusProd", {item, b, sample::kItemFileMignon, p.first, "KG", true}));
+            const json::value days = m_client->result("GetCustoReceita", {b, p.first, p.last});
+            out.push_back(days);
+            for (const bool usable : {false, true})
+                out.push_back(m_client->result("SetCustoReceita",
+                                               {days, b, sample::kRecipeWithAirline, p.first, "FOTOS", usable,
+                                                sample::kAirline1, sample::kManual2026}));
+            out.push_back(m_client->result("GetCustoSeMa", {sample::kService, b, sample::kManual2025, p.first,
+                                                            p.last, sample::kAirline1}));
+            out.push_back(
+                m_client->result("GetServicoVooMa", {b, sample::kFlight, sample::kLeg1, p.first, p.last,
+                                                     sample::kManual2026, sample::kAirline1}));
+            out.push_back(m_client->result("GetCustoCiaMa",
+                                           {b, sample::kManual2025, p.first, p.last, sample::kAirline1}));
+            out.push_back(m_client->result("GetEmpresa", {b, p.first, p.last}));
+            json::array stored;
+            for (const auto& row :
+                 m_db->query("SELECT CDPRODUTO, DTCUSTOAP, VRCUSULCRLIQ, VRCUSULCRBRU, VRCUSMEDRLIQ, "
+                             "VRCUSMEDRBRU, "
+                             "VRCUSULCRCLIQ, VRCUSULCRCBRU, VRCUSMEDRCLIQ, VRCUSMEDRCBRU, VRCUSTOCOMLIQ, "
+                             "VRCUSTOCOMBRU, VRCUSTOMEDLIQ, VRCUSTOMEDBRU FROM CUSTOREC WHERE CDFILIAL = ? "
+                             "ORDER BY CDPRODUTO, DTCUSTOAP",
+                             {b})
+                     .rows) {
+                json::array cells;
+                for (const auto& v : row)
+                    cells.push_back(v.index() == 2 ? json::value(std::get<double>(v))
+                                                   : json::value(db::toString(v)));
+                stored.push_back(std::move(cells));
+            }
+            out.push_back(std::move(stored));
+        }
+        return out;
+    }
+
+    void buildSnapshots() {
+        testsupport::requireSuccess(
+            testsupport::runProcess(testsupport::dbToolPath(), {"snapshot", m_sample->location()}),
+            "evolcusto-db snapshot");
+    }
+
+    std::int64_t count(const std::string& sql, const db::Params& params = {}) {
+        return db::asInt(m_db->query(sql, params).rows.at(0).at(0));
+    }
+
+    std::int64_t snapshotsOf(const char* item, const char* from, const char* to) {
+        return count("SELECT count(*) FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP >= ? "
+                     "AND DTSNAP <= ?",
+                     {sample::kBranch1, item, from, to});
+    }
+
+    std::unique_ptr<testsupport::SampleDatabase> m_sample;
+    std::string m_password;
+    std::unique_ptr<testsupport::ServerProcess> m_server;
+    std::unique_ptr<testsupport::RpcClient> m_client;
+    std::unique_ptr<db::Database> m_db;
+};
+
+TEST_P(Snapshots, EveryFigureIsTheSameWithAndWithoutThemAndAfterBackDatedChanges) {
+    ASSERT_EQ(count("SELECT count(*) FROM CUSTOSNAP"), 0);
+    const json::array plain = answers();
+
+    buildSnapshots();
+    // One a month end from the first movement to the month before the last: 2025-01 .. 2026-11.
+    ASSERT_EQ(snapshotsOf(sample::kItemFileMignon, "2025-01-01", "2026-12-31"), 23);
+    EXPECT_EQ(answers(), plain);
+
+    // Back-dated changes, one of each kind, on items of the recipe and the service. Each must delete the
+    // item's snapshots from `staleFrom` on and keep the earlier ones.
+    const std::string b = sample::kBranch1;
+    const auto change = [&](const char* item, const char* staleFrom, const std::string& sql,
+                            db::Params params) {
+        SCOPED_TRACE(sql);
+        const std::int64_t earlier =
+            snapshotsOf(item, "2000-01-01", staleFrom) - snapshotsOf(item, staleFrom, staleFrom);
+        ASSERT_GT(snapshotsOf(item, staleFrom, "2026-12-31"), 0);
+        EXPECT_GE(m_db->execute(sql, params), 1);
+        EXPECT_EQ(snapshotsOf(item, staleFrom, "2026-12-31"), 0);
+        EXPECT_EQ(snapshotsOf(item, "2000-01-01", staleFrom), earlier);
+    };
+    change(sample::kItemFileMignon, "2025-07-20",
+           "INSERT INTO MOVESTOQUE (CDFILIAL, CDPRODUTO, DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, QTMOVIMENTO, "
+           "VRUNITLIQ, VRUNITBRU) VALUES (?, ?, '2025-07-20', 9001, 'E', 37.5, 91.25, 104.75)",
+           {b, sample::kItemFileMignon});
+    // A price and a quantity changed on the first entry from February 2026 on (the 1st: the sample moves
+    // every item often, so that entry falls in February).
+    change(sample::kItemNegativeStock, "2026-02-01",
+           "UPDATE MOVESTOQUE SET VRUNITLIQ = VRUNITLIQ * 1.5, QTMOVIMENTO = QTMOVIMENTO + 3 "
+           "WHERE CDFILIAL = ? AND CDPRODUTO = ? AND IDTPMOV = 'E' AND DTMOVIMENTO = "
+           "(SELECT MIN(DTMOVIMENTO) FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? "
+           "AND IDTPMOV = 'E' AND DTMOVIMENTO >= '2026-02-01')",
+           {b, sample::kItemNegativeStock, b, sample::kItemNegativeStock});
+    // Every movement of a day moved back a year: stale from the new date (the old one is later).
+    change(sample::kItemZeroPrice, "2025-03-31",
+           "UPDATE MOVESTOQUE SET DTMOVIMENTO = '2025-03-31', NRSEQUENCIA = NRSEQUENCIA + 9000 "
+           "WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTMOVIMENTO = (SELECT MIN(DTMOVIMENTO) "
+           "FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTMOVIMENTO >= '2026-04-01')",
+           {b, sample::kItemZeroPrice, b, sample::kItemZeroPrice});
+    // Deleted: the issues of the first day with an issue from May 2025 on, of the item the recipe uses.
+    change(sample::kItemFileMignon, "2025-05-01",
+           "DELETE FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND IDTPMOV = 'S' AND "
+           "DTMOVIMENTO = (SELECT MIN(DTMOVIMENTO) FROM MOVESTOQUE WHERE CDFILIAL = ? AND "
+           "CDPRODUTO = ? AND IDTPMOV = 'S' AND DTMOVIMENTO >= '2025-05-01')",
+           {b, sample::kItemFileMignon, b, sample::kItemFileMignon});
+    // The other branch's snapshots of the same item are not touched.
+    EXPECT_EQ(count("SELECT count(*) FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ?",
+                    {sample::kBranch2, sample::kItemFileMignon}),
+              23);
+
+    const json::array withKept = answers();
+    EXPECT_NE(withKept, plain) << "the back-dated changes must move some figure";
+
+    m_db->execute("DELETE FROM CUSTOSNAP");
+    EXPECT_EQ(answers(), withKept);
+
+    buildSnapshots();
+    EXPECT_GT(snapshotsOf(sample::kItemFileMignon, "2025-05-01", "2026-12-31"), 0);
+    EXPECT_EQ(answers(), withKept);
+}
+
+TEST_P(Snapshots, RefreshingAddsOnlyWhatIsMissing) {
+    buildSnapshots();
+    const std::int64_t all = count("SELECT count(*) FROM CUSTOSNAP");
+    ASSERT_GT(all, 0);
+    // A second run finds nothing to do; a changed movement brings back exactly what it removed.
+    buildSnapshots();
+    EXPECT_EQ(count("SELECT count(*) FROM CUSTOSNAP"), all);
+    const std::string b = sample::kBranch1;
+    EXPECT_GT(
+        m_db->execute("DELETE FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTMOVIMENTO = "
+                      "(SELECT MIN(DTMOVIMENTO) FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND "
+                      "DTMOVIMENTO >= '2025-10-15')",
+                      {b, sample::kItemFileMignon, b, sample::kItemFileMignon}),
+        0);
+    const std::int64_t removed = all - count("SELECT count(*) FROM CUSTOSNAP");
+    EXPECT_GT(removed, 0);
+    const auto run = testsupport::runProcess(testsupport::dbToolPath(), {"snapshot", m_sample->location()});
+    testsupport::requireSuccess(run, "evolcusto-db snapshot");
+    EXPECT_NE(run.out.find("evolcusto-db: " + std::to_string(removed) + " fotografias de custo novas"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(count("SELECT count(*) FROM CUSTOSNAP"), all);
+    EXPECT_EQ(run.err, "") << "no bar when stderr is no terminal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Snapshots, testing::ValuesIn(testsupport::backends()));
+
+} // namespace
