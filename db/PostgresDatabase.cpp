@@ -140,14 +140,7 @@ private:
     int m_parameters;
 };
 
-// One statement with `?` placeholders, its parameters sent as text; throws on a failure.
-PgResult run(pg_conn* conn, std::string_view sql, const Params& params) {
-    auto rewritten = rewritePlaceholders(sql);
-    checkCount(rewritten.parameters, params);
-    TextParams text(params);
-    return check(conn, PQexecParams(conn, rewritten.text.c_str(), rewritten.parameters, nullptr,
-                                    text.pointers.data(), nullptr, nullptr, 0));
-}
+constexpr std::size_t kMaxCachedStatements = 128;
 
 } // namespace
 
@@ -174,15 +167,25 @@ PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
 }
 
 PostgresDatabase::~PostgresDatabase() {
+    m_cache.clear(); // statements go before their connection
     PQfinish(m_conn);
 }
 
+Statement& PostgresDatabase::cached(std::string_view sql) {
+    if (const auto found = m_cache.find(sql); found != m_cache.end())
+        return *found->second;
+    if (m_cache.size() >= kMaxCachedStatements)
+        m_cache.clear();
+    auto statement = prepare(sql);
+    return *m_cache.emplace(std::string(sql), std::move(statement)).first->second;
+}
+
 std::int64_t PostgresDatabase::execute(std::string_view sql, const Params& params) {
-    return changedRows(run(m_conn, sql, params).get());
+    return cached(sql).run(params);
 }
 
 Result PostgresDatabase::query(std::string_view sql, const Params& params) {
-    return readResult(run(m_conn, sql, params).get());
+    return cached(sql).query(params);
 }
 
 std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql) {

@@ -4,6 +4,8 @@
 
 #include "db/Database.h"
 
+#include <map>
+
 struct pg_conn;
 
 namespace evolcusto::db {
@@ -23,8 +25,13 @@ public:
     void rollback() override;
 
 private:
+    /// query() and execute() prepare each statement text once per connection and keep it (a bounded
+    /// cache, emptied when full), so a repeated call is one round trip without parsing or planning again.
+    Statement& cached(std::string_view sql);
+
     pg_conn* m_conn = nullptr;
     int m_statements = 0; // names the prepared statements of this connection
+    std::map<std::string, std::unique_ptr<Statement>, std::less<>> m_cache;
 };
 
 } // namespace evolcusto::db

@@ -4,6 +4,8 @@
 #include "db/IsoDate.h"
 
 #include <set>
+#include <string>
+#include <tuple>
 
 namespace evolcusto::appserver::data {
 
@@ -15,21 +17,51 @@ db::Value cell(const std::optional<double>& v) {
     return v ? db::Value{*v} : db::Value{};
 }
 
+// Rows per INSERT: one statement carries many rows (one round trip on PostgreSQL), well inside both
+// backends' limits on bound parameters (SQLite 32766, PostgreSQL 65535) for the widest record.
+constexpr std::size_t kRowsPerInsert = 200;
+
+// `head` is "INSERT INTO CUSTOREC (...) VALUES "; each row is `columns` placeholders.
+std::string multiRowInsert(const char* head, std::size_t columns, std::size_t rows) {
+    std::string one = "(";
+    for (std::size_t c = 0; c < columns; ++c)
+        one += c ? ", ?" : "?";
+    one += ")";
+    std::string sql = head;
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (r)
+            sql += ", ";
+        sql += one;
+    }
+    return sql;
+}
+
 template <typename Record>
 void replace(db::Database& db, const std::string& session, const std::string& branch,
-             const std::string& product, const std::vector<Record>& rows, const char* insertSql) {
+             const std::string& product, const std::vector<Record>& rows, const char* insertHead) {
+    constexpr std::size_t columns = 4 + std::tuple_size_v<decltype(Record::values)>;
     db::Transaction tx(db);
     db.execute(kDelete, {session, branch, product});
-    auto insert = db.prepare(insertSql);
     std::set<engine::Day> stored;
+    db::Params batch;
+    std::size_t batchRows = 0;
+    const auto flush = [&] {
+        if (batchRows == 0)
+            return;
+        db.execute(multiRowInsert(insertHead, columns, batchRows), batch);
+        batch.clear();
+        batchRows = 0;
+    };
     for (const Record& r : rows) {
         if (!stored.insert(r.day).second)
             continue;
-        db::Params p{session, branch, product, db::formatIsoDate(r.day)};
+        batch.insert(batch.end(), {session, branch, product, db::formatIsoDate(r.day)});
         for (const auto& v : r.values)
-            p.push_back(cell(v));
-        insert->run(p);
+            batch.push_back(cell(v));
+        if (++batchRows == kRowsPerInsert)
+            flush();
     }
+    flush();
     tx.commit();
 }
 
@@ -37,17 +69,17 @@ void replace(db::Database& db, const std::string& session, const std::string& br
 
 void replaceRecipeCosts(db::Database& db, const std::string& session, const std::string& branch,
                         const std::string& product, const std::vector<RecipeCostRecord>& rows) {
-    replace(db, session, branch, product, rows,
-            "INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP, VRCUSULCRLIQ, VRCUSULCRBRU, "
-            "VRCUSMEDRLIQ, VRCUSMEDRBRU, VRCUSULCRCLIQ, VRCUSULCRCBRU, VRCUSMEDRCLIQ, VRCUSMEDRCBRU) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    replace(
+        db, session, branch, product, rows,
+        "INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP, VRCUSULCRLIQ, VRCUSULCRBRU, "
+        "VRCUSMEDRLIQ, VRCUSMEDRBRU, VRCUSULCRCLIQ, VRCUSULCRCBRU, VRCUSMEDRCLIQ, VRCUSMEDRCBRU) VALUES ");
 }
 
 void replaceProductCosts(db::Database& db, const std::string& session, const std::string& branch,
                          const std::string& product, const std::vector<ProductCostRecord>& rows) {
     replace(db, session, branch, product, rows,
             "INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP, VRCUSTOCOMLIQ, VRCUSTOCOMBRU, "
-            "VRCUSTOMEDLIQ, VRCUSTOMEDBRU) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            "VRCUSTOMEDLIQ, VRCUSTOMEDBRU) VALUES ");
 }
 
 std::int64_t deleteCostRecords(db::Database& db, const std::string& session, const std::string& branch,
