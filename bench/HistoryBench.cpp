@@ -1,0 +1,226 @@
+// One month at the end of the history, against how long the history is and whether cost snapshots are
+// built: the small sample made with 1 and with 10 years of movements (`evolcusto-db create --sample small
+// --years N`), each served by its own cost server process, one call at a time over a keep-alive loopback
+// connection. Arguments: years of history, snapshots (0: none, the table emptied before the run; 1:
+// `evolcusto-db snapshot` run before it). With EVOLCUSTO_BENCH_PG set to a PostgreSQL connection string
+// whose role may create databases, the same cases run on PostgreSQL databases beside the SQLite files.
+//
+// The databases live under bench-data/ (history-1y.db, history-10y.db; PostgreSQL databases
+// evolcusto_history_1y and _10y) and are made on the first run; delete them to make them again.
+
+#include "db/Database.h"
+#include "db/sample/Sample.h"
+
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
+#include "tests/support/RpcClient.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <boost/json/serialize.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace evolcusto::bench {
+namespace {
+
+namespace fs = std::filesystem;
+namespace json = boost::json;
+
+void runDbTool(const std::vector<std::string>& args, const std::string& what) {
+    testsupport::ProcessOptions options;
+    options.timeout = std::chrono::hours(1);
+    testsupport::requireSuccess(testsupport::runProcess(testsupport::dbToolPath(), args, options), what);
+}
+
+// The location of the PostgreSQL database `name` on the server EVOLCUSTO_BENCH_PG names (its last path
+// part replaced), created when missing; empty when the variable is not set.
+std::string postgresLocation(const std::string& name, bool& created) {
+    const char* admin = std::getenv("EVOLCUSTO_BENCH_PG");
+    created = false;
+    if (!admin || !*admin)
+        return {};
+    std::string base = admin;
+    const auto query = base.find('?');
+    const std::string options = query == std::string::npos ? "" : base.substr(query);
+    base = base.substr(0, query);
+    const auto slash = base.rfind('/');
+    if (slash == std::string::npos || slash < base.find("//") + 2)
+        throw std::runtime_error("EVOLCUSTO_BENCH_PG: expected postgresql://HOST/DATABASE");
+    auto adminDb = db::Database::open(admin);
+    if (adminDb->query("SELECT 1 FROM pg_database WHERE datname = ?", {name}).empty()) {
+        adminDb->executeScript("CREATE DATABASE " + name); // a fixed name of ours, never user text
+        created = true;
+    }
+    return base.substr(0, slash + 1) + name + options;
+}
+
+// One history length on one backend: its database, an operator, a running server and a logged-in client.
+struct History {
+    std::string location;
+    std::unique_ptr<db::Database> db;
+    std::unique_ptr<testsupport::ServerProcess> server;
+    std::unique_ptr<testsupport::RpcClient> client;
+    std::string first, last; ///< the last month of the movements
+    std::string password;
+
+    History(const std::string& backend, int years) {
+        const std::string dir = EVOLCUSTO_BENCH_DEFAULT_DIR;
+        fs::create_directories(dir);
+        const std::string tag = std::to_string(years) + "y";
+        if (backend == "sqlite") {
+            location = (fs::path(dir) / ("history-" + tag + ".db")).string();
+            if (!fs::exists(location)) {
+                const std::string partial = location + ".partial";
+                for (const char* suffix : {"", "-wal", "-shm"})
+                    fs::remove(partial + suffix);
+                std::fprintf(stderr, "bench: making %s (once)...\n", location.c_str());
+                runDbTool({"create", "--sample", "small", "--years", std::to_string(years), partial},
+                          "evolcusto-db create");
+                fs::rename(partial, location);
+            }
+        } else {
+            bool created = false;
+            location = postgresLocation("evolcusto_history_" + tag, created);
+            auto probe = db::Database::open(location);
+            if (!probe->hasTable("MOVESTOQUE")) {
+                std::fprintf(stderr, "bench: making PostgreSQL database evolcusto_history_%s (once)...\n",
+                             tag.c_str());
+                runDbTool(
+                    {"create", "--sample", "small", "--years", std::to_string(years), "--replace", location},
+                    "evolcusto-db create");
+            }
+        }
+        db = db::Database::open(location);
+        password = testsupport::randomHex(16);
+        const std::string passwordFile =
+            (fs::path(dir) / ("history-password-" + backend + "-" + tag)).string();
+        testsupport::writePrivateFile(passwordFile, password + "\n");
+        std::vector<std::string> args{
+            "operator",        "add",        "HIST",  "--branch", db::sample::kBranch1,
+            "--password-file", passwordFile, location};
+        if (!db->query("SELECT 1 FROM OPERADOR WHERE CDOPERADOR = 'HIST'").empty())
+            args.insert(args.end() - 1, "--replace");
+        runDbTool(args, "evolcusto-db operator add");
+        const int lastYear = 2024 + years;
+        first = std::to_string(lastYear) + "-12-01";
+        last = std::to_string(lastYear) + "-12-31";
+        server = std::make_unique<testsupport::ServerProcess>(location);
+        client = std::make_unique<testsupport::RpcClient>(server->host(),
+                                                          static_cast<unsigned short>(server->port()));
+        client->login("HIST", password);
+    }
+
+    void setSnapshots(bool wanted) {
+        if (wanted)
+            runDbTool({"snapshot", location}, "evolcusto-db snapshot");
+        else
+            db->execute("DELETE FROM CUSTOSNAP");
+    }
+};
+
+History& history(const std::string& backend, int years) {
+    static std::map<std::pair<std::string, int>, std::unique_ptr<History>> all;
+    auto& slot = all[{backend, years}];
+    if (!slot)
+        slot = std::make_unique<History>(backend, years);
+    return *slot;
+}
+
+enum class Method { GetCusProd, GetCustoReceita, SetCustoReceita, GetEmpresa };
+
+json::array paramsFor(Method m, History& h) {
+    const std::string b = db::sample::kBranch1;
+    switch (m) {
+    case Method::GetCusProd:
+        return {db::sample::kItemFileMignon, h.first, h.last, b};
+    case Method::GetCustoReceita:
+        return {b, h.first, h.last};
+    case Method::SetCustoReceita:
+        return {h.client->result("GetCustoReceita", {b, h.first, h.last}),
+                b,
+                db::sample::kRecipeWithAirline,
+                h.first,
+                "HIST",
+                true,
+                db::sample::kAirline1,
+                db::sample::kManual2026};
+    case Method::GetEmpresa:
+        return {b, h.first, h.last};
+    }
+    return {};
+}
+
+const char* nameOf(Method m) {
+    switch (m) {
+    case Method::GetCusProd:
+        return "GetCusProd";
+    case Method::GetCustoReceita:
+        return "GetCustoReceita";
+    case Method::SetCustoReceita:
+        return "SetCustoReceita";
+    case Method::GetEmpresa:
+        return "GetEmpresa";
+    }
+    return "";
+}
+
+void measure(benchmark::State& state, const std::string& backend, Method m) {
+    try {
+        if (backend == "postgres" && !std::getenv("EVOLCUSTO_BENCH_PG"))
+            return state.SkipWithError("EVOLCUSTO_BENCH_PG is not set");
+        History& h = history(backend, static_cast<int>(state.range(0)));
+        h.setSnapshots(state.range(1) != 0);
+        const std::string method = nameOf(m);
+        const json::array params = paramsFor(m, h);
+        const std::string request = testsupport::rpcRequest(method, params);
+        const json::value first = h.client->result(method, params);
+        if (first.as_object().at("rows").as_array().empty())
+            return state.SkipWithError((method + " answered no rows").c_str());
+        std::size_t bytes = 0;
+        for (auto _ : state) {
+            const testsupport::HttpReply reply = h.client->post(request);
+            if (reply.status != 200 || reply.body.find("\"result\":") == std::string::npos)
+                return state.SkipWithError((method + ": " + reply.body.substr(0, 300)).c_str());
+            bytes = reply.body.size();
+            benchmark::DoNotOptimize(reply.body.data());
+        }
+        if (m == Method::SetCustoReceita)
+            h.client->result("DelCustRec", json::array{db::sample::kBranch1, "0000000000"});
+        state.counters["answer_bytes"] = static_cast<double>(bytes);
+        state.counters["snapshots"] =
+            static_cast<double>(db::asInt(h.db->query("SELECT count(*) FROM CUSTOSNAP").rows.at(0).at(0)));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void registerAll() {
+    for (const char* backend : {"sqlite", "postgres"})
+        for (Method m :
+             {Method::GetCusProd, Method::GetCustoReceita, Method::SetCustoReceita, Method::GetEmpresa}) {
+            const std::string name = std::string("BM_History_") + nameOf(m) + "/" + backend;
+            benchmark::RegisterBenchmark(name.c_str(), [backend = std::string(backend),
+                                                        m](benchmark::State& s) { measure(s, backend, m); })
+                ->ArgNames({"years", "snapshots"})
+                ->Args({1, 0})
+                ->Args({1, 1})
+                ->Args({10, 0})
+                ->Args({10, 1})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+}
+
+[[maybe_unused]] const bool registered = (registerAll(), true);
+
+} // namespace
+} // namespace evolcusto::bench
