@@ -91,7 +91,8 @@ struct History {
             bool created = false;
             location = postgresLocation("evolcusto_history_" + tag, created);
             auto probe = db::Database::open(location);
-            if (!probe->hasTable("MOVESTOQUE")) {
+            // The sample is written in one transaction: movements present means a whole sample.
+            if (!probe->hasTable("MOVESTOQUE") || probe->query("SELECT 1 FROM MOVESTOQUE LIMIT 1").empty()) {
                 std::fprintf(stderr, "bench: making PostgreSQL database evolcusto_history_%s (once)...\n",
                              tag.c_str());
                 runDbTool(

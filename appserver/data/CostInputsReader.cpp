@@ -78,13 +78,11 @@ void CostInputsReader::readProduct(const std::string& code) {
     engine::Product p{code, typeOf(row[1]), db::numberOr(row[2], 1), db::numberOr(row[3], 1)};
     if (p.type == engine::ProductType::Item) {
         // Only the movements after the latest snapshot before the period: the snapshot carries the rest.
-        const engine::DayRange range = m_inputs.range;
-        std::optional<engine::Day> after;
-        if (auto start = latestSnapshot(m_db, m_branch, code, range.first)) {
-            after = start->date;
-            m_inputs.starts.emplace(code, *start);
-        }
-        m_inputs.movements[code] = readMovements(m_db, m_branch, code, after, range.last);
+        ItemHistory history =
+            readItemHistory(m_db, m_branch, code, m_inputs.range.first, m_inputs.range.last);
+        if (history.start)
+            m_inputs.starts.emplace(code, *history.start);
+        m_inputs.movements[code] = std::move(history.movements);
     }
     m_inputs.products.emplace(code, std::move(p));
 }

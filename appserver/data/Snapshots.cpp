@@ -19,6 +19,32 @@ constexpr const char* kLatest =
     "FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP < ? "
     "ORDER BY DTSNAP DESC LIMIT 1";
 
+// The latest snapshot before the period (kind 'S') and the movements after it (kind 'M'), one statement.
+// The two halves keep their own columns (NULL in the other's) so that neither backend converts a movement's
+// NUMERIC to a snapshot's DOUBLE PRECISION or back: every value arrives as a plain read would give it.
+constexpr const char* kHistory =
+    "SELECT 'S', DTSNAP, 0, IDMEDIO, NULL, NULL, NULL, QTESTOQUE, VRMEDIOLIQ, VRMEDIOBRU, VRULTLIQ, VRULTBRU "
+    "FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP = (SELECT MAX(DTSNAP) FROM CUSTOSNAP "
+    "WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP < ?) "
+    "UNION ALL "
+    "SELECT 'M', DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, QTMOVIMENTO, VRUNITLIQ, VRUNITBRU, NULL, NULL, NULL, "
+    "NULL, "
+    "NULL FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTMOVIMENTO > COALESCE((SELECT "
+    "MAX(DTSNAP) FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP < ?), '0001-01-01') "
+    "AND DTMOVIMENTO <= ? "
+    "ORDER BY 1 DESC, 2, 3";
+
+engine::Movement movementOf(const db::Value& date, const db::Value& sequence, const db::Value& kind,
+                            const db::Value& quantity, const db::Value& net, const db::Value& gross) {
+    const bool entry = db::textOr(kind, "") == "E";
+    return {dayOf(date, "MOVESTOQUE.DTMOVIMENTO"),
+            db::asInt(sequence),
+            entry ? engine::MovementKind::Entry : engine::MovementKind::Issue,
+            db::numberOr(quantity, 0),
+            db::numberOr(net, 0),
+            db::numberOr(gross, 0)};
+}
+
 db::Value optionalCell(const std::optional<double>& v) {
     return v ? db::Value{*v} : db::Value{};
 }
@@ -58,12 +84,8 @@ std::vector<engine::Movement> readMovements(db::Database& db, const std::string&
     const db::Result moves = db.query(sql, params);
     std::vector<engine::Movement> out;
     out.reserve(moves.rows.size());
-    for (const db::Row& m : moves.rows) {
-        const bool entry = db::textOr(m[2], "") == "E";
-        out.push_back({dayOf(m[0], "MOVESTOQUE.DTMOVIMENTO"), db::asInt(m[1]),
-                       entry ? engine::MovementKind::Entry : engine::MovementKind::Issue,
-                       db::numberOr(m[3], 0), db::numberOr(m[4], 0), db::numberOr(m[5], 0)});
-    }
+    for (const db::Row& m : moves.rows)
+        out.push_back(movementOf(m[0], m[1], m[2], m[3], m[4], m[5]));
     return out;
 }
 
@@ -79,6 +101,29 @@ std::optional<engine::ItemSnapshot> latestSnapshot(db::Database& db, const std::
                            {db::asDouble(row[1]), db::asDouble(row[2]), db::asDouble(row[3]),
                             db::textOr(row[4], "N") == "S", optionalNumber(row[5]), optionalNumber(row[6])}};
     return s;
+}
+
+ItemHistory readItemHistory(db::Database& db, const std::string& branch, const std::string& item,
+                            engine::Day before, engine::Day upTo) {
+    ItemHistory out;
+    if (!db.hasTable("CUSTOSNAP")) {
+        out.movements = readMovements(db, branch, item, std::nullopt, upTo);
+        return out;
+    }
+    const std::string b = db::formatIsoDate(before);
+    const db::Result r = db.query(
+        kHistory, {branch, item, branch, item, b, branch, item, branch, item, b, db::formatIsoDate(upTo)});
+    out.movements.reserve(r.rows.size());
+    for (const db::Row& row : r.rows) {
+        if (db::textOr(row[0], "") == "S")
+            out.start = engine::ItemSnapshot{dayOf(row[1], "CUSTOSNAP.DTSNAP"),
+                                             {db::asDouble(row[7]), db::asDouble(row[8]),
+                                              db::asDouble(row[9]), db::textOr(row[3], "N") == "S",
+                                              optionalNumber(row[10]), optionalNumber(row[11])}};
+        else
+            out.movements.push_back(movementOf(row[1], row[2], row[3], row[4], row[5], row[6]));
+    }
+    return out;
 }
 
 SnapshotBuild buildSnapshots(db::Database& db,
@@ -125,6 +170,10 @@ SnapshotBuild buildSnapshots(db::Database& db,
         if (progress)
             progress(index, done.items);
     }
+    // Fresh statistics, so that the planner (and PostgreSQL's cached plans of the server's statements, which
+    // statistics invalidate) take the snapshot table for what it now holds rather than for empty.
+    if (done.written > 0)
+        db.executeScript("ANALYZE CUSTOSNAP");
     return done;
 }
 

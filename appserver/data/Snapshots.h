@@ -32,6 +32,19 @@ std::vector<engine::Movement> readMovements(db::Database& db, const std::string&
 std::optional<engine::ItemSnapshot> latestSnapshot(db::Database& db, const std::string& branch,
                                                    const std::string& item, engine::Day before);
 
+/// What a cost call needs of one item: the latest snapshot dated before `before` (if any) and the movements
+/// after it up to `upTo` (after nothing: all of them), in (date, sequence) order.
+struct ItemHistory {
+    std::optional<engine::ItemSnapshot> start;
+    std::vector<engine::Movement> movements;
+};
+
+/// Reads an ItemHistory in one statement, so that the snapshot and the movements after it are seen at the
+/// same moment (on PostgreSQL a change committed between two statements could otherwise pair a snapshot
+/// with movements read from an earlier one). Without a snapshot table, all the movements up to `upTo`.
+ItemHistory readItemHistory(db::Database& db, const std::string& branch, const std::string& item,
+                            engine::Day before, engine::Day upTo);
+
 struct SnapshotBuild {
     std::size_t items = 0;   ///< (branch, item) pairs with movements
     std::size_t written = 0; ///< snapshots added

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 using namespace evolcusto::appserver::engine;
@@ -87,3 +88,42 @@ TEST(ItemCost, RangeStartsFromHistoryAndIgnoresLaterRows) {
     const ItemCosts costs = itemDailyCosts(moves, {jan(2), jan(3)});
     expectDays(costs, {{jan(2), 20, 20, 15, 15}, {jan(3), 20, 20, 15, 15}});
 }
+
+namespace {
+
+// The state a pass reaches at a day's end, continued from, gives the very same doubles as the whole pass:
+// for every cut day, over a history with a negative stock, a zero-priced entry and a restart.
+TEST(ItemStateContinuation, EqualsTheWholePassForEveryCutDay) {
+    const std::vector<Movement> moves = {in(jan(1), 1, 8, 10.1, 12.3),
+                                         in(jan(2), 1, 4, 16.7, 19.9),
+                                         out(jan(2), 2, 10),
+                                         out(jan(3), 1, 5),
+                                         in(jan(4), 1, 6, 20.3, 0),
+                                         in(jan(5), 1, 3, 0, 0),
+                                         in(jan(5), 2, 7.25, 18.1, 21.7),
+                                         out(jan(6), 1, 2.5),
+                                         in(jan(8), 1, 1.5, 17.9, 20.2)};
+    const DayRange range{jan(9), jan(12)};
+    const ItemCosts whole = itemDailyCosts(moves, range);
+    for (int cut = 0; cut <= 8; ++cut) {
+        SCOPED_TRACE(testing::Message() << "state kept at the end of day " << cut);
+        ItemState state;
+        for (const Movement& m : moves)
+            if (m.date <= jan(1) + std::chrono::days(cut - 1))
+                state.apply(m);
+        const ItemSnapshot start{jan(1) + std::chrono::days(cut - 1), state.carried()};
+        // The movements on or before the kept day are skipped even when handed over.
+        const ItemCosts continued = itemDailyCosts(moves, range, &start);
+        for (std::size_t m = 0; m < 4; ++m)
+            EXPECT_EQ(continued.series[m].values, whole.series[m].values);
+        // A state restored from its carried values carries the same values.
+        EXPECT_EQ(ItemState(state.carried()).carried(), state.carried());
+    }
+}
+
+TEST(ItemStateContinuation, AStateOnOrAfterTheFirstDayIsRefused) {
+    const ItemSnapshot start{jan(9), {}};
+    EXPECT_THROW(itemDailyCosts({}, DayRange{jan(9), jan(10)}, &start), std::logic_error);
+}
+
+} // namespace
