@@ -21,7 +21,9 @@ constexpr const char* kLatest =
 
 // The latest snapshot before the period (kind 'S') and the movements after it (kind 'M'), one statement.
 // The two halves keep their own columns (NULL in the other's) so that neither backend converts a movement's
-// NUMERIC to a snapshot's DOUBLE PRECISION or back: every value arrives as a plain read would give it.
+// NUMERIC to a snapshot's DOUBLE PRECISION or back: every value arrives as a plain read would give it. No
+// ORDER BY: sorting the union would cost a sort of the whole history when there is no snapshot, and the
+// engine orders an item's movements by (date, sequence), its key, itself.
 constexpr const char* kHistory =
     "SELECT 'S', DTSNAP, 0, IDMEDIO, NULL, NULL, NULL, QTESTOQUE, VRMEDIOLIQ, VRMEDIOBRU, VRULTLIQ, VRULTBRU "
     "FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP = (SELECT MAX(DTSNAP) FROM CUSTOSNAP "
@@ -31,8 +33,7 @@ constexpr const char* kHistory =
     "NULL, "
     "NULL FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTMOVIMENTO > COALESCE((SELECT "
     "MAX(DTSNAP) FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP < ?), '0001-01-01') "
-    "AND DTMOVIMENTO <= ? "
-    "ORDER BY 1 DESC, 2, 3";
+    "AND DTMOVIMENTO <= ?";
 
 engine::Movement movementOf(const db::Value& date, const db::Value& sequence, const db::Value& kind,
                             const db::Value& quantity, const db::Value& net, const db::Value& gross) {

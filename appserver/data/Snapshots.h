@@ -33,7 +33,8 @@ std::optional<engine::ItemSnapshot> latestSnapshot(db::Database& db, const std::
                                                    const std::string& item, engine::Day before);
 
 /// What a cost call needs of one item: the latest snapshot dated before `before` (if any) and the movements
-/// after it up to `upTo` (after nothing: all of them), in (date, sequence) order.
+/// after it up to `upTo` (after nothing: all of them), in the order the database gives (the engine sorts them
+/// by date and sequence, the rows' key).
 struct ItemHistory {
     std::optional<engine::ItemSnapshot> start;
     std::vector<engine::Movement> movements;
