@@ -360,6 +360,14 @@ void addSnapshotSchema(Database& db) {
     for (const auto& t : tables())
         if (std::string_view(t.name) == "CUSTOSNAP")
             db.executeScript(tableDdl(t, db.dialect()));
+    // Triggers left from a table dropped by hand are made again with the table.
+    db.executeScript(
+        db.dialect() == Dialect::SQLite
+            ? "DROP TRIGGER IF EXISTS TG_MOVESTOQUE_SNAP_INS; DROP TRIGGER IF EXISTS "
+              "TG_MOVESTOQUE_SNAP_UPD; DROP TRIGGER IF EXISTS TG_MOVESTOQUE_SNAP_DEL"
+            : "DROP TRIGGER IF EXISTS TG_MOVESTOQUE_SNAP ON MOVESTOQUE; DROP TRIGGER IF EXISTS "
+              "TG_MOVESTOQUE_SNAP_TRUNC ON MOVESTOQUE; DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP(); "
+              "DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP_ALL()");
     db.executeScript(snapshotTriggersDdl(db.dialect()));
     tx.commit();
 }

@@ -61,6 +61,48 @@ TEST(ToolCreateFile, AnEmptyExistingFileIsFilled) {
     EXPECT_GT(sqliteTables(path), 10);
 }
 
+// --years sets how long the movements run; the 2026 manuals follow the last day, and never end before 2026.
+TEST(ToolCreateFile, YearsSetHowLongTheSampleRuns) {
+    struct Case {
+        const char* years;
+        const char* lastMovement;
+        const char* lastManualDay;
+    };
+    for (const Case& c : {Case{"1", "2025-12-31", "2026-12-31"}, Case{"3", "2027-12-31", "2027-12-31"}}) {
+        SCOPED_TRACE(c.years);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("anos.db");
+        auto r = tool({"create", "--sample", "small", "--years", c.years, path});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto db = Database::open(path);
+        EXPECT_EQ(asText(db->query("SELECT MIN(DTMOVIMENTO) FROM MOVESTOQUE").rows[0][0]), "2025-01-01");
+        EXPECT_EQ(asText(db->query("SELECT MAX(DTMOVIMENTO) FROM MOVESTOQUE").rows[0][0]), c.lastMovement);
+        EXPECT_EQ(asText(db->query("SELECT MAX(DTFIMVGMA) FROM MANUALCIA").rows[0][0]), c.lastManualDay);
+    }
+}
+
+// A database made before the snapshot table existed gets it, with its triggers, from the snapshot command.
+TEST(ToolCreateFile, SnapshotAddsItsTableToAnOlderDatabase) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("antigo.db");
+    ASSERT_EQ(tool({"create", "--sample", "none", path}).exitCode, 0);
+    {
+        auto db = Database::open(path);
+        db->executeScript("DROP TABLE CUSTOSNAP");
+        ASSERT_FALSE(db->hasTable("CUSTOSNAP"));
+    }
+    auto r = tool({"snapshot", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("0 fotografias de custo novas"), std::string::npos) << r.out;
+    auto db = Database::open(path);
+    EXPECT_TRUE(db->hasTable("custosnap"));
+    EXPECT_EQ(asInt(db->query("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = "
+                              "'MOVESTOQUE'")
+                        .rows[0][0]),
+              3);
+    EXPECT_EQ(tool({"snapshot", path}).exitCode, 0) << "a second run finds the table there";
+}
+
 TEST(ToolErrors, EveryMistakeFailsWithAMessage) {
     testsupport::TempDir dir;
     const std::string db = dir.file("base.db");
@@ -74,6 +116,8 @@ TEST(ToolErrors, EveryMistakeFailsWithAMessage) {
     const std::string missingDb = dir.file("nao-existe.db");
     const std::string missingPw = dir.file("nao-existe.txt");
     const std::string notADb = dir.write("texto.db", "isto não é um banco de dados de verdade, é texto");
+    const std::string emptyDb = dir.file("vazio.db");
+    Database::create(emptyDb)->executeScript("CREATE TABLE OUTRA (X INTEGER)");
 
     struct Case {
         const char* what;
@@ -90,6 +134,14 @@ TEST(ToolErrors, EveryMistakeFailsWithAMessage) {
         {"unknown option", {"create", "--sample", "none", "--force", dir.file("x.db")}, "opção desconhecida"},
         {"option without value", {"create", "--sample"}, "precisa de um valor"},
         {"not a database", {"create", "--sample", "none", notADb}, "--replace"},
+        {"no years", {"create", "--sample", "none", "--years", "0", dir.file("x.db")}, "--years"},
+        {"too many years", {"create", "--sample", "none", "--years", "31", dir.file("x.db")}, "--years"},
+        {"years in words", {"create", "--sample", "none", "--years", "dez", dir.file("x.db")}, "--years"},
+        {"negative years", {"create", "--sample", "none", "--years", "-1", dir.file("x.db")}, "--years"},
+        {"snapshot without database", {"snapshot"}, "banco de dados"},
+        {"snapshot of a missing database", {"snapshot", missingDb}, "não encontrado"},
+        {"snapshot of another database", {"snapshot", emptyDb}, "MOVESTOQUE"},
+        {"snapshot of no database", {"snapshot", notADb}, "banco de dados"},
         {"unknown operator command", {"operator", "del", "X", db}, "operator add"},
         {"operator without name",
          {"operator", "add", "--branch", "0001", "--password-file", pw, db},
