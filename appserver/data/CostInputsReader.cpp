@@ -4,6 +4,7 @@
 #include "appserver/data/Values.h"
 #include "db/IsoDate.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace evolcusto::appserver::data {
@@ -29,6 +30,11 @@ engine::ProductType typeOf(const db::Value& v) {
     if (t == "S")
         return engine::ProductType::Service;
     return engine::ProductType::Other;
+}
+
+void sortByProduct(std::vector<engine::Component>& lines) {
+    std::sort(lines.begin(), lines.end(),
+              [](const engine::Component& a, const engine::Component& b) { return a.product < b.product; });
 }
 
 } // namespace
@@ -69,9 +75,7 @@ void CostInputsReader::addProduct(const std::string& code, const std::string& ai
 void CostInputsReader::readProduct(const std::string& code) {
     if (!m_seenProducts.insert(code).second)
         return;
-    if (!m_product)
-        m_product = m_db.prepare(kProduct);
-    const db::Result r = m_product->query({code});
+    const db::Result r = m_db.query(kProduct, {code});
     if (r.empty())
         return;
     const db::Row& row = r.rows.front();
@@ -88,12 +92,14 @@ void CostInputsReader::readProduct(const std::string& code) {
 }
 
 void CostInputsReader::readCompositions(const std::string& recipe, const std::string& airline) {
-    if (!m_compositions)
-        m_compositions = m_db.prepare(kCompositions);
-    const db::Result r = m_compositions->query({recipe, airline});
+    const db::Result r = m_db.query(kCompositions, {recipe, airline});
     engine::Compositions fresh;
     for (const db::Row& row : r.rows)
         fresh[db::textOr(row[0], "")].push_back({db::asText(row[1]), db::numberOr(row[2], 0)});
+    // Components in code order: a recipe's cost is a floating-point sum over them, so the order the
+    // database happens to return (a plan's choice) must not move its last bits.
+    for (auto& [cia, lines] : fresh)
+        sortByProduct(lines);
     // Another airline's walk may have read the standard composition already; it is the same rows.
     engine::Compositions& known = m_inputs.recipes[recipe];
     for (auto& [cia, lines] : fresh)
@@ -110,15 +116,14 @@ bool CostInputsReader::addManual(const std::string& airline, const std::string& 
         m_inputs.manuals[key] = {airline, manual, dayOf(r.rows[0][0], "MANUALCIA.DTINIVGMA"),
                                  dayOf(r.rows[0][1], "MANUALCIA.DTFIMVGMA")};
     }
-    if (!m_serviceLines)
-        m_serviceLines = m_db.prepare(kServiceLines);
     for (const std::string& service : services) {
         const engine::ServiceKey skey{airline, manual, service};
         if (m_inputs.services.count(skey))
             continue;
         std::vector<engine::Component>& lines = m_inputs.services[skey];
-        for (const db::Row& row : m_serviceLines->query({m_branch, airline, manual, service}).rows)
+        for (const db::Row& row : m_db.query(kServiceLines, {m_branch, airline, manual, service}).rows)
             lines.push_back({db::asText(row[0]), db::numberOr(row[1], 0)});
+        sortByProduct(lines);
         for (const engine::Component& c : lines)
             addProduct(c.product, airline);
     }

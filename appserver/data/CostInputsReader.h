@@ -5,12 +5,12 @@
 // purchased items: each product row, each recipe's compositions (the standard one and those of the airlines
 // the request involves) and each item's movements at the branch up to the range's last day are read once;
 // where a cost snapshot before the range exists (Snapshots.h), an item's movements are read from it on.
-// The reads use prepared statements with bound parameters only.
+// The reads use bound parameters only, through Database::query, which prepares each statement once per
+// connection and keeps it (on both backends), so a call prepares nothing after a connection's first.
 
 #include "appserver/engine/CostInputs.h"
 #include "db/Database.h"
 
-#include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -43,7 +43,6 @@ private:
     engine::CostInputs m_inputs;
     std::unordered_set<std::string> m_seenProducts;
     std::set<std::pair<std::string, std::string>> m_seenCompositions; // (recipe, airline)
-    std::unique_ptr<db::Statement> m_product, m_compositions, m_serviceLines;
 };
 
 } // namespace evolcusto::appserver::data

@@ -3,6 +3,9 @@
 #include "appserver/data/Values.h"
 #include "db/IsoDate.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace evolcusto::appserver::data {
 
 namespace {
@@ -15,6 +18,12 @@ std::vector<engine::ServiceLoad> toLoads(const db::Result& r) {
     for (const db::Row& row : r.rows)
         out.push_back({db::asText(row[0]), db::asText(row[1]), db::asText(row[2]), db::asText(row[3]),
                        db::asText(row[4]), db::numberOr(row[5], 0)});
+    // In key order: the leg, airline and kitchen figures are floating-point sums over these rows, so the
+    // order the database happens to return (a plan's choice) must not move their last bits.
+    std::sort(out.begin(), out.end(), [](const engine::ServiceLoad& a, const engine::ServiceLoad& b) {
+        return std::tie(a.airline, a.manual, a.flight, a.leg, a.service) <
+               std::tie(b.airline, b.manual, b.flight, b.leg, b.service);
+    });
     return out;
 }
 

@@ -34,6 +34,17 @@ struct Period {
 const Period kPeriods[] = {
     {"2025-01-01", "2025-02-10"}, {"2025-06-15", "2025-08-10"}, {"2026-12-01", "2026-12-31"}};
 
+// Equal to the last bit; on a difference, names the first answer that differs (they are large).
+void expectSame(const json::array& got, const json::array& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i]) {
+            ADD_FAILURE() << "answer " << i << " differs:\n  got  " << json::serialize(got[i]).substr(0, 600)
+                          << "\n  want " << json::serialize(want[i]).substr(0, 600);
+            return;
+        }
+}
+
 class Snapshots : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -128,7 +139,7 @@ TEST_P(Snapshots, EveryFigureIsTheSameWithAndWithoutThemAndAfterBackDatedChanges
     buildSnapshots();
     // One a month end from the first movement to the month before the last: 2025-01 .. 2026-11.
     ASSERT_EQ(snapshotsOf(sample::kItemFileMignon, "2025-01-01", "2026-12-31"), 23);
-    EXPECT_EQ(answers(), plain);
+    expectSame(answers(), plain);
 
     // Back-dated changes, one of each kind, on items of the recipe and the service. Each must delete the
     // item's snapshots from `staleFrom` on and keep the earlier ones.
@@ -176,11 +187,11 @@ TEST_P(Snapshots, EveryFigureIsTheSameWithAndWithoutThemAndAfterBackDatedChanges
     EXPECT_NE(withKept, plain) << "the back-dated changes must move some figure";
 
     m_db->execute("DELETE FROM CUSTOSNAP");
-    EXPECT_EQ(answers(), withKept);
+    expectSame(answers(), withKept);
 
     buildSnapshots();
     EXPECT_GT(snapshotsOf(sample::kItemFileMignon, "2025-05-01", "2026-12-31"), 0);
-    EXPECT_EQ(answers(), withKept);
+    expectSame(answers(), withKept);
 }
 
 TEST_P(Snapshots, RefreshingAddsOnlyWhatIsMissing) {
