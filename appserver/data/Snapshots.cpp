@@ -127,6 +127,41 @@ ItemHistory readItemHistory(db::Database& db, const std::string& branch, const s
     return out;
 }
 
+namespace {
+
+// The missing snapshots of one item at one branch, inside the caller's transaction; answers how many.
+std::size_t buildItemSnapshots(db::Database& db, const std::string& branch, const std::string& item) {
+    // Read again under the lock: the last movement may have moved since the list was read.
+    const db::Result lastRow = db.query(
+        "SELECT MAX(DTMOVIMENTO) FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ?", {branch, item});
+    if (lastRow.empty() || db::isNull(lastRow.rows[0][0]))
+        return 0;
+    const engine::Day lastMove = dayOf(lastRow.rows[0][0], "MOVESTOQUE.DTMOVIMENTO");
+    const auto kept = latestSnapshot(db, branch, item, lastMove);
+    const auto moves =
+        readMovements(db, branch, item, kept ? std::optional(kept->date) : std::nullopt, std::nullopt);
+    engine::ItemState state = kept ? engine::ItemState(kept->state) : engine::ItemState();
+    auto it = moves.begin();
+    std::size_t written = 0;
+    // The first month end to store: the one after the kept snapshot, else that of the first movement.
+    engine::Day end =
+        kept ? nextMonthEnd(kept->date) : monthEnd(moves.empty() ? lastMove : moves.front().date);
+    for (; end < lastMove; end = nextMonthEnd(end)) {
+        while (it != moves.end() && it->date <= end)
+            state.apply(*it++);
+        const engine::CarriedState c = state.carried();
+        db.execute("INSERT INTO CUSTOSNAP (CDFILIAL, CDPRODUTO, DTSNAP, QTESTOQUE, VRMEDIOLIQ, "
+                   "VRMEDIOBRU, IDMEDIO, VRULTLIQ, VRULTBRU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {branch, item, db::formatIsoDate(end), c.onHand, c.averageNet, c.averageGross,
+                    std::string(c.averageKnown ? "S" : "N"), optionalCell(c.lastNet),
+                    optionalCell(c.lastGross)});
+        ++written;
+    }
+    return written;
+}
+
+} // namespace
+
 SnapshotBuild buildSnapshots(db::Database& db,
                              const std::function<void(std::size_t, std::size_t)>& progress) {
     SnapshotBuild done;
@@ -136,36 +171,10 @@ SnapshotBuild buildSnapshots(db::Database& db,
     const bool postgres = db.dialect() == db::Dialect::PostgreSQL;
     std::size_t index = 0;
     for (const db::Row& pair : pairs.rows) {
-        const std::string& branch = db::asText(pair[0]);
-        const std::string& item = db::asText(pair[1]);
         db::Transaction tx(db);
         if (postgres)
             db.executeScript("LOCK TABLE MOVESTOQUE IN SHARE MODE");
-        // Read again under the lock: the last movement may have moved since the list was read.
-        const db::Result lastRow = db.query(
-            "SELECT MAX(DTMOVIMENTO) FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ?", {branch, item});
-        if (!lastRow.empty() && !db::isNull(lastRow.rows[0][0])) {
-            const engine::Day lastMove = dayOf(lastRow.rows[0][0], "MOVESTOQUE.DTMOVIMENTO");
-            const auto kept = latestSnapshot(db, branch, item, lastMove);
-            const auto moves = readMovements(db, branch, item,
-                                             kept ? std::optional(kept->date) : std::nullopt, std::nullopt);
-            engine::ItemState state = kept ? engine::ItemState(kept->state) : engine::ItemState();
-            auto it = moves.begin();
-            // The first month end to store: the one after the kept snapshot, else that of the first movement.
-            engine::Day end =
-                kept ? nextMonthEnd(kept->date) : monthEnd(moves.empty() ? lastMove : moves.front().date);
-            for (; end < lastMove; end = nextMonthEnd(end)) {
-                while (it != moves.end() && it->date <= end)
-                    state.apply(*it++);
-                const engine::CarriedState c = state.carried();
-                db.execute("INSERT INTO CUSTOSNAP (CDFILIAL, CDPRODUTO, DTSNAP, QTESTOQUE, VRMEDIOLIQ, "
-                           "VRMEDIOBRU, IDMEDIO, VRULTLIQ, VRULTBRU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                           {branch, item, db::formatIsoDate(end), c.onHand, c.averageNet, c.averageGross,
-                            std::string(c.averageKnown ? "S" : "N"), optionalCell(c.lastNet),
-                            optionalCell(c.lastGross)});
-                ++done.written;
-            }
-        }
+        done.written += buildItemSnapshots(db, db::asText(pair[0]), db::asText(pair[1]));
         tx.commit();
         ++index;
         if (progress)
