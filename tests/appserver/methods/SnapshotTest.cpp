@@ -145,7 +145,7 @@ TEST_P(Snapshots, EveryFigureIsTheSameWithAndWithoutThemAndAfterBackDatedChanges
     // item's snapshots from `staleFrom` on and keep the earlier ones.
     const std::string b = sample::kBranch1;
     const auto change = [&](const char* item, const char* staleFrom, const std::string& sql,
-                            db::Params params) {
+                            const db::Params& params) {
         SCOPED_TRACE(sql);
         const std::int64_t earlier =
             snapshotsOf(item, "2000-01-01", staleFrom) - snapshotsOf(item, staleFrom, staleFrom);
