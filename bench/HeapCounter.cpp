@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <malloc.h>
 
+// glibc's own allocator entry points, which the counting malloc/free below forward to: their names are
+// reserved because the C library defines them.
 extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* ptr, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* ptr);
+void* __libc_malloc(std::size_t size); // NOLINT(bugprone-reserved-identifier)
+void* __libc_calloc(std::size_t count, std::size_t size); // NOLINT(bugprone-reserved-identifier)
+void* __libc_realloc(void* ptr, std::size_t size); // NOLINT(bugprone-reserved-identifier)
+void* __libc_memalign(std::size_t alignment, std::size_t size); // NOLINT(bugprone-reserved-identifier)
+void __libc_free(void* ptr); // NOLINT(bugprone-reserved-identifier)
 }
 
 namespace {

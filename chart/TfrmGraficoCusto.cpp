@@ -76,6 +76,31 @@ struct ValueRange {
     }
 };
 
+// The first title line of a kind that plotsOneDataSet.
+QString titleLine(const Cli_vtr51400::TfrmEvolucaoCusto& f, ChartKind kind, const host::TMessages& messages) {
+    switch (kind) {
+    case ChartKind::Empresa:
+        return QStringLiteral("Custo da Empresa");
+    case ChartKind::Companhia:
+        return f.edtNmCia->Text();
+    case ChartKind::Voo:
+        return f.edtNmCia->Text() + QStringLiteral(" - ") + messages.Msg(QStringLiteral("Voo")) + QLatin1Char(' ') +
+               f.edtNrVoo->Text();
+    default: // ChartKind::Servico
+        return f.edtDsServico->Text() + QStringLiteral(" - ") + f.edtDsManual->Text();
+    }
+}
+
+// Takes every non-null value of the chart's active series into the range.
+void takeActiveValues(const host::TDBChart& chart, ValueRange& range) {
+    for (host::TChartSeries* series : chart.ActiveSeries()) {
+        const host::TChartPoints& points = series->Points();
+        for (int i = 0; i < points.Count(); ++i)
+            if (!points.IsNull(i))
+                range.take(points.Y(i));
+    }
+}
+
 // One column of a cost dataset as chart points, read from its packet so the dataset's position stays.
 host::TChartPointsPtr columnPoints(const host::TClientDataSet& dataSet, const QString& dateField,
                                    const QString& valueField) {
@@ -143,24 +168,7 @@ void TfrmGraficoCusto::FormCreate(QObject* Sender) {
         // The current record's value starts the range, as the walk below starts there.
         range.take(data.value->AsFloat());
 
-        auto writeTitle = [&] {
-            switch (kind) {
-            case ChartKind::Empresa:
-                writeDateRangeTitle(QStringLiteral("Custo da Empresa"));
-                break;
-            case ChartKind::Companhia:
-                writeDateRangeTitle(f.edtNmCia->Text());
-                break;
-            case ChartKind::Voo:
-                writeDateRangeTitle(f.edtNmCia->Text() + QStringLiteral(" - ") +
-                                    msgPadrao->Msg(QStringLiteral("Voo")) + QLatin1Char(' ') +
-                                    f.edtNrVoo->Text());
-                break;
-            default: // ChartKind::Servico
-                writeDateRangeTitle(f.edtDsServico->Text() + QStringLiteral(" - ") + f.edtDsManual->Text());
-                break;
-            }
-        };
+        auto writeTitle = [&] { writeDateRangeTitle(titleLine(f, kind, *msgPadrao)); };
         if (kind != ChartKind::Empresa)
             writeTitle();
 
@@ -188,12 +196,7 @@ void TfrmGraficoCusto::FormCreate(QObject* Sender) {
 
     if (kind == ChartKind::Receita || kind == ChartKind::Produto) {
         // The values these kinds show: those of the series the measure switched on (the same in every style).
-        for (host::TChartSeries* series : chart.ActiveSeries()) {
-            const host::TChartPoints& points = series->Points();
-            for (int i = 0; i < points.Count(); ++i)
-                if (!points.IsNull(i))
-                    range.take(points.Y(i));
-        }
+        takeActiveValues(chart, range);
     }
 
     const CostAxisBounds bounds = ScaleCostAxis(range.lowest, range.highest);

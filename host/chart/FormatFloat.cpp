@@ -39,10 +39,8 @@ Picture parse(const QString& text) {
             ++p.maxDecimals;
             if (c == QLatin1Char('0'))
                 p.minDecimals = p.maxDecimals;
-        } else if (c == QLatin1Char('0')) {
-            ++p.minInteger;
-        } else if (p.minInteger > 0) {
-            // A '#' after a '0' in the integer part still asks for that digit.
+        } else if (c == QLatin1Char('0') || p.minInteger > 0) {
+            // A '0' asks for its integer digit, and so does a '#' after a '0'.
             ++p.minInteger;
         }
     }

@@ -120,6 +120,34 @@ QString csvField(QString text) {
     return text;
 }
 
+// The span of the points taken in; none until the first.
+struct DataRange {
+    QCPRange range;
+    bool any = false;
+
+    void take(const QCPRange& r) {
+        if (any) {
+            range.expand(r);
+        } else {
+            range = r;
+            any = true;
+        }
+    }
+};
+
+// Sets a value axis to its fixed bounds, or to the data's where it is automatic; never an empty range.
+void boundAxis(const TChartAxis& axis, QCPAxis* qcp, const DataRange& data) {
+    double lower = axis.Minimum();
+    double upper = axis.Maximum();
+    if (data.any && (axis.Automatic() || axis.AutomaticMinimum()))
+        lower = data.range.lower;
+    if (data.any && (axis.Automatic() || axis.AutomaticMaximum()))
+        upper = data.range.upper;
+    if (upper <= lower)
+        upper = lower + 1;
+    qcp->setRange(lower, upper);
+}
+
 } // namespace
 
 // ---- title
@@ -387,53 +415,25 @@ void TDBChart::Refresh() {
 
 void TDBChart::applyRanges() {
     m_rangesStale = false;
-    bool anyKey = false;
-    QCPRange keys;
-    bool anyValue = false;
-    QCPRange values;
+    DataRange keys;
+    DataRange values;
     for (TChartSeries* series : m_series) {
         if (!series->Active())
             continue;
         const TChartPoints& points = series->Points();
-        for (int i = 0; i < points.Count(); ++i) {
-            const double x = points.X(i);
-            if (!anyKey) {
-                keys = QCPRange(x, x);
-                anyKey = true;
-            } else {
-                keys.expand(x);
-            }
-        }
+        for (int i = 0; i < points.Count(); ++i)
+            keys.take(QCPRange(points.X(i), points.X(i)));
         double low = 0, high = 0;
-        if (points.YRange(low, high)) {
-            if (!anyValue) {
-                values = QCPRange(low, high);
-                anyValue = true;
-            } else {
-                values.expand(QCPRange(low, high));
-            }
-        }
-        if (series->Type() == TSeriesType::Bar && anyValue)
-            values.expand(0.0);
+        if (points.YRange(low, high))
+            values.take(QCPRange(low, high));
+        if (series->Type() == TSeriesType::Bar && values.any)
+            values.range.expand(0.0);
     }
-    if (anyKey) {
+    if (keys.any) {
         // Half a day on each side, so the first and last bars show whole.
-        xAxis->setRange(keys.lower - 0.5, keys.upper + 0.5);
+        xAxis->setRange(keys.range.lower - 0.5, keys.range.upper + 0.5);
     }
-    auto bound = [](TChartAxis& axis, QCPAxis* qcp, bool found, const QCPRange& data) {
-        double lower = axis.Minimum();
-        double upper = axis.Maximum();
-        const bool autoLow = axis.Automatic() || axis.AutomaticMinimum();
-        const bool autoHigh = axis.Automatic() || axis.AutomaticMaximum();
-        if (found && autoLow)
-            lower = data.lower;
-        if (found && autoHigh)
-            upper = data.upper;
-        if (upper <= lower)
-            upper = lower + 1;
-        qcp->setRange(lower, upper);
-    };
-    bound(m_left, yAxis, anyValue, values);
+    boundAxis(m_left, yAxis, values);
 }
 
 void TDBChart::ResetZoom() {
@@ -459,7 +459,7 @@ QString TDBChart::LabelAt(double x) const {
     for (TChartSeries* series : m_series) {
         if (!series->Active())
             continue;
-        const QString label = series->Points().LabelAt(x);
+        QString label = series->Points().LabelAt(x);
         if (!label.isEmpty())
             return label;
     }

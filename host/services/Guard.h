@@ -36,26 +36,25 @@ template <class F> bool guard(QObject* context, F&& handler) noexcept {
     return false;
 }
 
+// Calls the form method with the event's arguments when it takes them, else with none.
+template <class Slot, class Receiver, class... Args>
+void invokeSlot(const Slot& slot, Receiver* receiver, Args&&... args) {
+    if constexpr (std::is_invocable_v<const Slot&, Receiver*, Args&&...>)
+        std::invoke(slot, receiver, std::forward<Args>(args)...);
+    else
+        std::invoke(slot, receiver);
+}
+
 template <class Sender, class Signal, class Receiver, class Slot>
 QMetaObject::Connection bindEvent(Sender* sender, Signal signal, Receiver* receiver, Slot slot) {
     return QObject::connect(sender, signal, receiver, [receiver, slot](auto&&... args) {
-        guard(receiver, [&] {
-            if constexpr (std::is_invocable_v<Slot, Receiver*, decltype(args)...>)
-                std::invoke(slot, receiver, std::forward<decltype(args)>(args)...);
-            else
-                std::invoke(slot, receiver);
-        });
+        guard(receiver, [&] { invokeSlot(slot, receiver, std::forward<decltype(args)>(args)...); });
     });
 }
 
 template <class... Args, class Receiver, class Slot>
 void bindCallback(std::function<void(Args...)>& callback, Receiver* receiver, Slot slot) {
-    callback = [receiver, slot](Args... args) {
-        if constexpr (std::is_invocable_v<Slot, Receiver*, Args...>)
-            std::invoke(slot, receiver, std::forward<Args>(args)...);
-        else
-            std::invoke(slot, receiver);
-    };
+    callback = [receiver, slot](Args... args) { invokeSlot(slot, receiver, std::forward<Args>(args)...); };
 }
 
 } // namespace evolcusto::host

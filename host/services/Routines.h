@@ -24,7 +24,7 @@ public:
     TPictObj() = default;
     explicit TPictObj(const QString& picture);
     QString picture() const { return m_picture; }
-    int GetTtNiveis() const { return m_groups.size(); }
+    int GetTtNiveis() const { return static_cast<int>(m_groups.size()); }
     // Digits a code of that level holds (level 1 .. GetTtNiveis()); 0 outside.
     int lengthOfLevel(int level) const;
     // The level of a code given without separators, 0 when its length is no level's length.

@@ -395,14 +395,16 @@ struct LookupCountCase {
     int whenNotActive, whenActive;
 };
 
-TEST_P(Checks, TheChartButtonLooksAFilledFieldUpOnceAndTheActiveOneTwice) {
-    // What each field is looked up in: a query (counted by its reopenings) or a server method.
-    struct Source {
-        const char* field;
-        std::function<evolcusto::host::TDataSet*(TfrmEvolucaoCusto&)> query;
-        const char* method;
-    };
-    const Source sources[] = {
+// What each field is looked up in: a query (counted by its reopenings) or a server method.
+struct LookupSource {
+    const char* field;
+    std::function<evolcusto::host::TDataSet*(TfrmEvolucaoCusto&)> query;
+    const char* method;
+};
+
+// The source of the field, null for a field none names.
+const LookupSource* lookupSourceOf(const QWidget* field) {
+    static const LookupSource sources[] = {
         {"edtCdFilial", [](TfrmEvolucaoCusto& f) { return f.qryFilial->Query(); }, nullptr},
         {"edtSgCia", [](TfrmEvolucaoCusto& f) { return f.qryCompanhia->Query(); }, nullptr},
         {"edtManual", [](TfrmEvolucaoCusto& f) { return f.qryManualCia->Query(); }, nullptr},
@@ -411,6 +413,21 @@ TEST_P(Checks, TheChartButtonLooksAFilledFieldUpOnceAndTheActiveOneTwice) {
         {"medCdReceita", nullptr, "GetReceita"},
         {"medCdProduto", [](TfrmEvolucaoCusto& f) { return f.qryProduto->Query(); }, nullptr},
     };
+    for (const LookupSource& s : sources)
+        if (field->objectName() == QLatin1String(s.field))
+            return &s;
+    return nullptr;
+}
+
+// Counts into `lookups` every lookup of the query: each one closes the query before it opens it again.
+QMetaObject::Connection countQueryLookups(evolcusto::host::TDataSet* dataSet, int& lookups) {
+    return QObject::connect(dataSet, &evolcusto::host::TDataSet::DataChanged, [&lookups, dataSet] {
+        if (!dataSet->Active())
+            ++lookups;
+    });
+}
+
+TEST_P(Checks, TheChartButtonLooksAFilledFieldUpOnceAndTheActiveOneTwice) {
     // The flight is the exception: its first lookup fills the leg, which closes its gate for the second.
     const LookupCountCase cases[] = {
         {"Filial", 0, 0, [](TfrmEvolucaoCusto& f) { return f.edtCdFilial; }, 1, 2},
@@ -431,21 +448,13 @@ TEST_P(Checks, TheChartButtonLooksAFilledFieldUpOnceAndTheActiveOneTwice) {
             chooseKind(c.kind, c.measure);
             fillValid();
             QWidget* field = c.field(*form);
-            const Source* source = nullptr;
-            for (const Source& s : sources)
-                if (field->objectName() == QLatin1String(s.field))
-                    source = &s;
+            const LookupSource* source = lookupSourceOf(field);
             ASSERT_NE(source, nullptr);
             int lookups = 0;
             QMetaObject::Connection counting;
             int callsBefore = 0;
             if (source->query) {
-                evolcusto::host::TDataSet* dataSet = source->query(*form);
-                counting =
-                    QObject::connect(dataSet, &evolcusto::host::TDataSet::DataChanged, [&lookups, dataSet] {
-                        if (!dataSet->Active())
-                            ++lookups; // every lookup closes the query before it opens it again
-                    });
+                counting = countQueryLookups(source->query(*form), lookups);
             } else {
                 callsBefore = serverCalls(source->method);
             }

@@ -64,7 +64,7 @@ QStringList column(const LookupDialog& dialog, int c) {
 // Runs `answer` on the dialog once it is shown modally (by the button's default chooser). A list still
 // open after the answer is a failure, and is closed so that the test goes on.
 void whenListOpens(std::function<void(LookupDialog&)> answer) {
-    QTimer::singleShot(0, [answer] {
+    QTimer::singleShot(0, [answer = std::move(answer)] {
         auto* dialog = qobject_cast<LookupDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr) << "no lookup list open";
         answer(*dialog);

@@ -38,7 +38,98 @@ void PrintTo(const KindCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ChartKinds : public ChartTest, public ::testing::WithParamInterface<KindCase> {};
+class ChartKinds : public ChartTest, public ::testing::WithParamInterface<KindCase> {
+protected:
+    // Chooses the case's kind and measure, the dates and every field the kind asks for.
+    void fillKind(const KindCase& c, bool twoProducts) {
+        host::pickIndex(form->cbbTipoGrafico, c.kind);
+        if (c.kind == 4)
+            host::pickIndex(form->cbbTipoReceita, c.measure);
+        if (c.kind == 5)
+            host::pickIndex(form->cbbTipoProduto, c.measure);
+        setDates(twoProducts ? "01/08/2025" : "01/01/2025", twoProducts ? "31/08/2025" : "31/03/2025");
+        if (form->edtSgCia->isEnabled()) {
+            chooseAirline();
+            chooseManual();
+        }
+        if (c.kind == 2)
+            chooseFlight();
+        if (c.kind == 3)
+            chooseService();
+        if (c.kind == 4)
+            chooseRecipe();
+        if (c.kind == 5)
+            chooseProducts(kProduct, twoProducts ? kProduct2 : nullptr);
+        host::checkControl(c.com ? static_cast<QWidget*>(form->rbtCom) : static_cast<QWidget*>(form->rbtSem));
+    }
+
+    // The cost calls of the case, each with its arguments in order; the Set calls get back the packet just
+    // received.
+    std::vector<std::pair<QString, QJsonArray>> expectedCalls(const KindCase& c, bool twoProducts,
+                                                              const std::pair<QJsonValue, QJsonValue>& dates,
+                                                              const QString& leg, const QString& operador) const {
+        std::vector<std::pair<QString, QJsonArray>> expected;
+        const auto& [start, end] = dates;
+        auto packetOf = [&](const char* method) { return lastCall(QLatin1String(method))->result; };
+        auto firstDay = [&](const char* method) {
+            const QJsonValue rows = packetOf(method).toObject().value("rows");
+            return rows.toArray().first().toArray().first();
+        };
+        switch (c.kind) {
+        case 0:
+            expected = {{"GetEmpresa", {kBranch, start, end}}};
+            break;
+        case 1:
+            expected = {{"GetCustoCiaMa", {kAirlineCode, kManual, start, end, kBranch}}};
+            break;
+        case 2:
+            expected = {{"GetServicoVooMa", {kAirlineCode, kFlight, leg, start, end, kManual, kBranch}}};
+            break;
+        case 3:
+            expected = {{"GetCustoSeMa", {kService, kAirlineCode, kManual, start, end, kBranch}}};
+            break;
+        case 4: {
+            const bool airline = c.measure > 3;
+            expected = {{"GetCustoReceita", {kBranch, start, end}},
+                        {"SetCustoReceita",
+                         {packetOf("GetCustoReceita"), kBranch, kRecipe, firstDay("GetCustoReceita"), operador,
+                          c.com, airline ? kAirlineCode : "", airline ? kManual : ""}}};
+            break;
+        }
+        default:
+            expected = {
+                {"GetCusProd", {kProduct, start, end, kBranch}},
+                {"SetCusProd", {packetOf("GetCusProd"), kBranch, kProduct, firstDay("GetCusProd"), "KG", c.com}}};
+            if (twoProducts) {
+                expected.push_back({"GetCompCusProd", {kProduct2, start, end, kBranch}});
+                expected.push_back(
+                    {"SetCompCusProd",
+                     {packetOf("GetCompCusProd"), kBranch, kProduct2, firstDay("GetCompCusProd"), "UN", c.com}});
+            }
+        }
+        expected.push_back({"DelCustRec", kDelCustRec});
+        return expected;
+    }
+
+    // The first line of the chart's title for the case.
+    QString expectedTitleLine(const KindCase& c, bool twoProducts) const {
+        switch (c.kind) {
+        case 0:
+            return "Custo da Empresa";
+        case 1:
+            return form->edtNmCia->Text();
+        case 2:
+            return form->edtNmCia->Text() + " - Custo dos Serviços do Vôo " + kFlight;
+        case 3:
+            return "Refeição Quente Econômica - " + form->edtDsManual->Text();
+        case 4:
+            return form->edtDsReceita->Text();
+        default:
+            return twoProducts ? form->edtNmProduto->Text() + " x " + form->edtNmProduto2->Text()
+                               : form->edtNmProduto->Text();
+        }
+    }
+};
 
 TEST_P(ChartKinds, SendsTheKindsCallsInOrderAndOpensTheChartTitledWithItsSeriesOn) {
     const KindCase& c = GetParam();
@@ -46,25 +137,7 @@ TEST_P(ChartKinds, SendsTheKindsCallsInOrderAndOpensTheChartTitledWithItsSeriesO
     // The second product is bought from 17/07/2025 on.
     const QJsonValue start = twoProducts ? QJsonValue("2025-08-01") : kStart;
     const QJsonValue end = twoProducts ? QJsonValue("2025-08-31") : kEnd;
-    host::pickIndex(form->cbbTipoGrafico, c.kind);
-    if (c.kind == 4)
-        host::pickIndex(form->cbbTipoReceita, c.measure);
-    if (c.kind == 5)
-        host::pickIndex(form->cbbTipoProduto, c.measure);
-    setDates(twoProducts ? "01/08/2025" : "01/01/2025", twoProducts ? "31/08/2025" : "31/03/2025");
-    if (form->edtSgCia->isEnabled()) {
-        chooseAirline();
-        chooseManual();
-    }
-    if (c.kind == 2)
-        chooseFlight();
-    if (c.kind == 3)
-        chooseService();
-    if (c.kind == 4)
-        chooseRecipe();
-    if (c.kind == 5)
-        chooseProducts(kProduct, twoProducts ? kProduct2 : nullptr);
-    host::checkControl(c.com ? static_cast<QWidget*>(form->rbtCom) : static_cast<QWidget*>(form->rbtSem));
+    fillKind(c, twoProducts);
     const QString leg = form->cdsVooCDTRECHO->AsString();
     const QString operador = host::Login().Operador;
     calls.clear();
@@ -82,46 +155,9 @@ TEST_P(ChartKinds, SendsTheKindsCallsInOrderAndOpensTheChartTitledWithItsSeriesO
     ASSERT_TRUE(opened) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('\n').toStdString();
 
-    // The calls, each with its arguments in order; the Set calls get back the packet just received.
-    std::vector<std::pair<QString, QJsonArray>> expected;
-    auto packetOf = [&](const char* method) { return lastCall(QLatin1String(method))->result; };
-    auto firstDay = [&](const char* method) {
-        const QJsonValue rows = packetOf(method).toObject().value("rows");
-        return rows.toArray().first().toArray().first();
-    };
-    switch (c.kind) {
-    case 0:
-        expected = {{"GetEmpresa", {kBranch, start, end}}};
-        break;
-    case 1:
-        expected = {{"GetCustoCiaMa", {kAirlineCode, kManual, start, end, kBranch}}};
-        break;
-    case 2:
-        expected = {{"GetServicoVooMa", {kAirlineCode, kFlight, leg, start, end, kManual, kBranch}}};
-        break;
-    case 3:
-        expected = {{"GetCustoSeMa", {kService, kAirlineCode, kManual, start, end, kBranch}}};
-        break;
-    case 4: {
-        const bool airline = c.measure > 3;
-        expected = {{"GetCustoReceita", {kBranch, start, end}},
-                    {"SetCustoReceita",
-                     {packetOf("GetCustoReceita"), kBranch, kRecipe, firstDay("GetCustoReceita"), operador,
-                      c.com, airline ? kAirlineCode : "", airline ? kManual : ""}}};
-        break;
-    }
-    default:
-        expected = {
-            {"GetCusProd", {kProduct, start, end, kBranch}},
-            {"SetCusProd", {packetOf("GetCusProd"), kBranch, kProduct, firstDay("GetCusProd"), "KG", c.com}}};
-        if (twoProducts) {
-            expected.push_back({"GetCompCusProd", {kProduct2, start, end, kBranch}});
-            expected.push_back(
-                {"SetCompCusProd",
-                 {packetOf("GetCompCusProd"), kBranch, kProduct2, firstDay("GetCompCusProd"), "UN", c.com}});
-        }
-    }
-    expected.push_back({"DelCustRec", kDelCustRec});
+    // The calls, each with its arguments in order.
+    const std::vector<std::pair<QString, QJsonArray>> expected =
+        expectedCalls(c, twoProducts, {start, end}, leg, operador);
     const std::vector<RecordedCall> cost = costCalls();
     ASSERT_EQ(cost.size(), expected.size()) << methods().join(", ").toStdString();
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -131,27 +167,7 @@ TEST_P(ChartKinds, SendsTheKindsCallsInOrderAndOpensTheChartTitledWithItsSeriesO
 
     // Title and series.
     const QString range = start == kStart ? "(01/01/2025 - 31/03/2025)" : "(01/08/2025 - 31/08/2025)";
-    QString line1;
-    switch (c.kind) {
-    case 0:
-        line1 = "Custo da Empresa";
-        break;
-    case 1:
-        line1 = form->edtNmCia->Text();
-        break;
-    case 2:
-        line1 = form->edtNmCia->Text() + " - Custo dos Serviços do Vôo " + kFlight;
-        break;
-    case 3:
-        line1 = "Refeição Quente Econômica - " + form->edtDsManual->Text();
-        break;
-    case 4:
-        line1 = form->edtDsReceita->Text();
-        break;
-    default:
-        line1 = twoProducts ? form->edtNmProduto->Text() + " x " + form->edtNmProduto2->Text()
-                            : form->edtNmProduto->Text();
-    }
+    const QString line1 = expectedTitleLine(c, twoProducts);
     EXPECT_EQ(title, QStringList({line1, range}));
     EXPECT_EQ(active, c.active);
     if (twoProducts) {
