@@ -11,7 +11,7 @@ namespace evolcusto::hostapp {
 QString ModuleLoader::modulePath() {
     const QString name = QStringLiteral("libevolcusto_module.so");
     const QDir here(QCoreApplication::applicationDirPath());
-    const QString beside = here.filePath(name);
+    QString beside = here.filePath(name);
 #ifdef EVOLCUSTO_MODULE_RELATIVE_DIR
     if (!QFileInfo::exists(beside))
         return QDir::cleanPath(here.filePath(QStringLiteral(EVOLCUSTO_MODULE_RELATIVE_DIR "/") + name));

@@ -211,8 +211,8 @@ Settings parseSettings(const std::vector<std::string>& args, std::vector<std::st
 
     if (config)
         attempt(problems, [&] { readConfigFile(s, *config, problems); });
-    for (const auto& [key, value] : options)
-        attempt(problems, [&] { apply(s, key, value, "linha de comando"); });
+    for (const auto& option : options)
+        attempt(problems, [&] { apply(s, option.first, option.second, "linha de comando"); });
 
     attempt(problems, [&] {
         if (s.database.empty())

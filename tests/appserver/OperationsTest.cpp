@@ -205,7 +205,7 @@ TEST(CheckConfigProblems, EveryBadSettingIsNamedOnALineOfItsOwn) {
     ::chmod(openKey.c_str(), 0644);
     const std::string notPem = files.write("cert.pem", "not a certificate");
     const std::string emptyDb = files.write("empty.db", "");
-    const std::string db = database.location();
+    const std::string& db = database.location();
 
     struct Case {
         const char* what;

@@ -40,6 +40,7 @@ TEST(ToolBackup, CopiesARunningDatabaseConsistently) {
     std::atomic<bool> stop{false};
     std::atomic<int> commits{0};
     std::vector<std::thread> writers;
+    writers.reserve(3);
     for (int w = 0; w < 3; ++w)
         writers.emplace_back([&, w] {
             auto db = Database::open(sample.location());
