@@ -156,6 +156,7 @@ void BM_Soak(benchmark::State& state) {
             const auto start = Clock::now();
             const auto deadline = start + duration;
             std::vector<std::thread> threads;
+            threads.reserve(kConnections);
             for (int i = 0; i < kConnections; ++i)
                 threads.emplace_back(drive, env.port(), env.token(), std::cref(mix),
                                      static_cast<std::size_t>(i) * 7, deadline, std::ref(results[i]));

@@ -47,7 +47,7 @@ public:
 
     // The largest answer body taken in; a longer one (or one announced longer) is cut off and the call
     // fails with ServerError(Kind::Protocol). The default is twice the server's own default limit.
-    static constexpr qint64 kDefaultMaxAnswerBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kDefaultMaxAnswerBytes = qint64{64} * 1024 * 1024;
     void setMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
     qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
 

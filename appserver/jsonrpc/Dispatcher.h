@@ -28,7 +28,7 @@ namespace evolcusto::appserver::jsonrpc {
 struct DispatchLimits {
     std::size_t maxBatchCalls = 100;
     std::size_t maxLoginsPerRequest = 1;
-    std::size_t maxAnswerBytes = 32 * 1024 * 1024;
+    std::size_t maxAnswerBytes = std::size_t{32} * 1024 * 1024;
     seam::CallLimits call;
 };
 

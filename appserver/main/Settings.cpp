@@ -81,7 +81,7 @@ const std::map<std::string, Setter>& setters() {
          [](Settings& s, const std::string& v) { s.maxRangeDays = number("max_range_days", v, 1, 36600); }},
         {"max_answer_bytes",
          [](Settings& s, const std::string& v) {
-             s.maxAnswerBytes = number("max_answer_bytes", v, 64 * 1024, 1ull << 31);
+             s.maxAnswerBytes = number("max_answer_bytes", v, 64ull * 1024, 1ull << 31);
          }},
         {"max_batch_calls",
          [](Settings& s, const std::string& v) { s.maxBatchCalls = number("max_batch_calls", v, 1, 100000); }},

@@ -37,7 +37,7 @@ struct Settings {
     std::size_t workerThreads = 4;
     // Bounds on what callers may ask (see docs/security.md).
     std::size_t maxRangeDays = 3653;                // longest date range of one call: ten years
-    std::size_t maxAnswerBytes = 32 * 1024 * 1024;  // largest answer body
+    std::size_t maxAnswerBytes = std::size_t{32} * 1024 * 1024;  // largest answer body
     std::size_t maxBatchCalls = 100;                // calls in one batch
     std::size_t maxLoginsPerRequest = 1;            // Login calls in one request (each is a slow hash check)
     std::size_t maxConnections = 512;               // open client connections; more wait to be accepted

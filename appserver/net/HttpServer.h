@@ -62,7 +62,7 @@ struct HttpLimits {
 };
 
 inline constexpr const char* kRpcEndpoint = "/rpc/Vtr51400.rdmEvolCusto";
-inline constexpr std::size_t kMaxBufferedBytes = 64 * 1024;
+inline constexpr std::size_t kMaxBufferedBytes = std::size_t{64} * 1024;
 
 struct ServerShared;
 

@@ -214,6 +214,7 @@ TEST_P(Abuse, RunningOutOfFileDescriptorsPausesTheListenerInsteadOfSpinning) {
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
 
     std::vector<std::unique_ptr<RawConnection>> idle;
+    idle.reserve(80);
     for (int i = 0; i < 80; ++i)
         idle.push_back(std::make_unique<RawConnection>(limited->host(), static_cast<unsigned short>(limited->port())));
     ASSERT_TRUE(limited->waitForLog("conexão recusada", 10s)) << limited->callLog();

@@ -229,7 +229,7 @@ private:
 TEST(JsonRpcTransport, AnswersAreCappedInSize) {
     EndlessAnswer endless;
     auto client = clientOn(endless.port(), 30000);
-    client->setMaxAnswerBytes(1024 * 1024);
+    client->setMaxAnswerBytes(qint64{1024} * 1024);
     ServerError e = callFails(*client);
     EXPECT_EQ(e.kind(), ServerError::Kind::Protocol);
     EXPECT_TRUE(e.message().contains("grande demais")) << e.what();
