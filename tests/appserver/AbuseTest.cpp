@@ -153,7 +153,7 @@ TEST_P(Abuse, FailedLoginsAreSlowedPerOperatorAndPerAddressAndLogged) {
     const std::string wrong = "errada-" + served->freePassword;
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(errorCode(c->call("Login", {kFreeOperator, wrong})), 1002);
-    // The third failure made this operator wait: even the right password is refused, unchecked, for now.
+    // The third failure made this operator wait: while it lasts, even the right password is refused.
     const json::value waiting = c->call("Login", {kFreeOperator, served->freePassword});
     ASSERT_TRUE(waiting.as_object().contains("error")) << json::serialize(waiting);
     EXPECT_EQ(errorCode(waiting), 1002);
@@ -185,7 +185,7 @@ TEST_P(Abuse, ConnectionsBeyondTheLimitWaitForAFreeOne) {
     ASSERT_TRUE(first->write(httpPost("[]")));
     ASSERT_NE(first->readUntil("lote vazio", 10s).find("lote vazio"), std::string::npos);
 
-    RawConnection waiting(served->host(), served->port()); // in the listen queue, not yet accepted
+    RawConnection waiting(served->host(), served->port()); // waits in the listen queue, unaccepted
     ASSERT_TRUE(waiting.write(httpPost("[]")));
     EXPECT_EQ(waiting.readUntil("lote vazio", 1500ms), "");
     first.reset(); // a slot frees: the waiting client is served
