@@ -57,7 +57,6 @@ std::string_view bearerToken(std::string_view authorization) {
 
 } // namespace
 
-// The token of one HTTP request, checked at most once however many calls its batch holds.
 // The token of one HTTP request, checked at most once however many calls its batch holds; and how many
 // Logins the request has asked for so far.
 struct Dispatcher::Caller {
@@ -66,6 +65,13 @@ struct Dispatcher::Caller {
     std::optional<TokenSigner::Verified> verified;
     std::optional<bool> current; // the token's stamp matches the operator's row
     std::size_t logins = 0;
+};
+
+// One call's reply: the id it answers and either the method's answer or the error object.
+struct Dispatcher::Reply {
+    json::value id;
+    seam::Answer result;
+    std::optional<json::object> error;
 };
 
 Dispatcher::Dispatcher(const MethodTable& methods, const LoginService& login, const TokenSigner& signer,
@@ -89,24 +95,43 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, std::string
     // that would take the answer past its limit is replaced by an error saying so.
     std::string out;
     std::size_t answered = 0;
-    auto append = [&](json::value reply) {
-        std::string text = json::serialize(reply);
+    auto tooLarge = [&](const json::value& id) {
+        m_log.call("-", {}, errc::argument, "resposta grande demais");
+        return json::serialize(errorObject(id, errc::argument,
+                                           "Resposta grande demais: passaria do limite de " +
+                                               std::to_string(m_limits.maxAnswerBytes) +
+                                               " bytes. Reduza o período ou divida o pedido."));
+    };
+    auto append = [&](Reply reply) {
         const std::size_t room = m_limits.maxAnswerBytes - std::min(m_limits.maxAnswerBytes, out.size() + 2);
-        if (text.size() > room) {
-            const json::value* id = reply.as_object().if_contains("id");
-            m_log.call("-", {}, errc::argument, "resposta grande demais");
-            text = json::serialize(errorObject(
-                id ? *id : json::value(), errc::argument,
-                "Resposta grande demais: passaria do limite de " + std::to_string(m_limits.maxAnswerBytes) +
-                    " bytes. Reduza o período ou divida o pedido."));
-        }
         out += answered++ ? "," : "";
+        if (reply.error) {
+            const std::string text = json::serialize(*reply.error);
+            out += text.size() <= room ? text : tooLarge(reply.id);
+            return;
+        }
+        // {"jsonrpc":"2.0","id":ID,"result":ANSWER}, the answer's text spliced in unchanged.
+        constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)";
+        constexpr std::string_view result = R"(,"result":)";
+        const std::string id = json::serialize(reply.id);
+        const std::string& text = reply.result.text();
+        const std::size_t size = head.size() + id.size() + result.size() + text.size() + 1;
+        if (size > room) {
+            out += tooLarge(reply.id);
+            return;
+        }
+        if (out.capacity() < out.size() + size) // one allocation for a single reply, doubling in a batch
+            out.reserve(std::max(out.size() + size, 2 * out.capacity()));
+        out += head;
+        out += id;
+        out += result;
         out += text;
+        out += '}';
     };
 
     if (!request.is_array()) {
         bool answer = true;
-        json::value reply = call(request, caller, db, answer);
+        Reply reply = call(request, caller, db, answer);
         if (!answer)
             return std::nullopt;
         append(std::move(reply));
@@ -127,7 +152,7 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, std::string
     out = "[";
     for (const auto& item : batch) {
         bool answer = true;
-        json::value reply = call(item, caller, db, answer);
+        Reply reply = call(item, caller, db, answer);
         if (answer)
             append(std::move(reply));
     }
@@ -137,8 +162,8 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, std::string
     return out;
 }
 
-json::value Dispatcher::call(const json::value& request, Caller& caller, db::Database& db,
-                             bool& answer) const {
+Dispatcher::Reply Dispatcher::call(const json::value& request, Caller& caller, db::Database& db,
+                                   bool& answer) const {
     const auto started = SteadyClock::now();
     const auto* o = request.if_object();
     const json::value* id = o ? o->if_contains("id") : nullptr;
@@ -151,8 +176,10 @@ json::value Dispatcher::call(const json::value& request, Caller& caller, db::Dat
     if (!o || !version || !version->is_string() || version->get_string() != "2.0" || !method ||
         !method->is_string() || (id && !validId(*id))) {
         m_log.call("-", SteadyClock::now() - started, errc::invalidRequest);
-        return errorObject(replyId, errc::invalidRequest,
-                           "Requisição inválida: não é uma chamada JSON-RPC 2.0.");
+        return {replyId,
+                {},
+                errorObject(replyId, errc::invalidRequest,
+                            "Requisição inválida: não é uma chamada JSON-RPC 2.0.")};
     }
     answer = id != nullptr;
     const std::string_view name = method->get_string();
@@ -160,7 +187,7 @@ json::value Dispatcher::call(const json::value& request, Caller& caller, db::Dat
     int code = 0;
     std::string message;
     std::string detail;
-    json::value result;
+    seam::Answer result;
     try {
         if (params && !params->is_array() && !params->is_null())
             throw ArgumentError("Os argumentos devem ser uma lista posicional.");
@@ -186,12 +213,12 @@ json::value Dispatcher::call(const json::value& request, Caller& caller, db::Dat
     m_log.call(name, SteadyClock::now() - started, code, detail);
 
     if (code != 0)
-        return errorObject(replyId, code, message);
-    return json::object{{"jsonrpc", "2.0"}, {"id", replyId}, {"result", std::move(result)}};
+        return {replyId, {}, errorObject(replyId, code, message)};
+    return {replyId, std::move(result), std::nullopt};
 }
 
-json::value Dispatcher::run(std::string_view name, const json::array& params, Caller& caller,
-                            db::Database& db) const {
+seam::Answer Dispatcher::run(std::string_view name, const json::array& params, Caller& caller,
+                             db::Database& db) const {
     if (name == "Login") {
         // Each password check is slow on purpose: a request may ask for only so many of them.
         return m_login.login(db, params, caller.address, [&] {

@@ -7,6 +7,7 @@
 // Bounds (DispatchLimits): calls per batch, Logins per request (each is a deliberate slow hash check), the
 // size of the answer, and what one call may compute (seam::CallLimits). A token is checked once per
 // request, signature first, then against the operator's current row.
+// A method's answer given as JSON text (a data packet) goes into its reply as it is, never parsed again.
 
 #include "appserver/logging/CallLog.h"
 #include "appserver/seam/CallContext.h"
@@ -47,10 +48,10 @@ public:
 
 private:
     struct Caller;
-    boost::json::value call(const boost::json::value& request, Caller& caller, db::Database& db,
-                            bool& answer) const;
-    boost::json::value run(std::string_view method, const boost::json::array& params, Caller& caller,
-                           db::Database& db) const;
+    struct Reply;
+    Reply call(const boost::json::value& request, Caller& caller, db::Database& db, bool& answer) const;
+    seam::Answer run(std::string_view method, const boost::json::array& params, Caller& caller,
+                     db::Database& db) const;
 
     const seam::MethodTable& m_methods;
     const session::LoginService& m_login;

@@ -17,7 +17,7 @@ namespace {
 
 // The engine knows nothing of JSON-RPC; its one error a user must see (a recipe that contains itself,
 // named) becomes an InternalError with its message. Everything else goes on to the dispatcher.
-Method guarded(boost::json::value (*method)(CallContext&, const boost::json::array&)) {
+Method guarded(seam::Answer (*method)(CallContext&, const boost::json::array&)) {
     return [method](CallContext& ctx, const boost::json::array& params) {
         try {
             return method(ctx, params);

@@ -12,7 +12,7 @@ using seam::Args;
 using seam::CallContext;
 using seam::PacketWriter;
 
-boost::json::value delCustRec(CallContext& ctx, const Params& p) {
+seam::Answer delCustRec(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(2);
     const std::string branch = exactCode(a, 1, "filial", 4);

@@ -17,7 +17,7 @@ using seam::CallContext;
 using seam::FieldType;
 using seam::PacketWriter;
 
-boost::json::value getVoo(CallContext& ctx, const Params& p) {
+seam::Answer getVoo(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(3);
     const std::string flight = requiredCode(a, 1, "vôo", 5);
@@ -37,10 +37,10 @@ boost::json::value getVoo(CallContext& ctx, const Params& p) {
     for (const auto& l : legs)
         w.row(fit(l.flight + l.leg, 9), l.flight, l.leg, fit(l.originName + " - " + l.destinationName, 63),
               l.origin, l.destination);
-    return w.toJson();
+    return w.answer();
 }
 
-boost::json::value getServico(CallContext& ctx, const Params& p) {
+seam::Answer getServico(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(3);
     const std::string airline = exactCode(a, 1, "companhia", 4);
@@ -56,10 +56,10 @@ boost::json::value getServico(CallContext& ctx, const Params& p) {
     w.field("CDPRODUTO", FieldType::String, 20).field("NMPRODUTO", FieldType::String, 50);
     for (const auto& [code, name] : rows)
         w.row(code, fit(name, 50));
-    return w.toJson();
+    return w.answer();
 }
 
-boost::json::value getReceita(CallContext& ctx, const Params& p) {
+seam::Answer getReceita(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(3);
     const std::string levels = a.code(1, "níveis", 1);
@@ -82,7 +82,7 @@ boost::json::value getReceita(CallContext& ctx, const Params& p) {
         .field("CDNVPRODUTO", FieldType::String, 1);
     for (const auto& r : rows)
         w.row(r.code, r.treeCode, fit(r.name, 50), fit(r.level, 1));
-    return w.toJson();
+    return w.answer();
 }
 
 } // namespace evolcusto::appserver::methods

@@ -66,8 +66,8 @@ std::string fit(std::string_view s, std::size_t n) {
     return std::string(s.substr(0, at));
 }
 
-boost::json::value seriesPacket(const engine::DailySeries& s, const char* dateField, const char* valueField,
-                                SeriesColumns order) {
+seam::Answer seriesPacket(const engine::DailySeries& s, const char* dateField, const char* valueField,
+                          SeriesColumns order) {
     const bool dateFirst = order == SeriesColumns::DateFirst;
     PacketWriter w;
     if (dateFirst)
@@ -82,7 +82,7 @@ boost::json::value seriesPacket(const engine::DailySeries& s, const char* dateFi
         else
             w.row(*s.values[i], s.range.dayAt(i));
     }
-    return w.toJson();
+    return w.answer();
 }
 
 } // namespace evolcusto::appserver::methods

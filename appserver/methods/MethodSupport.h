@@ -2,9 +2,8 @@
 // What the cost methods share: the argument forms of this remote object's codes, and the series packets.
 
 #include "appserver/engine/Calendar.h"
+#include "appserver/seam/Answer.h"
 #include "appserver/seam/Args.h"
-
-#include <boost/json/value.hpp>
 
 #include <string>
 #include <string_view>
@@ -31,7 +30,7 @@ std::string fit(std::string_view s, std::size_t n);
 enum class SeriesColumns { DateFirst, ValueFirst };
 
 /// Two-field series packet: one row per known day of `s`, its date and its value in the given order.
-boost::json::value seriesPacket(const engine::DailySeries& s, const char* dateField, const char* valueField,
-                                SeriesColumns order);
+seam::Answer seriesPacket(const engine::DailySeries& s, const char* dateField, const char* valueField,
+                          SeriesColumns order);
 
 } // namespace evolcusto::appserver::methods

@@ -49,7 +49,7 @@ std::array<const engine::DailySeries*, 4> itemSeries(engine::ProductCoster& cost
 
 } // namespace
 
-boost::json::value getCusProd(CallContext& ctx, const Params& p) {
+seam::Answer getCusProd(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(4);
     const std::string product = requiredCode(a, 1, "produto", 10);
@@ -63,7 +63,7 @@ boost::json::value getCusProd(CallContext& ctx, const Params& p) {
     const auto product_ = reader.inputs().products.find(product);
     PacketWriter w = productPacket();
     if (product_ == reader.inputs().products.end() || product_->second.type != engine::ProductType::Item)
-        return w.toJson();
+        return w.answer();
 
     const auto series = itemSeries(coster, product, engine::PriceBasis::AsBought);
     for (std::size_t day = 0; day < range.size(); ++day) {
@@ -74,10 +74,10 @@ boost::json::value getCusProd(CallContext& ctx, const Params& p) {
         for (const auto* s : series)
             w.add(cell(s->values[day]));
     }
-    return w.toJson();
+    return w.answer();
 }
 
-boost::json::value setCusProd(CallContext& ctx, const Params& p) {
+seam::Answer setCusProd(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(6);
     const PacketReader packet(a.packet(1, "pacote"), 1, "pacote");
@@ -120,7 +120,7 @@ boost::json::value setCusProd(CallContext& ctx, const Params& p) {
         }
     }
     data::replaceProductCosts(ctx.db, ctx.session.sessionId, branch, product, records);
-    return w.toJson();
+    return w.answer();
 }
 
 } // namespace evolcusto::appserver::methods

@@ -76,7 +76,7 @@ SetRecipeArgs parseSetArgs(const Args& a, const Session& session) {
 
 } // namespace
 
-boost::json::value getCustoReceita(CallContext& ctx, const Params& p) {
+seam::Answer getCustoReceita(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(3);
     const std::string branch = exactCode(a, 1, "filial", 4);
@@ -92,10 +92,10 @@ boost::json::value getCustoReceita(CallContext& ctx, const Params& p) {
                 w.add(nullptr);
         }
     }
-    return w.toJson();
+    return w.answer();
 }
 
-boost::json::value setCustoReceita(CallContext& ctx, const Params& p) {
+seam::Answer setCustoReceita(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(6, 8);
     const PacketReader packet(a.packet(1, "pacote"), 1, "pacote");
@@ -140,7 +140,7 @@ boost::json::value setCustoReceita(CallContext& ctx, const Params& p) {
         }
     }
     data::replaceRecipeCosts(ctx.db, ctx.session.sessionId, s.branch, s.recipe, records);
-    return w.toJson();
+    return w.answer();
 }
 
 } // namespace evolcusto::appserver::methods

@@ -44,8 +44,8 @@ Costers costersFor(const data::CostInputsReader& reader) {
 }
 
 // An airline's or a leg's cost: the sum over its loads of quantity times the service's unit cost.
-boost::json::value loadCostPacket(CallContext& ctx, const std::string& branch, engine::DayRange range,
-                                  const std::vector<engine::ServiceLoad>& loads) {
+seam::Answer loadCostPacket(CallContext& ctx, const std::string& branch, engine::DayRange range,
+                            const std::vector<engine::ServiceLoad>& loads) {
     data::CostInputsReader reader(ctx.db, branch, range);
     addLoadedManuals(reader, loads);
     Costers costers = costersFor(reader);
@@ -55,7 +55,7 @@ boost::json::value loadCostPacket(CallContext& ctx, const std::string& branch, e
 
 } // namespace
 
-boost::json::value getEmpresa(CallContext& ctx, const Params& p) {
+seam::Answer getEmpresa(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(3);
     const std::string branch = exactCode(a, 1, "filial", 4);
@@ -70,7 +70,7 @@ boost::json::value getEmpresa(CallContext& ctx, const Params& p) {
                         "VRCUSUNITMA", SeriesColumns::ValueFirst);
 }
 
-boost::json::value getCustoCiaMa(CallContext& ctx, const Params& p) {
+seam::Answer getCustoCiaMa(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(5);
     const std::string airline = exactCode(a, 1, "companhia", 4);
@@ -82,7 +82,7 @@ boost::json::value getCustoCiaMa(CallContext& ctx, const Params& p) {
     return loadCostPacket(ctx, branch, range, data::readAirlineLoads(ctx.db, branch, airline, manual));
 }
 
-boost::json::value getServicoVooMa(CallContext& ctx, const Params& p) {
+seam::Answer getServicoVooMa(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(7);
     const std::string airline = exactCode(a, 1, "companhia", 4);
@@ -97,7 +97,7 @@ boost::json::value getServicoVooMa(CallContext& ctx, const Params& p) {
                           data::readLegLoads(ctx.db, branch, airline, manual, flight, leg));
 }
 
-boost::json::value getCustoSeMa(CallContext& ctx, const Params& p) {
+seam::Answer getCustoSeMa(CallContext& ctx, const Params& p) {
     Args a(p);
     a.expectCount(6);
     const std::string service = requiredCode(a, 1, "serviço", 10);

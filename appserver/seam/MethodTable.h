@@ -2,12 +2,13 @@
 // The remote object's methods by name. Every method registered here needs a valid bearer token: the
 // dispatcher verifies it and builds the CallContext before the method runs (Login is the dispatcher's own
 // and is not registered here). A method runs on a worker thread with that thread's database connection;
-// it returns its answer (a data packet) or throws (RpcError kinds from appserver/seam/Errors.h).
+// it returns its answer (a data packet, as a value or as ready JSON text) or throws (RpcError kinds from
+// appserver/seam/Errors.h).
 
+#include "appserver/seam/Answer.h"
 #include "appserver/seam/CallContext.h"
 
 #include <boost/json/array.hpp>
-#include <boost/json/value.hpp>
 
 #include <functional>
 #include <map>
@@ -17,7 +18,7 @@
 
 namespace evolcusto::appserver::seam {
 
-using Method = std::function<boost::json::value(CallContext&, const boost::json::array&)>;
+using Method = std::function<Answer(CallContext&, const boost::json::array&)>;
 
 class MethodTable {
 public:

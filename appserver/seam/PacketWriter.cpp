@@ -2,102 +2,198 @@
 
 #include "db/IsoDate.h"
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
 namespace evolcusto::appserver::seam {
 
-namespace json = boost::json;
+void appendJsonString(std::string& out, std::string_view s) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t run = 0; // start of the bytes not yet copied
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(s.data() + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    out.append(s.data() + run, s.size() - run);
+    out.push_back('"');
+}
 
 PacketWriter& PacketWriter::field(std::string name, FieldType type, std::size_t size) {
-    if (!m_rows.empty())
+    if (m_rows != 0)
         throw std::logic_error("PacketWriter: field after the first row");
     m_fields.push_back({std::move(name), type, type == FieldType::String ? size : 0});
     return *this;
 }
 
+void PacketWriter::writeHeader() {
+    m_text += R"({"fields":[)";
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const PacketField& f = m_fields[i];
+        m_text += i ? R"(,{"name":)" : R"({"name":)";
+        appendJsonString(m_text, f.name);
+        m_text += R"(,"type":")";
+        m_text += fieldTypeName(f.type);
+        m_text += R"(","size":)";
+        char digits[24];
+        m_text.append(digits, std::to_chars(digits, digits + sizeof digits, f.size).ptr);
+        m_text += '}';
+    }
+    m_text += R"(],"rows":[)";
+}
+
 PacketWriter& PacketWriter::row() {
-    if (!m_rows.empty() && m_rows.back().get_array().size() != m_fields.size())
-        throw std::logic_error("PacketWriter: row with " + std::to_string(m_rows.back().get_array().size()) +
-                               " of " + std::to_string(m_fields.size()) + " cells");
-    m_rows.emplace_back(json::array{}).get_array().reserve(m_fields.size());
+    if (m_rows != 0 && m_cells != m_fields.size())
+        throw std::logic_error("PacketWriter: row with " + std::to_string(m_cells) + " of " +
+                               std::to_string(m_fields.size()) + " cells");
+    if (m_rows == 0)
+        writeHeader();
+    m_text += m_rows++ ? "],[" : "[";
+    m_cells = 0;
     return *this;
 }
 
-PacketWriter& PacketWriter::put(PacketValue v) {
-    if (m_rows.empty())
+const PacketField& PacketWriter::nextField() const {
+    if (m_rows == 0)
         throw std::logic_error("PacketWriter: add before row");
-    auto& r = m_rows.back().get_array();
-    if (r.size() >= m_fields.size())
+    if (m_cells >= m_fields.size())
         throw std::logic_error("PacketWriter: more cells than fields");
-    const PacketField& f = m_fields[r.size()];
-    auto wrong = [&]() -> std::logic_error {
-        return std::logic_error("PacketWriter: wrong value type for field " + f.name);
-    };
+    return m_fields[m_cells];
+}
 
-    if (std::holds_alternative<std::monostate>(v)) {
-        r.emplace_back(nullptr);
-        return *this;
-    }
-    switch (f.type) {
-    case FieldType::String: {
-        auto* s = std::get_if<std::string>(&v);
-        if (!s)
-            throw wrong();
-        if (!fitsWidth(f, *s))
+void PacketWriter::beginCell() {
+    if (m_cells++)
+        m_text += ',';
+}
+
+namespace {
+
+std::logic_error wrongType(const PacketField& f) {
+    return std::logic_error("PacketWriter: wrong value type for field " + f.name);
+}
+
+} // namespace
+
+PacketWriter& PacketWriter::addNull() {
+    nextField();
+    beginCell();
+    m_text += "null";
+    return *this;
+}
+
+PacketWriter& PacketWriter::addText(std::string_view s) {
+    const PacketField& f = nextField();
+    if (f.type == FieldType::String) {
+        if (!fitsWidth(f, s))
             throw std::logic_error("PacketWriter: value longer than field " + f.name);
-        r.emplace_back(json::string(*s));
-        break;
+    } else if (f.type != FieldType::DateTime || !db::parseIsoDate(s)) {
+        throw wrongType(f);
     }
-    case FieldType::Float: {
-        double d;
-        if (auto* p = std::get_if<double>(&v))
-            d = *p;
-        else if (auto* i = std::get_if<std::int64_t>(&v))
-            d = static_cast<double>(*i);
-        else
-            throw wrong();
-        // JSON has no NaN or infinity: a cost that cannot be computed is a missing value.
-        if (std::isfinite(d))
-            r.emplace_back(d);
-        else
-            r.emplace_back(nullptr);
-        break;
+    beginCell();
+    appendJsonString(m_text, s);
+    return *this;
+}
+
+void PacketWriter::writeDouble(double d) {
+    // JSON has no NaN or infinity: a cost that cannot be computed is a missing value.
+    if (!std::isfinite(d)) {
+        m_text += "null";
+        return;
     }
-    case FieldType::Integer: {
-        auto* i = std::get_if<std::int64_t>(&v);
-        if (!i)
-            throw wrong();
-        r.emplace_back(*i);
-        break;
+    // "-0" would read back as the integer 0: a fraction keeps the sign for readers that keep it.
+    if (d == 0 && std::signbit(d)) {
+        m_text += "-0.0";
+        return;
     }
-    case FieldType::DateTime: {
-        if (auto* d = std::get_if<std::chrono::sys_days>(&v))
-            r.emplace_back(json::string(db::formatIsoDate(*d)));
-        else if (auto* s = std::get_if<std::string>(&v); s && db::parseIsoDate(*s))
-            r.emplace_back(json::string(*s));
-        else
-            throw wrong();
-        break;
-    }
+    // The shortest text that reads back as the same double, e.g. 12.5, 0.1, 1e+21, 5e-324.
+    char digits[32];
+    m_text.append(digits, std::to_chars(digits, digits + sizeof digits, d).ptr);
+}
+
+PacketWriter& PacketWriter::add(double v) {
+    const PacketField& f = nextField();
+    if (f.type != FieldType::Float)
+        throw wrongType(f);
+    beginCell();
+    writeDouble(v);
+    return *this;
+}
+
+PacketWriter& PacketWriter::add(std::int64_t v) {
+    const PacketField& f = nextField();
+    if (f.type != FieldType::Float && f.type != FieldType::Integer)
+        throw wrongType(f);
+    beginCell();
+    if (f.type == FieldType::Float) {
+        writeDouble(static_cast<double>(v));
+    } else {
+        char digits[24];
+        m_text.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
     }
     return *this;
 }
 
-json::value PacketWriter::toJson() {
-    json::array fields;
-    fields.reserve(m_fields.size());
-    for (const auto& f : m_fields)
-        fields.push_back(json::object{
-            {"name", f.name}, {"type", fieldTypeName(f.type)}, {"size", static_cast<std::int64_t>(f.size)}});
-    // Rows are checked as they are added; only the last one can still be short.
-    if (!m_rows.empty() && m_rows.back().get_array().size() != m_fields.size())
-        throw std::logic_error("PacketWriter: incomplete row");
-    return json::object{{"fields", std::move(fields)}, {"rows", std::move(m_rows)}};
+PacketWriter& PacketWriter::add(std::chrono::sys_days d) {
+    const PacketField& f = nextField();
+    if (f.type != FieldType::DateTime)
+        throw wrongType(f);
+    const std::string text = db::formatIsoDate(d); // throws for a year outside 0000-9999
+    beginCell();
+    m_text += '"';
+    m_text += text;
+    m_text += '"';
+    return *this;
 }
 
-json::value PacketWriter::empty() {
-    return json::object{{"fields", json::array{}}, {"rows", json::array{}}};
+std::string PacketWriter::toText() {
+    // Rows are checked as they are added; only the open one can still be short.
+    if (m_rows != 0 && m_cells != m_fields.size())
+        throw std::logic_error("PacketWriter: incomplete row");
+    if (m_rows == 0)
+        writeHeader();
+    else
+        m_text += ']';
+    m_text += "]}";
+    m_rows = 0;
+    m_cells = 0;
+    std::string text = std::move(m_text);
+    m_text.clear();
+    return text;
+}
+
+Answer PacketWriter::empty() {
+    return Answer::fromText(R"({"fields":[],"rows":[]})");
 }
 
 } // namespace evolcusto::appserver::seam

@@ -1,12 +1,11 @@
 #pragma once
-// Builds a data packet (appserver/seam/Packet.h) field by field, then row by row. A cell of the wrong type
-// for its field, a string wider than its field or a row of the wrong width is a programming fault
-// (std::logic_error, answered as 1004).
+// Builds a data packet (appserver/seam/Packet.h) field by field, then row by row, written straight to
+// its JSON text as the cells come: no JSON value per cell, no second pass to serialize. A cell of the
+// wrong type for its field, a string wider than its field or a row of the wrong width is a programming
+// fault (std::logic_error, answered as 1004); a refused cell leaves the packet as it was.
 
+#include "appserver/seam/Answer.h"
 #include "appserver/seam/Packet.h"
-
-#include <boost/json/array.hpp>
-#include <boost/json/value.hpp>
 
 #include <chrono>
 #include <cstddef>
@@ -27,17 +26,16 @@ public:
 
     /// Starts a new row; cells follow with add().
     PacketWriter& row();
-    PacketWriter& add(const PacketValue& v) { return put(v); }
-    PacketWriter& add(std::monostate) { return put(PacketValue{}); }
-    PacketWriter& add(std::nullptr_t) { return put(PacketValue{}); }
-    PacketWriter& add(const char* s) { return put(PacketValue{std::string(s)}); }
-    PacketWriter& add(std::string_view s) { return put(PacketValue{std::string(s)}); }
-    PacketWriter& add(const std::string& s) { return put(PacketValue{s}); }
-    PacketWriter& add(double v) { return put(PacketValue{v}); }
-    PacketWriter& add(std::int64_t v) { return put(PacketValue{v}); }
-    PacketWriter& add(int v) { return put(PacketValue{std::int64_t{v}}); }
-    PacketWriter& add(std::chrono::sys_days d) { return put(PacketValue{d}); }
-    /// Any variant of the above (e.g. a database cell) cell by cell.
+    PacketWriter& add(std::monostate) { return addNull(); }
+    PacketWriter& add(std::nullptr_t) { return addNull(); }
+    PacketWriter& add(const char* s) { return addText(s); }
+    PacketWriter& add(std::string_view s) { return addText(s); }
+    PacketWriter& add(const std::string& s) { return addText(s); }
+    PacketWriter& add(double v);
+    PacketWriter& add(std::int64_t v);
+    PacketWriter& add(int v) { return add(std::int64_t{v}); }
+    PacketWriter& add(std::chrono::sys_days d);
+    /// Any variant of the above (a PacketValue, a database cell) cell by cell.
     template <typename... Ts> PacketWriter& add(const std::variant<Ts...>& v) {
         return std::visit([this](const auto& x) -> PacketWriter& { return this->add(x); }, v);
     }
@@ -48,17 +46,33 @@ public:
         return *this;
     }
 
-    /// The packet. Its rows are handed over, not copied: the writer is left without rows.
-    boost::json::value toJson();
+    /// The packet's JSON text, `{"fields":[...],"rows":[[...],...]}`. The text is handed over, not copied:
+    /// the writer keeps its fields and is left without rows.
+    std::string toText();
+    /// The packet as a method's answer (its text, spliced into the reply as it is).
+    Answer answer() { return Answer::fromText(toText()); }
 
     /// The empty packet `{"fields":[],"rows":[]}`.
-    static boost::json::value empty();
+    static Answer empty();
 
 private:
-    PacketWriter& put(PacketValue v);
+    PacketWriter& addNull();
+    PacketWriter& addText(std::string_view s);
+    /// The field the next cell goes to; throws when no row is open or the row is full.
+    const PacketField& nextField() const;
+    /// Writes the separator before the next cell and counts it.
+    void beginCell();
+    void writeHeader();
+    void writeDouble(double d);
 
     std::vector<PacketField> m_fields;
-    boost::json::array m_rows; // each element an array of cells, built in place
+    std::string m_text;      // the packet so far: the fields, then every row up to the open one's last cell
+    std::size_t m_rows = 0;  // rows started
+    std::size_t m_cells = 0; // cells in the open row
 };
+
+/// Appends `s` to `out` as a JSON string, quoted and escaped byte for byte as boost::json::serialize
+/// writes it: `"` and `\` and the control characters escaped, every other byte (UTF-8 included) as is.
+void appendJsonString(std::string& out, std::string_view s);
 
 } // namespace evolcusto::appserver::seam

@@ -11,7 +11,13 @@
 
 #include <boost/json.hpp>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
+#include <vector>
 
 namespace evolcusto::appserver::seam {
 namespace {
@@ -120,8 +126,8 @@ TEST(Packet, WriterAnswersTheWireFormatAndRefusesWrongCells) {
     const json::value expected = json::parse(R"({"fields":[{"name":"DTCUSTOMA","type":"datetime","size":0},
         {"name":"VALOR","type":"float","size":0},{"name":"CDFILIAL","type":"string","size":4}],
         "rows":[["2025-01-02",12.5,"0001"],["2025-01-03",null,null],[null,null,"0002"]]})");
-    EXPECT_EQ(w.toJson(), expected);
-    EXPECT_EQ(PacketWriter::empty(), json::parse(R"({"fields":[],"rows":[]})"));
+    EXPECT_EQ(json::parse(w.toText()), expected);
+    EXPECT_EQ(PacketWriter::empty().toJson(), json::parse(R"({"fields":[],"rows":[]})"));
 
     PacketWriter bad;
     bad.field("N", FieldType::Integer).field("S", FieldType::String, 2);
@@ -129,8 +135,189 @@ TEST(Packet, WriterAnswersTheWireFormatAndRefusesWrongCells) {
     EXPECT_THROW(bad.add(1.5), std::logic_error); // a float in an integer field
     bad.add(3);
     EXPECT_THROW(bad.add("abc"), std::logic_error); // wider than the field
-    EXPECT_THROW(bad.toJson(), std::logic_error);   // incomplete row
+    EXPECT_THROW(bad.toText(), std::logic_error);   // incomplete row
     EXPECT_THROW(bad.row(), std::logic_error);
+}
+
+// The bits of a double, so -0.0 and 0.0 differ and every last bit counts.
+std::uint64_t bits(double d) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+// A one-field float packet of `values`, one row each.
+std::string floatPacket(const std::vector<double>& values) {
+    PacketWriter w;
+    w.field("VALOR", FieldType::Float);
+    for (double v : values)
+        w.row(v);
+    return w.toText();
+}
+
+TEST(Packet, WriterDoublesReadBackToTheSameBits) {
+    using limits = std::numeric_limits<double>;
+    const std::vector<double> awkward = {
+        0.0,
+        -0.0,
+        0.1,
+        0.2,
+        0.3,
+        1.0 / 3,
+        2.0 / 3,
+        12.5,
+        -0.125,
+        1.0,
+        -1.0,
+        100.0,
+        limits::denorm_min(),    // 5e-324
+        2.2250738585072009e-308, // the largest subnormal
+        limits::min(),
+        -limits::min(),
+        limits::max(),
+        -limits::max(),
+        limits::epsilon(),
+        1e21,
+        1e22,
+        1e23,
+        1e-7,
+        1e-5,
+        123456.789e3,
+        9007199254740992.0,     // 2^53
+        9007199254740994.0,     // 2^53 + 2
+        9223372036854775808.0,  // 2^63: past int64
+        18446744073709551616.0, // 2^64: past uint64
+        1.2345678901234567e21,
+        123456789012345678.0,
+        4.35,
+        0.57,
+        1234.5678,
+        1e15 + 0.3,
+    };
+    const json::value packet = json::parse(floatPacket(awkward));
+    const json::array& rows = packet.at("rows").as_array();
+    ASSERT_EQ(rows.size(), awkward.size());
+    for (std::size_t i = 0; i < awkward.size(); ++i) {
+        const json::value& cell = rows[i].as_array().at(0);
+        ASSERT_TRUE(cell.is_number()) << i << ": " << json::serialize(cell);
+        EXPECT_EQ(bits(cell.to_number<double>()), bits(awkward[i]))
+            << i << ": wrote " << json::serialize(cell) << " for " << awkward[i];
+    }
+
+    // No NaN or infinity in JSON: a cost that cannot be computed is null. An integer in a float field
+    // goes out as that double.
+    PacketWriter w;
+    w.field("VALOR", FieldType::Float);
+    w.row(limits::quiet_NaN()).row(limits::infinity()).row(-limits::infinity());
+    w.row(std::int64_t{3}).row(std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(json::parse(w.toText()).at("rows"),
+              json::parse("[[null],[null],[null],[3],[9223372036854775808]]"));
+}
+
+// Every number the writer puts out is the shortest text that reads back as its double, checked with an
+// exact reader (the client's reader is exact too) over many values of every magnitude.
+TEST(Packet, WriterDoublesAreExactOverEveryMagnitude) {
+    std::mt19937_64 random(20250101);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<double> values;
+    for (int i = 0; i < 20000; ++i) {
+        double d = 0;
+        const std::uint64_t b = random();
+        std::memcpy(&d, &b, sizeof d);
+        values.push_back(std::isfinite(d) ? d : 1.0);
+        values.push_back(unit(random) * 1000);                      // a price
+        values.push_back(std::round(unit(random) * 1e6) / 100 / 7); // a cost per unit
+        values.push_back(std::pow(10.0, unit(random) * 40 - 20));   // any magnitude
+    }
+    const std::string text = floatPacket(values);
+    ASSERT_TRUE(json::parse(text).is_object());
+    const std::string_view rows = std::string_view(text).substr(text.find(R"("rows":[)") + 8);
+    std::size_t at = 0;
+    for (double v : values) {
+        ASSERT_EQ(rows[at], '[');
+        const std::size_t end = rows.find(']', at);
+        const std::string_view token = rows.substr(at + 1, end - at - 1);
+        double back = 0;
+        const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), back);
+        ASSERT_TRUE(ec == std::errc() && ptr == token.data() + token.size()) << token;
+        ASSERT_EQ(bits(back), bits(v)) << token;
+        char shortest[32];
+        ASSERT_EQ(token, std::string_view(shortest, std::to_chars(shortest, shortest + 32, v).ptr));
+        at = end + 2; // past "],"
+    }
+}
+
+// Strings, dates, integers and nulls come out byte for byte as boost::json::serialize writes the same
+// packet: quotes, backslashes and control characters escaped, UTF-8 and any other byte as is.
+TEST(Packet, WriterTextMatchesTheJsonSerializerByteForByte) {
+    std::vector<std::string> awkward = {
+        "",
+        "plain",
+        "\"quoted\"",
+        R"(back\slash)",
+        "\\\"",
+        std::string("\x01", 1),
+        std::string("a\0b", 3),
+        "\b\f\n\r\t",
+        "\x1f\x7f",
+        "Açúcar à la carte — Suíço",
+        "日本",
+        "\xF0\x9F\x8D\xB2",
+        "</script>/",
+        "\xC3", // a lone lead byte: passed through as boost does
+        "tab\there",
+    };
+    for (int c = 0; c < 256; ++c)
+        awkward.push_back(std::string(1, static_cast<char>(c)));
+
+    PacketWriter w;
+    w.field("NOME \"X\"\\", FieldType::String)
+        .field("DTCUSTOAP", FieldType::DateTime)
+        .field("NRDIAS", FieldType::Integer)
+        .field("CDFILIAL", FieldType::String, 4);
+    json::array rows;
+    std::int64_t n = std::numeric_limits<std::int64_t>::min();
+    for (const std::string& s : awkward) {
+        w.row(s, sys_days{year{2025} / 1 / 2}, n, nullptr);
+        rows.push_back(json::array{json::string(s), "2025-01-02", n, nullptr});
+        n = n / 3 + 7;
+    }
+    w.row(nullptr, std::string("0999-12-31"), std::numeric_limits<std::int64_t>::max(), "Açaí");
+    rows.push_back(json::array{nullptr, "0999-12-31", std::numeric_limits<std::int64_t>::max(), "Açaí"});
+    const json::object expected{
+        {"fields", json::array{json::object{{"name", "NOME \"X\"\\"}, {"type", "string"}, {"size", 0}},
+                               json::object{{"name", "DTCUSTOAP"}, {"type", "datetime"}, {"size", 0}},
+                               json::object{{"name", "NRDIAS"}, {"type", "integer"}, {"size", 0}},
+                               json::object{{"name", "CDFILIAL"}, {"type", "string"}, {"size", 4}}}},
+        {"rows", std::move(rows)}};
+    EXPECT_EQ(w.toText(), json::serialize(expected));
+    // The writer keeps its fields: the next text is the packet without rows.
+    EXPECT_EQ(w.toText(),
+              json::serialize(json::object{{"fields", expected.at("fields")}, {"rows", json::array{}}}));
+}
+
+// A cell refused mid-row leaves nothing behind: the row goes on as if it had not been tried.
+TEST(Packet, WriterRefusedCellsLeaveThePacketAsItWas) {
+    PacketWriter w;
+    w.field("DTCUSTOAP", FieldType::DateTime)
+        .field("VALOR", FieldType::Float)
+        .field("S", FieldType::String, 2);
+    EXPECT_THROW(w.add(1.0), std::logic_error); // no row yet
+    w.row();
+    EXPECT_THROW(w.add(1.0), std::logic_error);                            // a number in a date field
+    EXPECT_THROW(w.add("2025-02-30"), std::logic_error);                   // not a real date
+    EXPECT_THROW(w.add(sys_days{year{10000} / 1 / 1}), std::out_of_range); // no YYYY-MM-DD form
+    w.add("2025-02-28");
+    EXPECT_THROW(w.add("texto"), std::logic_error); // a text in a float field
+    w.add(2.5);
+    EXPECT_THROW(w.add("abc"), std::logic_error); // wider than the field
+    EXPECT_THROW(w.add(sys_days{year{2025} / 1 / 1}), std::logic_error);
+    w.add("ab");
+    EXPECT_THROW(w.add(nullptr), std::logic_error); // the row is full
+    EXPECT_THROW(w.field("X", FieldType::Float), std::logic_error);
+    w.row("2025-03-01", nullptr, "ç");
+    EXPECT_EQ(json::parse(w.toText()).at("rows"),
+              json::parse(R"([["2025-02-28",2.5,"ab"],["2025-03-01",null,"ç"]])"));
 }
 
 TEST(Packet, IsoDatesRoundTripWithTheirLeadingZeros) {

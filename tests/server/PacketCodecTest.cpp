@@ -99,3 +99,37 @@ TEST(PacketCodec, RefusesMalformedPacketsNamingTheFault) {
     }
     EXPECT_THROW(packetFromJson(QJsonValue(QJsonArray())), ServerError);
 }
+
+// The server writes each float as the shortest text that reads back as it: 1 and 1.5, not 1E0 and 1.5E0,
+// and 1e+21, 5e-324 and integers past 64 bits as they come. Every one is read as that very double.
+TEST(PacketCodec, ReadsFloatCellsInShortestFormAsTheSameDouble) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"1", 1.0},
+        {"-3", -3.0},
+        {"0", 0.0},
+        {"1.5", 1.5},
+        {"0.1", 0.1},
+        {"0.30000000000000004", 0.1 + 0.2},
+        {"12.345678901234567", 12.345678901234567},
+        {"1e+21", 1e21},
+        {"5e-324", 4.9406564584124654e-324},
+        {"1.7976931348623157e+308", 1.7976931348623157e308},
+        {"9007199254740993", 9007199254740992.0},       // 2^53 + 1 is no double: the nearest one
+        {"9223372036854775808", 9223372036854775808.0}, // past the largest 64-bit integer
+        {"1234567890123456774144", 1.2345678901234567e21},
+        {"1E0", 1.0}, // the form older servers wrote
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string json =
+            std::string(R"({"fields":[{"name":"VR","type":"float","size":0}],"rows":[[)") + c.text + "]]}";
+        const DataPacket p = packetFromJson(parse(json.c_str()));
+        ASSERT_EQ(p.rows.size(), 1);
+        EXPECT_EQ(p.rows[0][0].typeId(), QMetaType::Double);
+        EXPECT_EQ(p.rows[0][0].toDouble(), c.value);
+    }
+}
