@@ -32,10 +32,14 @@ const char* kindName(const Value& v) {
 }
 
 [[noreturn]] void wrongKind(const Value& v, const char* wanted) {
-    throw Error(std::string("valor do banco de dados: esperado ") + wanted + ", obtido " + kindName(v));
+    detail::wrongCellKind(wanted, kindName(v));
 }
 
 } // namespace
+
+void detail::wrongCellKind(const char* wanted, const char* got) {
+    throw Error(std::string("valor do banco de dados: esperado ") + wanted + ", obtido " + got);
+}
 
 std::size_t Result::column(std::string_view name) const {
     for (std::size_t i = 0; i < columns.size(); ++i)

@@ -18,6 +18,7 @@
 #include "db/DatabaseLocation.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,36 @@ struct Result {
     bool empty() const { return rows.empty(); }
 };
 
+/// One row of a result, read in place from the backend's own buffers (SQLite's column accessors,
+/// libpq's cell texts) instead of a Value per cell: for hot reads with many rows. Valid only inside the
+/// callback that receives it. The accessors type cells as query() does, and like asText(), asDouble() and
+/// asInt() throw Error on a cell of another kind: text() takes text cells (dates included), number() REAL,
+/// NUMERIC and integer cells, integer() integer cells; none takes NULL (ask isNull() first, or use the *Or
+/// forms). number() gives the same double as query() on both backends.
+class RowView {
+public:
+    RowView() = default;
+    RowView(const RowView&) = delete;
+    RowView& operator=(const RowView&) = delete;
+
+    virtual int size() const = 0;
+    virtual bool isNull(int column) const = 0;
+    virtual std::string_view text(int column) const = 0;
+    virtual double number(int column) const = 0;
+    virtual std::int64_t integer(int column) const = 0;
+
+    std::string_view textOr(int column, std::string_view fallback) const {
+        return isNull(column) ? fallback : text(column);
+    }
+    double numberOr(int column, double fallback) const { return isNull(column) ? fallback : number(column); }
+
+protected:
+    ~RowView() = default;
+};
+
+/// Hears each row of a forEachRow() in turn; an exception it throws stops the read and propagates.
+using RowCallback = std::function<void(const RowView&)>;
+
 /// A prepared statement, reusable with new parameters (bulk inserts in a loop).
 class Statement {
 public:
@@ -64,6 +95,8 @@ public:
     virtual std::int64_t run(const Params& params) = 0;
     /// Runs the statement and reads every row.
     virtual Result query(const Params& params) = 0;
+    /// Runs the statement and hands each row to `onRow` as it is read (see RowView).
+    virtual void forEachRow(const Params& params, const RowCallback& onRow) = 0;
 };
 
 class Database {
@@ -84,6 +117,8 @@ public:
     virtual std::int64_t execute(std::string_view sql, const Params& params = {}) = 0;
     /// Runs one statement and reads every row.
     virtual Result query(std::string_view sql, const Params& params = {}) = 0;
+    /// Runs one statement and hands each row to `onRow` (see RowView); prepared and kept like query().
+    virtual void forEachRow(std::string_view sql, const Params& params, const RowCallback& onRow) = 0;
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
     /// Runs several statements separated by semicolons, without parameters (schema scripts).
     virtual void executeScript(std::string_view sql) = 0;
@@ -131,5 +166,10 @@ std::string textOr(const Value& v, const std::string& fallback);
 double numberOr(const Value& v, double fallback);
 /// Human-readable form of any value, for messages ("NULL" for null).
 std::string toString(const Value& v);
+
+namespace detail {
+/// The Error of a cell read as the wrong kind; kinds named as in the messages ("texto", "real", ...).
+[[noreturn]] void wrongCellKind(const char* wanted, const char* got);
+} // namespace detail
 
 } // namespace evolcusto::db

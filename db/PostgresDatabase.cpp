@@ -7,6 +7,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace evolcusto::db {
 
@@ -106,6 +109,117 @@ Result readResult(PGresult* r) {
     return result;
 }
 
+// How a column's cells read, from its type: as query() types them.
+enum class CellKind : unsigned char { Text, Integer, Real, Boolean };
+
+CellKind kindOf(Oid type) {
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return CellKind::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return CellKind::Real;
+    case kBool:
+        return CellKind::Boolean;
+    default:
+        return CellKind::Text;
+    }
+}
+
+const char* kindName(CellKind k) {
+    switch (k) {
+    case CellKind::Text:
+        return "texto";
+    case CellKind::Real:
+        return "real";
+    default:
+        return "inteiro";
+    }
+}
+
+// A row of a result held by libpq, read from its cell texts. Numbers parse with std::from_chars, which
+// rounds exactly as strtod (the nearest double), without strtod's locale lookups.
+class PostgresRow final : public RowView {
+public:
+    explicit PostgresRow(PGresult* r) : m_result(r), m_columns(PQnfields(r)) {
+        m_kinds.reserve(static_cast<std::size_t>(m_columns));
+        for (int c = 0; c < m_columns; ++c)
+            m_kinds.push_back(kindOf(PQftype(r, c)));
+    }
+
+    void moveTo(int row) { m_row = row; }
+
+    int size() const override { return m_columns; }
+    bool isNull(int column) const override {
+        checkColumn(column);
+        return PQgetisnull(m_result, m_row, column) != 0;
+    }
+
+    std::string_view text(int column) const override {
+        if (kind(column) != CellKind::Text)
+            detail::wrongCellKind("texto", kindName(kind(column)));
+        return cell(column, "texto");
+    }
+
+    double number(int column) const override {
+        switch (kind(column)) {
+        case CellKind::Real: {
+            const std::string_view t = cell(column, "número");
+            double v = 0;
+            const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (ec != std::errc() || end != t.data() + t.size())
+                throw Error("PostgreSQL: número inválido no resultado: " + std::string(t));
+            return v;
+        }
+        case CellKind::Integer:
+        case CellKind::Boolean:
+            return static_cast<double>(integer(column));
+        default:
+            detail::wrongCellKind("número", "texto");
+        }
+    }
+
+    std::int64_t integer(int column) const override {
+        const CellKind k = kind(column);
+        if (k == CellKind::Boolean)
+            return cell(column, "inteiro")[0] == 't' ? 1 : 0;
+        if (k != CellKind::Integer)
+            detail::wrongCellKind("inteiro", kindName(k));
+        const std::string_view t = cell(column, "inteiro");
+        std::int64_t v = 0;
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (ec != std::errc() || end != t.data() + t.size())
+            throw Error("PostgreSQL: inteiro inválido no resultado: " + std::string(t));
+        return v;
+    }
+
+private:
+    void checkColumn(int column) const {
+        if (column < 0 || column >= m_columns)
+            throw Error("coluna " + std::to_string(column) + " inexistente no resultado");
+    }
+    CellKind kind(int column) const {
+        checkColumn(column);
+        return m_kinds[static_cast<std::size_t>(column)];
+    }
+    // The cell's text; a NULL is refused as a value of any kind.
+    std::string_view cell(int column, const char* wanted) const {
+        if (PQgetisnull(m_result, m_row, column))
+            detail::wrongCellKind(wanted, "nulo");
+        return {PQgetvalue(m_result, m_row, column),
+                static_cast<std::size_t>(PQgetlength(m_result, m_row, column))};
+    }
+
+    PGresult* m_result;
+    int m_columns;
+    int m_row = 0;
+    std::vector<CellKind> m_kinds;
+};
+
 std::int64_t changedRows(PGresult* r) {
     const char* n = PQcmdTuples(r);
     return n && *n ? std::strtoll(n, nullptr, 10) : 0;
@@ -127,6 +241,15 @@ public:
     }
     std::int64_t run(const Params& params) override { return changedRows(exec(params).get()); }
     Result query(const Params& params) override { return readResult(exec(params).get()); }
+    void forEachRow(const Params& params, const RowCallback& onRow) override {
+        const PgResult result = exec(params);
+        PostgresRow row(result.get());
+        const int rows = PQntuples(result.get());
+        for (int i = 0; i < rows; ++i) {
+            row.moveTo(i);
+            onRow(row);
+        }
+    }
 
 private:
     PgResult exec(const Params& params) {
@@ -186,6 +309,10 @@ std::int64_t PostgresDatabase::execute(std::string_view sql, const Params& param
 
 Result PostgresDatabase::query(std::string_view sql, const Params& params) {
     return cached(sql).query(params);
+}
+
+void PostgresDatabase::forEachRow(std::string_view sql, const Params& params, const RowCallback& onRow) {
+    cached(sql).forEachRow(params, onRow);
 }
 
 std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql) {

@@ -18,6 +18,7 @@ public:
     Dialect dialect() const override { return Dialect::PostgreSQL; }
     std::int64_t execute(std::string_view sql, const Params& params) override;
     Result query(std::string_view sql, const Params& params) override;
+    void forEachRow(std::string_view sql, const Params& params, const RowCallback& onRow) override;
     std::unique_ptr<Statement> prepare(std::string_view sql) override;
     void executeScript(std::string_view sql) override;
     void begin() override;

@@ -33,6 +33,62 @@ void configureSqliteOnce() {
     throw Error(what + ": " + (db ? sqlite3_errmsg(db) : "sem memória"));
 }
 
+const char* kindName(int type) {
+    switch (type) {
+    case SQLITE_NULL:
+        return "nulo";
+    case SQLITE_INTEGER:
+        return "inteiro";
+    case SQLITE_FLOAT:
+        return "real";
+    default:
+        return "texto";
+    }
+}
+
+// The current row of a stepping statement, read through SQLite's own column accessors.
+class SqliteRow final : public RowView {
+public:
+    explicit SqliteRow(sqlite3_stmt* stmt) : m_stmt(stmt), m_columns(sqlite3_column_count(stmt)) {}
+
+    int size() const override { return m_columns; }
+    bool isNull(int column) const override { return type(column) == SQLITE_NULL; }
+
+    std::string_view text(int column) const override {
+        const int t = type(column);
+        if (t != SQLITE_TEXT && t != SQLITE_BLOB)
+            detail::wrongCellKind("texto", kindName(t));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return {p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))};
+    }
+
+    double number(int column) const override {
+        const int t = type(column);
+        if (t == SQLITE_FLOAT)
+            return sqlite3_column_double(m_stmt, column);
+        if (t == SQLITE_INTEGER)
+            return static_cast<double>(sqlite3_column_int64(m_stmt, column));
+        detail::wrongCellKind("número", kindName(t));
+    }
+
+    std::int64_t integer(int column) const override {
+        const int t = type(column);
+        if (t != SQLITE_INTEGER)
+            detail::wrongCellKind("inteiro", kindName(t));
+        return sqlite3_column_int64(m_stmt, column);
+    }
+
+private:
+    int type(int column) const {
+        if (column < 0 || column >= m_columns)
+            throw Error("coluna " + std::to_string(column) + " inexistente no resultado");
+        return sqlite3_column_type(m_stmt, column);
+    }
+
+    sqlite3_stmt* m_stmt;
+    int m_columns;
+};
+
 class SqliteStatement final : public Statement {
 public:
     SqliteStatement(sqlite3* db, std::string_view sql, bool* failedInTransaction)
@@ -70,6 +126,20 @@ public:
         }
         finish(rc);
         return result;
+    }
+
+    void forEachRow(const Params& params, const RowCallback& onRow) override {
+        bind(params);
+        // A callback that throws leaves the statement reset, ready for its next use.
+        struct ResetOnExit {
+            sqlite3_stmt* stmt;
+            ~ResetOnExit() { sqlite3_reset(stmt); }
+        } reset{m_stmt};
+        const SqliteRow row(m_stmt);
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW)
+            onRow(row);
+        finish(rc);
     }
 
 private:
@@ -213,6 +283,10 @@ std::int64_t SqliteDatabase::execute(std::string_view sql, const Params& params)
 
 Result SqliteDatabase::query(std::string_view sql, const Params& params) {
     return cached(sql).query(params);
+}
+
+void SqliteDatabase::forEachRow(std::string_view sql, const Params& params, const RowCallback& onRow) {
+    cached(sql).forEachRow(params, onRow);
 }
 
 std::unique_ptr<Statement> SqliteDatabase::prepare(std::string_view sql) {

@@ -5,15 +5,24 @@
 // purchased items: each product row, each recipe's compositions (the standard one and those of the airlines
 // the request involves) and each item's movements at the branch up to the range's last day are read once;
 // where a cost snapshot before the range exists (Snapshots.h), an item's movements are read from it on.
-// The reads use bound parameters only, through Database::query, which prepares each statement once per
-// connection and keeps it (on both backends), so a call prepares nothing after a connection's first.
+//
+// add*() only note what is wanted; the reads happen together when the inputs are next asked for, one
+// statement per table and level of the recipe tree whatever the number of products (the codes travel as one
+// list parameter, db/Lists.h): the manuals, then all the services' lines, then level by level the product
+// rows and the recipes' compositions, and last every item's snapshot and movements. The reads use bound
+// parameters only, through Database::query/forEachRow, which prepare each statement once per connection and
+// keep it (on both backends), so a call prepares nothing after a connection's first.
 
 #include "appserver/engine/CostInputs.h"
 #include "db/Database.h"
 
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace evolcusto::appserver::data {
 
@@ -27,22 +36,35 @@ public:
     void addProduct(const std::string& code, const std::string& airline = {});
 
     /// A manual of the branch and, for each of `services`, its ITSERVICO lines and what they are made of
-    /// in the manual's airline's compositions. False when the manual does not exist at the branch.
-    bool addManual(const std::string& airline, const std::string& manual,
+    /// in the manual's airline's compositions. A manual that does not exist at the branch is left out
+    /// with its services (the engine then has no cost for them).
+    void addManual(const std::string& airline, const std::string& manual,
                    const std::set<std::string>& services);
 
-    const engine::CostInputs& inputs() const { return m_inputs; }
-    engine::CostInputs& inputs() { return m_inputs; }
+    /// What was added, read on first use after an add (db::Error when a read fails).
+    const engine::CostInputs& inputs() const;
+    engine::CostInputs& inputs();
 
 private:
-    void readProduct(const std::string& code);
-    void readCompositions(const std::string& recipe, const std::string& airline);
+    using Pair = std::pair<std::string, std::string>; // (product, airline)
+
+    void readPending() const;
+    void readManuals() const;
+    void walk(std::vector<Pair> level) const;
+    void readProducts(const std::vector<std::string>& codes) const;
+    void readCompositions(const std::vector<Pair>& recipes) const;
+    void readHistories() const;
 
     db::Database& m_db;
     std::string m_branch;
-    engine::CostInputs m_inputs;
-    std::unordered_set<std::string> m_seenProducts;
-    std::set<std::pair<std::string, std::string>> m_seenCompositions; // (recipe, airline)
+    // What inputs() hands out is filled in on demand, hence mutable: asking for the inputs is what reads.
+    mutable engine::CostInputs m_inputs;
+    mutable std::vector<Pair> m_pendingProducts;
+    mutable std::map<engine::ManualKey, std::set<std::string>> m_pendingManuals; // with their services
+    mutable std::vector<std::string> m_pendingItems; // items whose history is still to read
+    mutable std::unordered_set<std::string> m_seenProducts;
+    mutable std::set<Pair> m_seenCompositions;
+    mutable std::set<engine::ManualKey> m_missingManuals;
 };
 
 } // namespace evolcusto::appserver::data

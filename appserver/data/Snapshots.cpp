@@ -2,6 +2,7 @@
 
 #include "appserver/data/Values.h"
 #include "db/IsoDate.h"
+#include "db/Lists.h"
 
 #include <chrono>
 
@@ -19,31 +20,55 @@ constexpr const char* kLatest =
     "FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP < ? "
     "ORDER BY DTSNAP DESC LIMIT 1";
 
-// The latest snapshot before the period (kind 'S') and the movements after it (kind 'M'), one statement.
-// The two halves keep their own columns (NULL in the other's) so that neither backend converts a movement's
-// NUMERIC to a snapshot's DOUBLE PRECISION or back: every value arrives as a plain read would give it. No
-// ORDER BY: sorting the union would cost a sort of the whole history when there is no snapshot, and the
-// engine orders an item's movements by (date, sequence), its key, itself.
-constexpr const char* kHistory =
-    "SELECT 'S', DTSNAP, 0, IDMEDIO, NULL, NULL, NULL, QTESTOQUE, VRMEDIOLIQ, VRMEDIOBRU, VRULTLIQ, VRULTBRU "
-    "FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP = (SELECT MAX(DTSNAP) FROM CUSTOSNAP "
-    "WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP < ?) "
-    "UNION ALL "
-    "SELECT 'M', DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, QTMOVIMENTO, VRUNITLIQ, VRUNITBRU, NULL, NULL, NULL, "
-    "NULL, "
-    "NULL FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTMOVIMENTO > COALESCE((SELECT "
-    "MAX(DTSNAP) FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP < ?), '0001-01-01') "
-    "AND DTMOVIMENTO <= ?";
+// For each item of the list (one JSON parameter, db/Lists.h): the latest snapshot before the period (kind
+// 'S') and the movements after it (kind 'M'), in one statement, so that each item's snapshot and movements
+// are seen at the same moment. The two halves keep their own columns (NULL in the other's) so that neither
+// backend converts a movement's NUMERIC to a snapshot's DOUBLE PRECISION or back: every value arrives as a
+// plain read would give it. No ORDER BY: sorting would cost a sort of the whole history when there is no
+// snapshot, and the engine orders an item's movements by (date, sequence), its key, itself.
+// Columns: kind, item, date, sequence, IDTPMOV or IDMEDIO, quantity, net, gross, then the snapshot's
+// QTESTOQUE, VRMEDIOLIQ, VRMEDIOBRU, VRULTLIQ, VRULTBRU.
+std::string historiesSql(db::Dialect dialect) {
+    return "WITH K AS (" + db::listRows(dialect, 1) +
+           "), C AS (SELECT K.c0 AS ITEM, (SELECT MAX(X.DTSNAP) FROM CUSTOSNAP X WHERE X.CDFILIAL = ? "
+           "AND X.CDPRODUTO = K.c0 AND X.DTSNAP < ?) AS SNAP FROM K) "
+           "SELECT 'S', S.CDPRODUTO, S.DTSNAP, 0, S.IDMEDIO, NULL, NULL, NULL, S.QTESTOQUE, S.VRMEDIOLIQ, "
+           "S.VRMEDIOBRU, S.VRULTLIQ, S.VRULTBRU FROM C CROSS JOIN CUSTOSNAP S WHERE S.CDFILIAL = ? "
+           "AND S.CDPRODUTO = C.ITEM AND S.DTSNAP = C.SNAP "
+           "UNION ALL "
+           "SELECT 'M', M.CDPRODUTO, M.DTMOVIMENTO, M.NRSEQUENCIA, M.IDTPMOV, M.QTMOVIMENTO, M.VRUNITLIQ, "
+           "M.VRUNITBRU, NULL, NULL, NULL, NULL, NULL FROM C CROSS JOIN MOVESTOQUE M WHERE M.CDFILIAL = ? "
+           "AND M.CDPRODUTO = C.ITEM AND M.DTMOVIMENTO > COALESCE(C.SNAP, '0001-01-01') "
+           "AND M.DTMOVIMENTO <= ?";
+}
 
-engine::Movement movementOf(const db::Value& date, const db::Value& sequence, const db::Value& kind,
-                            const db::Value& quantity, const db::Value& net, const db::Value& gross) {
-    const bool entry = db::textOr(kind, "") == "E";
-    return {dayOf(date, "MOVESTOQUE.DTMOVIMENTO"),
-            db::asInt(sequence),
+// The same rows without a snapshot table (a database from before snapshots): every movement up to the end.
+std::string movementsSql(db::Dialect dialect) {
+    return "SELECT 'M', M.CDPRODUTO, M.DTMOVIMENTO, M.NRSEQUENCIA, M.IDTPMOV, M.QTMOVIMENTO, M.VRUNITLIQ, "
+           "M.VRUNITBRU FROM (" +
+           db::listRows(dialect, 1) +
+           ") K CROSS JOIN MOVESTOQUE M WHERE M.CDFILIAL = ? AND M.CDPRODUTO = K.c0 "
+           "AND M.DTMOVIMENTO <= ?";
+}
+
+const db::DialectText kHistories(&historiesSql);
+const db::DialectText kMovements(&movementsSql);
+
+// A movement from columns 2-7 of a history row (the layout above, also readMovements' from column 0).
+engine::Movement movementAt(const db::RowView& row, int first) {
+    const bool entry = row.textOr(first + 2, "") == "E";
+    return {dayOf(row.text(first), "MOVESTOQUE.DTMOVIMENTO"),
+            row.integer(first + 1),
             entry ? engine::MovementKind::Entry : engine::MovementKind::Issue,
-            db::numberOr(quantity, 0),
-            db::numberOr(net, 0),
-            db::numberOr(gross, 0)};
+            row.numberOr(first + 3, 0),
+            row.numberOr(first + 4, 0),
+            row.numberOr(first + 5, 0)};
+}
+
+std::optional<double> optionalAt(const db::RowView& row, int column) {
+    if (row.isNull(column))
+        return std::nullopt;
+    return row.number(column);
 }
 
 db::Value optionalCell(const std::optional<double>& v) {
@@ -82,11 +107,8 @@ std::vector<engine::Movement> readMovements(db::Database& db, const std::string&
         params.emplace_back(db::formatIsoDate(*upTo));
     }
     sql += kOrder;
-    const db::Result moves = db.query(sql, params);
     std::vector<engine::Movement> out;
-    out.reserve(moves.rows.size());
-    for (const db::Row& m : moves.rows)
-        out.push_back(movementOf(m[0], m[1], m[2], m[3], m[4], m[5]));
+    db.forEachRow(sql, params, [&](const db::RowView& row) { out.push_back(movementAt(row, 0)); });
     return out;
 }
 
@@ -106,24 +128,46 @@ std::optional<engine::ItemSnapshot> latestSnapshot(db::Database& db, const std::
 
 ItemHistory readItemHistory(db::Database& db, const std::string& branch, const std::string& item,
                             engine::Day before, engine::Day upTo) {
-    ItemHistory out;
+    return std::move(readItemHistories(db, branch, {item}, before, upTo)[item]);
+}
+
+std::unordered_map<std::string, ItemHistory> readItemHistories(db::Database& db, const std::string& branch,
+                                                               const std::vector<std::string>& items,
+                                                               engine::Day before, engine::Day upTo) {
+    std::unordered_map<std::string, ItemHistory> out;
+    out.reserve(items.size());
+    for (const std::string& item : items)
+        out.try_emplace(item);
+    if (items.empty())
+        return out;
+    const std::string list = db::textList(items);
+    const std::string end = db::formatIsoDate(upTo);
+    // Rows of one item mostly come together: the item's entry is looked up again only when the item changes.
+    std::string currentItem;
+    ItemHistory* current = nullptr;
+    const auto onRow = [&](const db::RowView& row) {
+        const std::string_view item = row.text(1);
+        if (!current || item != currentItem) {
+            currentItem = item;
+            const auto found = out.find(currentItem);
+            if (found == out.end())
+                throw db::Error("histórico de um item não pedido: " + currentItem);
+            current = &found->second;
+        }
+        if (row.text(0) == "S")
+            current->start =
+                engine::ItemSnapshot{dayOf(row.text(2), "CUSTOSNAP.DTSNAP"),
+                                     {row.number(8), row.number(9), row.number(10), row.textOr(4, "N") == "S",
+                                      optionalAt(row, 11), optionalAt(row, 12)}};
+        else
+            current->movements.push_back(movementAt(row, 2));
+    };
     if (!db.hasTable("CUSTOSNAP")) {
-        out.movements = readMovements(db, branch, item, std::nullopt, upTo);
+        db.forEachRow(kMovements(db.dialect()), {list, branch, end}, onRow);
         return out;
     }
     const std::string b = db::formatIsoDate(before);
-    const db::Result r = db.query(
-        kHistory, {branch, item, branch, item, b, branch, item, branch, item, b, db::formatIsoDate(upTo)});
-    out.movements.reserve(r.rows.size());
-    for (const db::Row& row : r.rows) {
-        if (db::textOr(row[0], "") == "S")
-            out.start = engine::ItemSnapshot{dayOf(row[1], "CUSTOSNAP.DTSNAP"),
-                                             {db::asDouble(row[7]), db::asDouble(row[8]),
-                                              db::asDouble(row[9]), db::textOr(row[3], "N") == "S",
-                                              optionalNumber(row[10]), optionalNumber(row[11])}};
-        else
-            out.movements.push_back(movementOf(row[1], row[2], row[3], row[4], row[5], row[6]));
-    }
+    db.forEachRow(kHistories(db.dialect()), {list, branch, b, branch, branch, end}, onRow);
     return out;
 }
 

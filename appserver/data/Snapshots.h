@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace evolcusto::appserver::data {
@@ -45,6 +46,12 @@ struct ItemHistory {
 /// with movements read from an earlier one). Without a snapshot table, all the movements up to `upTo`.
 ItemHistory readItemHistory(db::Database& db, const std::string& branch, const std::string& item,
                             engine::Day before, engine::Day upTo);
+
+/// readItemHistory for many items at once, in one statement whatever their number (the codes travel as one
+/// list parameter): an entry for each code of `items`, empty when the item has no movements.
+std::unordered_map<std::string, ItemHistory> readItemHistories(db::Database& db, const std::string& branch,
+                                                               const std::vector<std::string>& items,
+                                                               engine::Day before, engine::Day upTo);
 
 struct SnapshotBuild {
     std::size_t items = 0;   ///< (branch, item) pairs with movements

@@ -1,0 +1,82 @@
+#include "db/Lists.h"
+
+#include <cstdio>
+
+namespace evolcusto::db {
+
+namespace {
+
+// A JSON string: quotes, backslashes and control characters escaped; other bytes (UTF-8) as they are.
+void appendJsonString(std::string& out, const std::string& value) {
+    out += '"';
+    for (const char c : value) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
+std::string listRows(Dialect dialect, int columns) {
+    if (columns < 1)
+        throw Error("lista com " + std::to_string(columns) + " colunas");
+    const bool pg = dialect == Dialect::PostgreSQL;
+    if (columns == 1)
+        return pg ? "SELECT value AS c0 FROM jsonb_array_elements_text(CAST(? AS jsonb))"
+                  : "SELECT value AS c0 FROM json_each(?)";
+    std::string sql = "SELECT ";
+    for (int c = 0; c < columns; ++c) {
+        const std::string n = std::to_string(c);
+        if (c)
+            sql += ", ";
+        sql += pg ? "E.value ->> " + n : "json_extract(value, '$[" + n + "]')";
+        sql += " AS c" + n;
+    }
+    sql += pg ? " FROM jsonb_array_elements(CAST(? AS jsonb)) AS E" : " FROM json_each(?)";
+    return sql;
+}
+
+std::string textList(const std::vector<std::string>& values) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            out += ',';
+        appendJsonString(out, values[i]);
+    }
+    out += ']';
+    return out;
+}
+
+std::string tupleList(const std::vector<std::vector<std::string>>& tuples) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < tuples.size(); ++i) {
+        if (i)
+            out += ',';
+        out += '[';
+        for (std::size_t j = 0; j < tuples[i].size(); ++j) {
+            if (j)
+                out += ',';
+            appendJsonString(out, tuples[i][j]);
+        }
+        out += ']';
+    }
+    out += ']';
+    return out;
+}
+
+} // namespace evolcusto::db

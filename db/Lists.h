@@ -1,0 +1,48 @@
+#pragma once
+// Lists as one statement parameter, so that a statement about "these codes" (or these pairs of codes) has
+// one text whatever their number, stays prepared on its connection, and never has values spliced into its
+// SQL. The list travels as a JSON array of texts (or of arrays of texts) and the statement expands it into
+// rows with listRows(): json_each on SQLite, jsonb_array_elements on PostgreSQL.
+//
+//   static const db::DialectText sql([](db::Dialect d) {
+//       return "SELECT P.NAME FROM (" + db::listRows(d, 1) + ") K CROSS JOIN PRODUCT P WHERE P.CODE = K.c0";
+//   });
+//   db.query(sql(db.dialect()), {db::textList(codes)});
+//
+// Written `(list) K CROSS JOIN TABLE T WHERE ...`, SQLite walks the list and looks each element up in
+// T's index (CROSS JOIN fixes its join order); PostgreSQL plans the join itself.
+
+#include "db/Database.h"
+
+#include <string>
+#include <vector>
+
+namespace evolcusto::db {
+
+/// A subquery (without parentheses) with one `?` placeholder, the list, yielding one row per element with
+/// `columns` text columns named c0, c1, ...: with one column the list is a JSON array of texts
+/// (textList()), with more an array of arrays of that many texts (tupleList()).
+std::string listRows(Dialect dialect, int columns);
+
+/// A statement text with a list in it, made once for each dialect (keep one in a static): every call
+/// then runs the very same text, which stays prepared.
+class DialectText {
+public:
+    explicit DialectText(std::string (*make)(Dialect))
+        : m_sqlite(make(Dialect::SQLite)), m_postgres(make(Dialect::PostgreSQL)) {}
+    const std::string& operator()(Dialect dialect) const {
+        return dialect == Dialect::PostgreSQL ? m_postgres : m_sqlite;
+    }
+
+private:
+    std::string m_sqlite;
+    std::string m_postgres;
+};
+
+/// The JSON array of `values`, for a listRows(dialect, 1) parameter.
+std::string textList(const std::vector<std::string>& values);
+
+/// The JSON array of arrays of `tuples`, for a listRows(dialect, n) parameter, n the tuples' size.
+std::string tupleList(const std::vector<std::vector<std::string>>& tuples);
+
+} // namespace evolcusto::db
