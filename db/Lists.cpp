@@ -51,6 +51,28 @@ std::string listRows(Dialect dialect, int columns) {
     return sql;
 }
 
+std::string lookupJoin(Dialect dialect, std::string_view table, std::string_view alias,
+                       std::string_view condition) {
+    std::string sql = " CROSS JOIN ";
+    if (dialect == Dialect::PostgreSQL) {
+        sql += "LATERAL (SELECT * FROM ";
+        sql += table;
+        sql += " ";
+        sql += alias;
+        sql += " WHERE ";
+        sql += condition;
+        sql += " OFFSET 0) ";
+        sql += alias;
+    } else {
+        sql += table;
+        sql += " ";
+        sql += alias;
+        sql += " ON ";
+        sql += condition;
+    }
+    return sql;
+}
+
 std::string textList(const std::vector<std::string>& values) {
     std::string out = "[";
     for (std::size_t i = 0; i < values.size(); ++i) {

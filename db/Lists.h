@@ -5,16 +5,15 @@
 // rows with listRows(): json_each on SQLite, jsonb_array_elements on PostgreSQL.
 //
 //   static const db::DialectText sql([](db::Dialect d) {
-//       return "SELECT P.NAME FROM (" + db::listRows(d, 1) + ") K CROSS JOIN PRODUCT P WHERE P.CODE = K.c0";
+//       return "SELECT P.NAME FROM (" + db::listRows(d, 1) + ") K" +
+//              db::lookupJoin(d, "PRODUCT", "P", "P.CODE = K.c0");
 //   });
 //   db.query(sql(db.dialect()), {db::textList(codes)});
-//
-// Written `(list) K CROSS JOIN TABLE T WHERE ...`, SQLite walks the list and looks each element up in
-// T's index (CROSS JOIN fixes its join order); PostgreSQL plans the join itself.
 
 #include "db/Database.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace evolcusto::db {
@@ -38,6 +37,14 @@ private:
     std::string m_sqlite;
     std::string m_postgres;
 };
+
+/// ` CROSS JOIN <table> <alias>` on `condition` (which refers to the rows before it, such as a list's),
+/// written so that both backends look each of those rows up in the table's index rather than scan the
+/// table: SQLite's CROSS JOIN keeps the list as the outer loop; PostgreSQL gets a LATERAL subquery it
+/// cannot flatten (OFFSET 0), so it never picks a hash or merge join over the whole table on a guess of the
+/// list's length (it takes any set-returning function for 100 rows).
+std::string lookupJoin(Dialect dialect, std::string_view table, std::string_view alias,
+                       std::string_view condition);
 
 /// The JSON array of `values`, for a listRows(dialect, 1) parameter.
 std::string textList(const std::vector<std::string>& values);

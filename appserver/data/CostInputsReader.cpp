@@ -15,23 +15,24 @@ namespace {
 // Every statement takes its codes as one list parameter and looks each element up in the table's key.
 std::string productsSql(db::Dialect d) {
     return "SELECT P.CDPRODUTO, P.IDTPPRODUTO, P.VRAPROVEIT, P.QTRENDIMENTO FROM (" + db::listRows(d, 1) +
-           ") K CROSS JOIN PRODUTO P WHERE P.CDPRODUTO = K.c0";
+           ") K" + db::lookupJoin(d, "PRODUTO", "P", "P.CDPRODUTO = K.c0");
 }
 // For each (recipe, airline) pair: the standard composition (CDCIA = '') and the airline's; with an empty
 // airline both conditions agree. The pair comes back with each row, so a recipe asked for under two
 // airlines is told apart.
 std::string compositionsSql(db::Dialect d) {
-    return "SELECT K.c0, K.c1, R.CDCIA, R.CDPRODCOMP, R.QTCOMPONENTE FROM (" + db::listRows(d, 2) +
-           ") K CROSS JOIN ITRECEITA R WHERE R.CDPRODUTO = K.c0 AND (R.CDCIA = '' OR R.CDCIA = K.c1)";
+    return "SELECT K.c0, K.c1, R.CDCIA, R.CDPRODCOMP, R.QTCOMPONENTE FROM (" + db::listRows(d, 2) + ") K" +
+           db::lookupJoin(d, "ITRECEITA", "R", "R.CDPRODUTO = K.c0 AND (R.CDCIA = '' OR R.CDCIA = K.c1)");
 }
 std::string manualsSql(db::Dialect d) {
-    return "SELECT M.CDCIA, M.CDMANCIA, M.DTINIVGMA, M.DTFIMVGMA FROM (" + db::listRows(d, 2) +
-           ") K CROSS JOIN MANUALCIA M WHERE M.CDFILIAL = ? AND M.CDCIA = K.c0 AND M.CDMANCIA = K.c1";
+    return "SELECT M.CDCIA, M.CDMANCIA, M.DTINIVGMA, M.DTFIMVGMA FROM (" + db::listRows(d, 2) + ") K" +
+           db::lookupJoin(d, "MANUALCIA", "M", "M.CDFILIAL = ? AND M.CDCIA = K.c0 AND M.CDMANCIA = K.c1");
 }
 std::string serviceLinesSql(db::Dialect d) {
     return "SELECT I.CDCIA, I.CDMANCIA, I.CDSERVICO, I.CDPRODCOMP, I.QTCOMPONENTE FROM (" + db::listRows(d, 3) +
-           ") K CROSS JOIN ITSERVICO I WHERE I.CDFILIAL = ? AND I.CDCIA = K.c0 AND I.CDMANCIA = K.c1 "
-           "AND I.CDSERVICO = K.c2";
+           ") K" +
+           db::lookupJoin(d, "ITSERVICO", "I",
+                          "I.CDFILIAL = ? AND I.CDCIA = K.c0 AND I.CDMANCIA = K.c1 AND I.CDSERVICO = K.c2");
 }
 
 const db::DialectText kProducts(&productsSql);

@@ -33,22 +33,24 @@ std::string historiesSql(db::Dialect dialect) {
            "), C AS (SELECT K.c0 AS ITEM, (SELECT MAX(X.DTSNAP) FROM CUSTOSNAP X WHERE X.CDFILIAL = ? "
            "AND X.CDPRODUTO = K.c0 AND X.DTSNAP < ?) AS SNAP FROM K) "
            "SELECT 'S', S.CDPRODUTO, S.DTSNAP, 0, S.IDMEDIO, NULL, NULL, NULL, S.QTESTOQUE, S.VRMEDIOLIQ, "
-           "S.VRMEDIOBRU, S.VRULTLIQ, S.VRULTBRU FROM C CROSS JOIN CUSTOSNAP S WHERE S.CDFILIAL = ? "
-           "AND S.CDPRODUTO = C.ITEM AND S.DTSNAP = C.SNAP "
-           "UNION ALL "
+           "S.VRMEDIOBRU, S.VRULTLIQ, S.VRULTBRU FROM C" +
+           db::lookupJoin(dialect, "CUSTOSNAP", "S",
+                          "S.CDFILIAL = ? AND S.CDPRODUTO = C.ITEM AND S.DTSNAP = C.SNAP") +
+           " UNION ALL "
            "SELECT 'M', M.CDPRODUTO, M.DTMOVIMENTO, M.NRSEQUENCIA, M.IDTPMOV, M.QTMOVIMENTO, M.VRUNITLIQ, "
-           "M.VRUNITBRU, NULL, NULL, NULL, NULL, NULL FROM C CROSS JOIN MOVESTOQUE M WHERE M.CDFILIAL = ? "
-           "AND M.CDPRODUTO = C.ITEM AND M.DTMOVIMENTO > COALESCE(C.SNAP, '0001-01-01') "
-           "AND M.DTMOVIMENTO <= ?";
+           "M.VRUNITBRU, NULL, NULL, NULL, NULL, NULL FROM C" +
+           db::lookupJoin(dialect, "MOVESTOQUE", "M",
+                          "M.CDFILIAL = ? AND M.CDPRODUTO = C.ITEM AND M.DTMOVIMENTO > COALESCE(C.SNAP, "
+                          "'0001-01-01') AND M.DTMOVIMENTO <= ?");
 }
 
 // The same rows without a snapshot table (a database from before snapshots): every movement up to the end.
 std::string movementsSql(db::Dialect dialect) {
     return "SELECT 'M', M.CDPRODUTO, M.DTMOVIMENTO, M.NRSEQUENCIA, M.IDTPMOV, M.QTMOVIMENTO, M.VRUNITLIQ, "
            "M.VRUNITBRU FROM (" +
-           db::listRows(dialect, 1) +
-           ") K CROSS JOIN MOVESTOQUE M WHERE M.CDFILIAL = ? AND M.CDPRODUTO = K.c0 "
-           "AND M.DTMOVIMENTO <= ?";
+           db::listRows(dialect, 1) + ") K" +
+           db::lookupJoin(dialect, "MOVESTOQUE", "M",
+                          "M.CDFILIAL = ? AND M.CDPRODUTO = K.c0 AND M.DTMOVIMENTO <= ?");
 }
 
 const db::DialectText kHistories(&historiesSql);
