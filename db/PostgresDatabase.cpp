@@ -171,6 +171,8 @@ public:
             const std::string_view t = cell(column, "número");
             double v = 0;
             const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (ec == std::errc::result_out_of_range) // a NUMERIC beyond double: infinity, as strtod says
+                return std::strtod(std::string(t).c_str(), nullptr);
             if (ec != std::errc() || end != t.data() + t.size())
                 throw Error("PostgreSQL: número inválido no resultado: " + std::string(t));
             return v;
