@@ -1,5 +1,6 @@
 #include "db/Lists.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace evolcusto::db {
@@ -98,6 +99,40 @@ std::string tupleList(const std::vector<std::vector<std::string>>& tuples) {
         out += ']';
     }
     out += ']';
+    return out;
+}
+
+std::string postgresTextArray(const std::vector<std::string>& values) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            out += ',';
+        out += '"';
+        for (const char c : values[i]) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    out += '}';
+    return out;
+}
+
+std::string postgresNumberArray(const std::vector<std::optional<double>>& values) {
+    std::string out = "{";
+    char buf[64];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            out += ',';
+        if (!values[i]) {
+            out += "NULL";
+            continue;
+        }
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *values[i]);
+        out.append(buf, end);
+    }
+    out += '}';
     return out;
 }
 

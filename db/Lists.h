@@ -12,6 +12,7 @@
 
 #include "db/Database.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +52,12 @@ std::string textList(const std::vector<std::string>& values);
 
 /// The JSON array of arrays of `tuples`, for a listRows(dialect, n) parameter, n the tuples' size.
 std::string tupleList(const std::vector<std::vector<std::string>>& tuples);
+
+/// PostgreSQL array literals, for `unnest(CAST(? AS date[]), CAST(? AS float8[]), ...)`: many rows as a
+/// few parameters of one fixed statement. Texts are double-quoted with their quotes and backslashes
+/// escaped; numbers in their shortest exact form (float8 reads them back to the same double); nullopt is
+/// NULL.
+std::string postgresTextArray(const std::vector<std::string>& values);
+std::string postgresNumberArray(const std::vector<std::optional<double>>& values);
 
 } // namespace evolcusto::db

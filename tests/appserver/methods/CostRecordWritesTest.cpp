@@ -1,0 +1,142 @@
+// The CUSTOREC write under the Set methods, on every backend available here, at the data layer: what is
+// stored is exactly what was computed (the same doubles to the last bit, NULL where there is no figure), one
+// row per day (a repeated day keeps its first record), any number of rows in one call, and a later write
+// replaces only that session's rows of the branch and product.
+
+#include "tests/support/SampleDatabase.h"
+
+#include "appserver/data/CostRecords.h"
+#include "db/Database.h"
+#include "db/IsoDate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using namespace evolcusto;
+namespace data = appserver::data;
+using Day = appserver::engine::Day;
+
+class CostRecordWrites : public ::testing::TestWithParam<std::string> {
+protected:
+    testsupport::SampleDatabase m_sample{GetParam(), "none"};
+    std::unique_ptr<db::Database> m_db = db::Database::open(m_sample.location());
+
+    void SetUp() override {
+        m_db->execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Cozinha')");
+        for (const char* code : {"4010010001", "1010010001"})
+            m_db->execute("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, CDNVPRODUTO, NMPRODUTO, IDTPPRODUTO) "
+                          "VALUES (?, ?, '4', 'p', 'R')",
+                          {code, code});
+    }
+
+    // The stored rows of a session and product, by day: the figure columns of `columns`, NULL as nullopt.
+    std::vector<std::pair<std::string, std::vector<std::optional<double>>>>
+    stored(const std::string& session, const std::string& product, const std::string& columns) {
+        std::vector<std::pair<std::string, std::vector<std::optional<double>>>> out;
+        const db::Result r = m_db->query("SELECT DTCUSTOAP, " + columns +
+                                             " FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = '0001' AND "
+                                             "CDPRODUTO = ? ORDER BY DTCUSTOAP",
+                                         {session, product});
+        for (const db::Row& row : r.rows) {
+            std::vector<std::optional<double>> values;
+            for (std::size_t c = 1; c < row.size(); ++c)
+                values.push_back(db::isNull(row[c]) ? std::nullopt : std::optional(db::asDouble(row[c])));
+            out.emplace_back(db::asText(row[0]), values);
+        }
+        return out;
+    }
+};
+
+constexpr const char* kRecipeColumns = "VRCUSULCRLIQ, VRCUSULCRBRU, VRCUSMEDRLIQ, VRCUSMEDRBRU, VRCUSULCRCLIQ, "
+                                       "VRCUSULCRCBRU, VRCUSMEDRCLIQ, VRCUSMEDRCBRU";
+constexpr const char* kProductColumns = "VRCUSTOCOMLIQ, VRCUSTOCOMBRU, VRCUSTOMEDLIQ, VRCUSTOMEDBRU";
+
+bool sameBits(const std::optional<double>& a, const std::optional<double>& b) {
+    if (!a || !b)
+        return !a && !b;
+    return std::memcmp(&*a, &*b, sizeof(double)) == 0;
+}
+
+Day day(int i) {
+    return Day{std::chrono::year{2025} / 1 / 1} + std::chrono::days(i);
+}
+
+// Figures with no short decimal form, extremes and gaps: each must come back as the very double written.
+std::optional<double> figure(int row, int column) {
+    const std::optional<double> awkward[] = {0.1 + 0.2,
+                                             1.0 / 3.0,
+                                             std::nullopt,
+                                             5e-324,
+                                             std::numeric_limits<double>::max(),
+                                             -2.5e-7,
+                                             123456.789012345678,
+                                             std::numeric_limits<double>::min()};
+    const auto n = static_cast<int>(std::size(awkward));
+    const auto pick = awkward[(row + column) % n];
+    return pick ? std::optional(*pick * (1 + row * 1e-3)) : std::nullopt;
+}
+
+TEST_P(CostRecordWrites, StoresEveryFigureExactlyOneRowPerDayAndReplacesOnlyItsOwn) {
+    struct Case {
+        const char* what;
+        int rows;
+    };
+    // Around the batch size of the multi-row INSERT (SQLite) and a year and more of days.
+    const Case cases[] = {{"one row", 1}, {"a batch and one", 201}, {"more than a year", 400}};
+    const std::string session = "sess'ão\"\\1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<data::RecipeCostRecord> recipe;
+        std::vector<data::ProductCostRecord> product;
+        for (int i = 0; i < c.rows; ++i) {
+            data::RecipeCostRecord r{day(i), {}};
+            for (int k = 0; k < 8; ++k)
+                r.values[static_cast<std::size_t>(k)] = figure(i, k);
+            recipe.push_back(r);
+            data::ProductCostRecord p{day(i), {}};
+            for (int k = 0; k < 4; ++k)
+                p.values[static_cast<std::size_t>(k)] = figure(i, k + 3);
+            product.push_back(p);
+        }
+        // A repeated day keeps its first record.
+        recipe.push_back({day(0), {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0}});
+        data::replaceRecipeCosts(*m_db, "outra", "0001", "4010010001", recipe);
+        data::replaceRecipeCosts(*m_db, session, "0001", "4010010001", recipe);
+        data::replaceProductCosts(*m_db, session, "0001", "1010010001", product);
+
+        const auto gotRecipe = stored(session, "4010010001", kRecipeColumns);
+        const auto gotProduct = stored(session, "1010010001", kProductColumns);
+        ASSERT_EQ(gotRecipe.size(), static_cast<std::size_t>(c.rows));
+        ASSERT_EQ(gotProduct.size(), static_cast<std::size_t>(c.rows));
+        for (int i = 0; i < c.rows; ++i) {
+            const auto index = static_cast<std::size_t>(i);
+            EXPECT_EQ(gotRecipe[index].first, db::formatIsoDate(day(i)));
+            for (std::size_t k = 0; k < 8; ++k)
+                EXPECT_TRUE(sameBits(gotRecipe[index].second[k], recipe[index].values[k]))
+                    << "row " << i << " figure " << k;
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_TRUE(sameBits(gotProduct[index].second[k], product[index].values[k]))
+                    << "row " << i << " figure " << k;
+        }
+        EXPECT_EQ(stored("outra", "4010010001", kRecipeColumns).size(), static_cast<std::size_t>(c.rows));
+    }
+    // A shorter write replaces the session's rows of that product only; an empty one leaves none.
+    data::replaceRecipeCosts(*m_db, session, "0001", "4010010001", {{day(5), {}}});
+    const auto one = stored(session, "4010010001", kRecipeColumns);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].first, db::formatIsoDate(day(5)));
+    EXPECT_EQ(one[0].second, std::vector<std::optional<double>>(8));
+    EXPECT_EQ(stored(session, "1010010001", kProductColumns).size(), 400u);
+    data::replaceProductCosts(*m_db, session, "0001", "1010010001", {});
+    EXPECT_TRUE(stored(session, "1010010001", kProductColumns).empty());
+    EXPECT_EQ(stored("outra", "4010010001", kRecipeColumns).size(), 400u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CostRecordWrites, ::testing::ValuesIn(testsupport::backends()),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
