@@ -65,7 +65,8 @@ TEST_P(Abuse, OversizeHeadersAndTrailersAreRefusedWithoutTakingTheServerDown) {
         // Beast throws (not returns) on a field of 64 KiB or more in a chunked trailer.
         {"trailer field of 64 KiB", head + "0\r\nX: " + std::string(65536, 'a') + "\r\n\r\n"},
         {"trailer field name of 64 KiB", head + "0\r\n" + std::string(65536, 'X') + ": a\r\n\r\n"},
-        {"many trailer fields", [&] {
+        {"many trailer fields",
+         [&] {
              std::string r = head + "0\r\n";
              for (int i = 0; i < 4000; ++i)
                  r += "X" + std::to_string(i) + ": " + std::string(30, 'a') + "\r\n";
@@ -80,7 +81,8 @@ TEST_P(Abuse, OversizeHeadersAndTrailersAreRefusedWithoutTakingTheServerDown) {
         raw.write(c.request);
         const std::string answer = raw.readUntil("\r\n\r\n", 10s);
         // Refused with 400, or dropped; never answered as a call, and the process is still there.
-        EXPECT_TRUE(answer.empty() || answer.starts_with("HTTP/1.1 400") || answer.starts_with("HTTP/1.1 431"))
+        EXPECT_TRUE(answer.empty() || answer.starts_with("HTTP/1.1 400") ||
+                    answer.starts_with("HTTP/1.1 431"))
             << answer.substr(0, 200);
         EXPECT_TRUE(served->server->running()) << served->log();
         expectStillServing();
@@ -138,8 +140,8 @@ TEST_P(Abuse, IdsThatAreNotFiniteAreRefused) {
     start();
     for (const char* id : {"1e400", "-1e400"}) {
         SCOPED_TRACE(id);
-        const testsupport::HttpReply r =
-            witness->post(std::string(R"({"jsonrpc":"2.0","id":)") + id + R"(,"method":"GetVoo","params":[]})");
+        const testsupport::HttpReply r = witness->post(std::string(R"({"jsonrpc":"2.0","id":)") + id +
+                                                       R"(,"method":"GetVoo","params":[]})");
         const json::value v = r.json(); // null when the body is not JSON (e.g. "Infinity")
         ASSERT_TRUE(v.is_object()) << r.body;
         EXPECT_EQ(errorCode(v), -32600);
@@ -171,8 +173,13 @@ TEST_P(Abuse, FailedLoginsAreSlowedPerOperatorAndPerAddressAndLogged) {
     ASSERT_TRUE(address.as_object().contains("error")) << json::serialize(address);
     EXPECT_NE(errorMessage(address).find("aguarde"), std::string::npos);
 
+    // The server's output reaches the test through a pipe read by another thread: wait for the last line
+    // of the calls above before reading the log whole.
+    EXPECT_TRUE(served->waitForLog(
+        "sem conferir a senha (tentativas demais): operador \"" + std::string(kBoundOperator) + "\"", 5s));
     const std::string log = served->log();
-    EXPECT_NE(log.find("entrada recusada: operador \"OPLIVRE\", endereço 127.0.0.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("entrada recusada: operador \"OPLIVRE\", endereço 127.0.0.1"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("operador \"NINGUEM3\", endereço 127.0.0.1"), std::string::npos) << log;
     EXPECT_EQ(log.find(wrong), std::string::npos);
     EXPECT_EQ(log.find(served->freePassword), std::string::npos);
@@ -216,7 +223,8 @@ TEST_P(Abuse, RunningOutOfFileDescriptorsPausesTheListenerInsteadOfSpinning) {
     std::vector<std::unique_ptr<RawConnection>> idle;
     idle.reserve(80);
     for (int i = 0; i < 80; ++i)
-        idle.push_back(std::make_unique<RawConnection>(limited->host(), static_cast<unsigned short>(limited->port())));
+        idle.push_back(
+            std::make_unique<RawConnection>(limited->host(), static_cast<unsigned short>(limited->port())));
     ASSERT_TRUE(limited->waitForLog("conexão recusada", 10s)) << limited->callLog();
     std::this_thread::sleep_for(1500ms);
     // One line per pause at most, not one per failed accept.
