@@ -281,9 +281,11 @@ PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
         throw Error("não foi possível conectar ao PostgreSQL: " + message);
     }
     try {
-        // Dates as YYYY-MM-DD and no notices on stderr; the client encoding matches our UTF-8 texts.
+        // Dates as YYYY-MM-DD and no notices on stderr; the client encoding matches our UTF-8 texts. No JIT:
+        // every statement here is a short keyed read or write, and the planner's cost guess for a recursive
+        // or list query can pass the JIT threshold, whose compiling then costs tens of milliseconds a call.
         executeScript("SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
-                      "SET client_encoding = 'UTF8'");
+                      "SET client_encoding = 'UTF8'; SET jit = off");
     } catch (...) {
         PQfinish(m_conn);
         m_conn = nullptr;
