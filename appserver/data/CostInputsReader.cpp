@@ -168,20 +168,25 @@ void CostInputsReader::walk(std::vector<Pair> level) const {
         if (recipes.empty())
             return;
         readCompositions(recipes);
-
-        std::vector<Pair> next;
-        for (const auto& [recipe, airline] : recipes) {
-            const engine::Compositions& all = m_inputs.recipes[recipe];
-            auto chosen = airline.empty() ? all.end() : all.find(airline);
-            if (chosen == all.end())
-                chosen = all.find("");
-            if (chosen == all.end())
-                continue;
-            for (const engine::Component& c : chosen->second)
-                next.emplace_back(c.product, airline);
-        }
-        level = std::move(next);
+        level = nextLevel(recipes);
     }
+}
+
+// The components of each recipe just expanded, under its walk's airline: in the airline's composition when
+// the recipe has one, else in the standard one.
+std::vector<CostInputsReader::Pair> CostInputsReader::nextLevel(const std::vector<Pair>& recipes) const {
+    std::vector<Pair> next;
+    for (const auto& [recipe, airline] : recipes) {
+        const engine::Compositions& all = m_inputs.recipes[recipe];
+        auto chosen = airline.empty() ? all.end() : all.find(airline);
+        if (chosen == all.end())
+            chosen = all.find("");
+        if (chosen == all.end())
+            continue;
+        for (const engine::Component& c : chosen->second)
+            next.emplace_back(c.product, airline);
+    }
+    return next;
 }
 
 void CostInputsReader::readProducts(const std::vector<std::string>& codes) const {

@@ -51,6 +51,7 @@ private:
     void readPending() const;
     void readManuals() const;
     void walk(std::vector<Pair> level) const;
+    std::vector<Pair> nextLevel(const std::vector<Pair>& recipes) const;
     void readProducts(const std::vector<std::string>& codes) const;
     void readCompositions(const std::vector<Pair>& recipes) const;
     void readHistories() const;

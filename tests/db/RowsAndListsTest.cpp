@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <set>
 
 using namespace evolcusto::db;
@@ -38,7 +39,7 @@ protected:
 };
 
 bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // Every cell through forEachRow reads as query() reads it: same kind, same text, the same double bit for

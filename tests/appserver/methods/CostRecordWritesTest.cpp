@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -58,7 +59,7 @@ constexpr const char* kProductColumns = "VRCUSTOCOMLIQ, VRCUSTOCOMBRU, VRCUSTOME
 bool sameBits(const std::optional<double>& a, const std::optional<double>& b) {
     if (!a || !b)
         return !a && !b;
-    return std::memcmp(&*a, &*b, sizeof(double)) == 0;
+    return std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
 }
 
 Day day(int i) {
