@@ -5,10 +5,12 @@
 
 #include "db/Database.h"
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace evolcusto::appserver::jsonrpc {
@@ -84,7 +86,12 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, std::string
                                               db::Database& db, const std::string& clientAddress) const {
     const auto started = SteadyClock::now();
     boost::system::error_code ec;
-    json::value request = json::parse(body, ec);
+    // The request lives only while it is answered: its values go into one arena (a small request fits in
+    // the buffer on the stack), freed at once at the end instead of node by node. Nothing made from it may
+    // outlive this call.
+    std::array<unsigned char, 4096> arena; // NOLINT(cppcoreguidelines-pro-type-member-init): the arena's raw memory
+    json::monotonic_resource resource(arena.data(), arena.size());
+    const json::value request = json::parse(body, ec, &resource);
     if (ec) {
         m_log.call("-", SteadyClock::now() - started, errc::parseError);
         return errorBody(errc::parseError, "Requisição inválida: o corpo não é JSON.");

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace evolcusto::appserver::seam {
@@ -71,6 +72,7 @@ void PacketWriter::writeHeader() {
         m_text += '}';
     }
     m_text += R"(],"rows":[)";
+    m_lastNumbers.assign(m_fields.size(), LastNumber{});
 }
 
 PacketWriter& PacketWriter::row() {
@@ -125,7 +127,7 @@ PacketWriter& PacketWriter::addText(std::string_view s) {
     return *this;
 }
 
-void PacketWriter::writeDouble(double d) {
+void PacketWriter::writeDouble(double d, std::size_t column) {
     // JSON has no NaN or infinity: a cost that cannot be computed is a missing value.
     if (!std::isfinite(d)) {
         m_text += "null";
@@ -136,17 +138,25 @@ void PacketWriter::writeDouble(double d) {
         m_text += "-0.0";
         return;
     }
-    // The shortest text that reads back as the same double, e.g. 12.5, 0.1, 1e+21, 5e-324.
-    char digits[32];
-    m_text.append(digits, std::to_chars(digits, digits + sizeof digits, d).ptr);
+    LastNumber& last = m_lastNumbers[column];
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    if (last.size == 0 || last.bits != bits) {
+        // The shortest text that reads back as the same double, e.g. 12.5, 0.1, 1e+21, 5e-324.
+        const char* end = std::to_chars(last.text, last.text + sizeof last.text, d).ptr;
+        last.size = static_cast<std::uint8_t>(end - last.text);
+        last.bits = bits;
+    }
+    m_text.append(last.text, last.size);
 }
 
 PacketWriter& PacketWriter::add(double v) {
     const PacketField& f = nextField();
     if (f.type != FieldType::Float)
         throw wrongType(f);
+    const std::size_t column = m_cells;
     beginCell();
-    writeDouble(v);
+    writeDouble(v, column);
     return *this;
 }
 
@@ -154,9 +164,10 @@ PacketWriter& PacketWriter::add(std::int64_t v) {
     const PacketField& f = nextField();
     if (f.type != FieldType::Float && f.type != FieldType::Integer)
         throw wrongType(f);
+    const std::size_t column = m_cells;
     beginCell();
     if (f.type == FieldType::Float) {
-        writeDouble(static_cast<double>(v));
+        writeDouble(static_cast<double>(v), column);
     } else {
         char digits[24];
         m_text.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);

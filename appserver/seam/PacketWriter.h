@@ -63,12 +63,21 @@ private:
     /// Writes the separator before the next cell and counts it.
     void beginCell();
     void writeHeader();
-    void writeDouble(double d);
+    void writeDouble(double d, std::size_t column);
+
+    // The last number written in a column and its text: a cost series repeats a value from day to day
+    // until it changes, and the repeat is a copy instead of a new conversion.
+    struct LastNumber {
+        std::uint64_t bits = 0;
+        std::uint8_t size = 0; // 0: none yet
+        char text[31] = {};
+    };
 
     std::vector<PacketField> m_fields;
     std::string m_text;      // the packet so far: the fields, then every row up to the open one's last cell
     std::size_t m_rows = 0;  // rows started
     std::size_t m_cells = 0; // cells in the open row
+    std::vector<LastNumber> m_lastNumbers; // one per field
 };
 
 /// Appends `s` to `out` as a JSON string, quoted and escaped byte for byte as boost::json::serialize

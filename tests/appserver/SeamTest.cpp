@@ -214,8 +214,9 @@ TEST(Packet, WriterDoublesReadBackToTheSameBits) {
               json::parse("[[null],[null],[null],[3],[9223372036854775808]]"));
 }
 
-// Every number the writer puts out is the shortest text that reads back as its double, checked with an
-// exact reader (the client's reader is exact too) over many values of every magnitude.
+// Every number the writer puts out is the shortest text that reads back as its double (-0 as -0.0),
+// checked with an exact reader (the client's reader is exact too) over many values of every magnitude,
+// repeated values among them.
 TEST(Packet, WriterDoublesAreExactOverEveryMagnitude) {
     std::mt19937_64 random(20250101);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -226,9 +227,12 @@ TEST(Packet, WriterDoublesAreExactOverEveryMagnitude) {
         std::memcpy(&d, &b, sizeof d);
         values.push_back(std::isfinite(d) ? d : 1.0);
         values.push_back(unit(random) * 1000);                      // a price
+        values.push_back(values.back());                            // the same the next day
         values.push_back(std::round(unit(random) * 1e6) / 100 / 7); // a cost per unit
         values.push_back(std::pow(10.0, unit(random) * 40 - 20));   // any magnitude
     }
+    for (double d : {0.0, -0.0, -0.0, 0.0, 1.5, 1.5, -1.5, 1.5})
+        values.push_back(d);
     const std::string text = floatPacket(values);
     ASSERT_TRUE(json::parse(text).is_object());
     const std::string_view rows = std::string_view(text).substr(text.find(R"("rows":[)") + 8);
@@ -242,7 +246,11 @@ TEST(Packet, WriterDoublesAreExactOverEveryMagnitude) {
         ASSERT_TRUE(ec == std::errc() && ptr == token.data() + token.size()) << token;
         ASSERT_EQ(bits(back), bits(v)) << token;
         char shortest[32];
-        ASSERT_EQ(token, std::string_view(shortest, std::to_chars(shortest, shortest + 32, v).ptr));
+        const std::string_view expected =
+            v == 0 && std::signbit(v)
+                ? "-0.0"
+                : std::string_view(shortest, std::to_chars(shortest, shortest + 32, v).ptr);
+        ASSERT_EQ(token, expected);
         at = end + 2; // past "],"
     }
 }
