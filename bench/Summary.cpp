@@ -79,7 +79,8 @@ public:
     }
     static std::string percent(double value, double goal) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.0f %% | %s", 100 * value, value >= goal ? "met" : "**missed**");
+        std::snprintf(buf, sizeof buf, "%.0f %% | %s", 100 * value,
+                      goal <= 0 ? "(no goal)" : value >= goal ? "met" : "**missed**");
         return buf;
     }
 
@@ -138,6 +139,13 @@ public:
         const auto ceiling = counter(ceilingKey, "calls_per_s");
         if (!calls || !ceiling)
             return;
+        if (!m_loadHeader) {
+            m_out << "\n### Throughput (calls per second; goal: GetVoo >= 70 % of the fair echo, GetCusProd >= 50 % "
+                     "of its reads alone on the server's worker count of threads)\n\n"
+                     "| case | calls/s | ceiling calls/s | per connection min / max per s | failures | client "
+                     "busy (server run / ceiling run) | share | goal |\n|---|---|---|---|---|---|---|---|\n";
+            m_loadHeader = true;
+        }
         const auto failures = counter(key, "failures");
         const auto lo = counter(key, "conn_min_per_s");
         const auto hi = counter(key, "conn_max_per_s");
@@ -154,10 +162,6 @@ public:
     }
 
     void throughput() {
-        m_out << "\n### Throughput (calls per second; goal: GetVoo >= 70 % of the fair echo, GetCusProd >= 50 % "
-                 "of its reads alone on the server's worker count of threads)\n\n"
-                 "| case | calls/s | ceiling calls/s | per connection min / max per s | failures | client "
-                 "busy (server run / ceiling run) | share | goal |\n|---|---|---|---|---|---|---|---|\n";
         for (const char* conns : {"16", "64"})
             for (const char* backend : {"sqlite", "postgres"}) {
                 const std::string c = std::string("conns:") + conns;
@@ -225,6 +229,7 @@ public:
 private:
     const SummaryReporter& m_r;
     std::ostream& m_out;
+    bool m_loadHeader = false;
 };
 
 std::string loadAverage() {
