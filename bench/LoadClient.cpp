@@ -159,6 +159,7 @@ LoadResult runLoad(const LoadSpec& plan) {
     // run's counters, so adding threads adds client capacity.
     const int threadCount = std::max(1, plan.threads);
     std::vector<std::unique_ptr<asio::io_context>> contexts;
+    contexts.reserve(static_cast<std::size_t>(threadCount));
     for (int i = 0; i < threadCount; ++i)
         contexts.push_back(std::make_unique<asio::io_context>(1));
     tcp::resolver resolver(*contexts.front());

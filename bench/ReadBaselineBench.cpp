@@ -124,54 +124,63 @@ void clearBaselineWrites(db::Database& db, const BenchCases& c) {
 
 namespace {
 
+// One load window of GetCusProd's two-year reads, one thread per connection: the reads each thread did.
+// Throws what the first failing read threw.
+std::vector<std::uint64_t> readWindow(std::vector<std::unique_ptr<db::Database>>& connections,
+                                      const BenchCases& cases, std::chrono::steady_clock::time_point deadline) {
+    const Period& period = benchPeriods().back();
+    std::vector<std::uint64_t> counts(connections.size(), 0);
+    std::atomic<bool> failed{false};
+    std::string failure;
+    std::vector<std::thread> workers;
+    workers.reserve(connections.size());
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        workers.emplace_back([&, i] {
+            try {
+                while (std::chrono::steady_clock::now() < deadline && !failed) {
+                    benchmark::DoNotOptimize(
+                        readsOf(Method::GetCusProd, *connections[i], cases, period.from, period.to));
+                    ++counts[i];
+                }
+            } catch (const std::exception& e) {
+                if (!failed.exchange(true))
+                    failure = e.what();
+            }
+        });
+    }
+    for (auto& w : workers)
+        w.join();
+    if (failed)
+        throw std::runtime_error(failure);
+    return counts;
+}
+
 // GetCusProd's two-year reads on `threads` threads, each on its own connection, for one load window per
 // iteration: reads per second, and the fewest and most one thread did (per second).
 void BM_ReadsThroughput_GetCusProd(benchmark::State& state, Backend backend) {
     try {
         auto& env = BenchEnvironment::get(backend);
-        const int threads = static_cast<int>(state.range(0));
+        const auto threads = static_cast<std::size_t>(state.range(0));
         std::vector<std::unique_ptr<db::Database>> connections;
-        for (int i = 0; i < threads; ++i)
+        connections.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i)
             connections.push_back(db::Database::open(env.databaseLocation()));
-        const Period& period = benchPeriods().back();
         double seconds = 0;
         double reads = 0;
         double minRate = std::numeric_limits<double>::max();
         double maxRate = 0;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
-            const auto deadline = start + loadWindow();
-            std::vector<std::uint64_t> counts(static_cast<std::size_t>(threads), 0);
-            std::atomic<bool> failed{false};
-            std::string failure;
-            std::vector<std::thread> workers;
-            for (int i = 0; i < threads; ++i) {
-                workers.emplace_back([&, i] {
-                    const auto slot = static_cast<std::size_t>(i);
-                    try {
-                        while (std::chrono::steady_clock::now() < deadline && !failed) {
-                            benchmark::DoNotOptimize(readsOf(Method::GetCusProd, *connections[slot], env.cases(),
-                                                             period.from, period.to));
-                            ++counts[slot];
-                        }
-                    } catch (const std::exception& e) {
-                        if (!failed.exchange(true))
-                            failure = e.what();
-                    }
-                });
-            }
-            for (auto& w : workers)
-                w.join();
-            if (failed)
-                return state.SkipWithError(failure.c_str());
+            const auto counts = readWindow(connections, env.cases(), start + loadWindow());
             const double window =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             state.SetIterationTime(window);
             seconds += window;
             for (const auto n : counts)
                 reads += static_cast<double>(n);
-            minRate = std::min(minRate, static_cast<double>(*std::min_element(counts.begin(), counts.end())) / window);
-            maxRate = std::max(maxRate, static_cast<double>(*std::max_element(counts.begin(), counts.end())) / window);
+            const auto [lo, hi] = std::minmax_element(counts.begin(), counts.end());
+            minRate = std::min(minRate, static_cast<double>(*lo) / window);
+            maxRate = std::max(maxRate, static_cast<double>(*hi) / window);
         }
         state.counters["calls_per_s"] = seconds > 0 ? reads / seconds : 0;
         state.counters["conn_min_per_s"] = minRate;
