@@ -16,6 +16,8 @@
 #include <map>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace evolcusto::bench {
 
 namespace fs = std::filesystem;
@@ -80,6 +82,9 @@ BenchEnvironment& BenchEnvironment::get(Backend backend) {
 }
 
 BenchEnvironment::BenchEnvironment(Backend backend) : m_backend(backend) {
+    // An operator of this process's own: another bench run on the same database replaces its own operator,
+    // which would end this run's sessions.
+    m_operator = "BENCH" + std::to_string(::getpid());
     m_dir = EVOLCUSTO_BENCH_DEFAULT_DIR;
     fs::create_directories(m_dir);
     if (backend == Backend::SQLite) {
@@ -108,7 +113,15 @@ BenchEnvironment::BenchEnvironment(Backend backend) : m_backend(backend) {
     logIn();
 }
 
-BenchEnvironment::~BenchEnvironment() = default;
+BenchEnvironment::~BenchEnvironment() {
+    m_server.reset();
+    try {
+        if (m_db)
+            m_db->execute("DELETE FROM OPERADOR WHERE CDOPERADOR = ?", {m_operator});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: operator %s left in the database: %s\n", m_operator.c_str(), e.what());
+    }
+}
 
 void BenchEnvironment::prepareDatabase() {
     if (db::isPostgresLocation(m_databaseLocation)) {

@@ -10,7 +10,8 @@
 // $EVOLCUSTO_BENCH_PG names, made from the same bench sample when it has no movements yet (unset: the
 // PostgreSQL cases are skipped); each server runs with the settings the throughput runs are compared
 // under (LoadBench.h) and is stopped when the process exits; its call log goes to
-// bench-data/server-BACKEND.log. The server is $EVOLCUSTO_BENCH_SERVER when set (an older build measured
+// bench-data/server-BACKEND.log; the operator is the process's own (BENCHpid), so that bench runs
+// sharing a database do not end each other's sessions. The server is $EVOLCUSTO_BENCH_SERVER when set (an older build measured
 // through this same harness), else this build's.
 
 #include "db/Database.h"
@@ -85,7 +86,7 @@ private:
     std::string m_dir;
     std::string m_databaseLocation;
     std::unique_ptr<db::Database> m_db;
-    std::string m_operator = "BENCH";
+    std::string m_operator; ///< BENCH and the process id, removed again when the process ends
     std::string m_passwordFile;
     std::string m_password;
     std::unique_ptr<testsupport::ServerProcess> m_server;

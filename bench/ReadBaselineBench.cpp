@@ -62,6 +62,8 @@ std::size_t readLoadedManuals(db::Database& db, const BenchCases& c, engine::Day
 
 std::size_t readsOf(Method m, db::Database& db, const BenchCases& c, const std::string& from,
                     const std::string& to) {
+    if (m == Method::GetVoo) // The airline's legs at the branch with their airports' names.
+        return data::readLegs(db, c.branch, c.airline, std::nullopt).size();
     const engine::DayRange range{parseDay(from), parseDay(to)};
     switch (m) {
     case Method::GetCusProd: {
@@ -99,8 +101,7 @@ std::size_t readsOf(Method m, db::Database& db, const BenchCases& c, const std::
         return movementsRead(reader);
     }
     case Method::GetVoo:
-        // The airline's legs at the branch with their airports' names.
-        return data::readLegs(db, c.branch, c.airline, std::nullopt).size();
+        break;
     }
     return 0;
 }
