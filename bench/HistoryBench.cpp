@@ -45,6 +45,9 @@ struct History {
     std::unique_ptr<testsupport::ServerProcess> server;
     std::unique_ptr<testsupport::RpcClient> client;
     std::string first, last; ///< the last month of the movements
+    /// The airline's manual valid in that month: the 2025 one when the history is that one year, else the
+    /// 2026 one, which the sample runs to the last day of a longer history.
+    std::string manual;
     std::string password;
 
     History(const std::string& backend, int years) {
@@ -87,6 +90,7 @@ struct History {
         runDbTool(args, "evolcusto-db operator add");
         const int lastYear = 2024 + years;
         first = std::to_string(lastYear) + "-12-01";
+        manual = years == 1 ? db::sample::kManual2025 : db::sample::kManual2026;
         last = std::to_string(lastYear) + "-12-31";
         server = std::make_unique<testsupport::ServerProcess>(location);
         client = std::make_unique<testsupport::RpcClient>(server->host(),
@@ -129,12 +133,11 @@ json::array paramsFor(Method m, History& h) {
     case Method::GetEmpresa:
         return {b, h.first, h.last};
     case Method::GetCustoCiaMa:
-        return {db::sample::kAirline1, db::sample::kManual2026, h.first, h.last, b};
+        return {db::sample::kAirline1, h.manual, h.first, h.last, b};
     case Method::GetServicoVooMa:
-        return {db::sample::kAirline1, db::sample::kFlight, db::sample::kLeg1, h.first, h.last,
-                db::sample::kManual2026, b};
+        return {db::sample::kAirline1, db::sample::kFlight, db::sample::kLeg1, h.first, h.last, h.manual, b};
     case Method::GetCustoSeMa:
-        return {db::sample::kService, db::sample::kAirline1, db::sample::kManual2026, h.first, h.last, b};
+        return {db::sample::kService, db::sample::kAirline1, h.manual, h.first, h.last, b};
     case Method::GetVoo:
         break;
     }

@@ -153,9 +153,13 @@ public:
         const auto serverBusy = counter(key, "client_busy");
         char conn[96];
         std::snprintf(conn, sizeof conn, "%.0f / %.0f", lo ? lo->median : 0.0, hi ? hi->median : 0.0);
-        char clients[64];
-        std::snprintf(clients, sizeof clients, "%.2f / %.2f", serverBusy ? serverBusy->median : 0.0,
-                      busy ? busy->median : 0.0);
+        const auto busyText = [](const std::optional<Stat>& b) {
+            char text[16] = "-";
+            if (b)
+                std::snprintf(text, sizeof text, "%.2f", b->median);
+            return std::string(text);
+        };
+        const std::string clients = busyText(serverBusy) + " / " + busyText(busy);
         m_out << "| " << what << " | " << fmt(calls, 0) << " | " << ceilingName << " " << fmt(ceiling, 0) << " | "
               << conn << " | " << (failures ? failures->median : 0) << " | " << clients << " | "
               << percent(calls->median / ceiling->median, goal) << " |\n";
