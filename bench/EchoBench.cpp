@@ -1,53 +1,61 @@
 // The ceiling for the cost server's throughput: the same load client against a bare Beast echo server
-// with the same I/O threads, on bodies the size of the cost server's answers.
-#include "bench/EchoServer.h"
+// with the same I/O threads, sending the real request of a method and answered with a body of the real
+// answer's size (both measured from the real server at start-up).
 #include "bench/LoadBench.h"
+#include "bench/Registry.h"
+
+#include "tests/support/RpcClient.h"
 
 #include <memory>
 #include <string>
 
 namespace evolcusto::bench {
-namespace {
 
-EchoServer& echoServer() {
+EchoServer& sharedEchoServer() {
     static EchoServer server(kServerIoThreads);
     return server;
 }
 
-/// A JSON document of about `bytes` bytes shaped like a packet (a fields array and rows of values), so
-/// that the bytes moved are those of a real answer.
-std::string packetLikeBody(std::size_t bytes) {
-    std::string body =
-        R"({"jsonrpc":"2.0","id":1,"result":{"fields":[{"name":"DTCUSTOAP","type":"datetime","size":0}],"rows":[)";
-    const std::string row = R"(["2025-01-01",12.3456789,12.3456789,12.3456789,12.3456789],)";
-    while (body.size() + row.size() + 3 < bytes)
-        body += row;
-    if (body.back() == ',')
-        body.pop_back();
-    body += "]}}";
-    return body;
+std::string echoTarget(std::size_t bytes) {
+    return "/echo/" + std::to_string(bytes);
 }
 
-void BM_EchoCalls(benchmark::State& state) {
-    LoadSpec plan;
-    plan.port = echoServer().port();
-    plan.target = "/rpc/Vtr51400.rdmEvolCusto";
-    plan.connections = static_cast<int>(state.range(0));
-    plan.body = packetLikeBody(static_cast<std::size_t>(state.range(1)));
-    const std::size_t expected = plan.body.size();
-    plan.accept = [expected](const std::string& body) { return body.size() == expected; };
-    measureLoad(state, std::move(plan));
+namespace {
+
+void BM_EchoCalls(benchmark::State& state, Method m) {
+    try {
+        auto& env = BenchEnvironment::get();
+        const Period& period = benchPeriods().back();
+        testsupport::RpcClient connection("127.0.0.1", env.port());
+        connection.setToken(env.token());
+        const ServerCall call = callOf(m, env.cases(), period.from, period.to, env.operatorCode(), connection);
+        const CallSizes sizes = realSizes(m, period);
+        LoadSpec plan;
+        plan.port = sharedEchoServer().port();
+        plan.target = echoTarget(sizes.answerBytes);
+        plan.authorization = "Bearer " + env.token();
+        plan.connections = static_cast<int>(state.range(0));
+        plan.body = testsupport::rpcRequest(call.method, call.params);
+        const std::size_t expected = sizes.answerBytes;
+        plan.accept = [expected](const std::string& body) { return body.size() == expected; };
+        measureLoad(state, std::move(plan));
+        state.counters["request_bytes"] = static_cast<double>(sizes.requestBytes);
+        state.counters["answer_bytes"] = static_cast<double>(sizes.answerBytes);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
 }
 
 } // namespace
 
-// Body sizes: 1 KiB is the order of a lookup answer (GetVoo, GetReceita); 48 KiB is a two-year item
-// cost series (GetCusProd, 731 rows of five values).
-BENCHMARK(BM_EchoCalls)
-    ->ArgNames({"conns", "bytes"})
-    ->ArgsProduct({{16, 64}, {1024, std::int64_t{48} * 1024}})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+void registerEchoThroughput(Method m, int connections) {
+    const std::string name = std::string("BM_EchoCalls_") + methodName(m);
+    benchmark::RegisterBenchmark(name.c_str(), [m](benchmark::State& s) { BM_EchoCalls(s, m); })
+        ->ArgName("conns")
+        ->Arg(connections)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+}
 
 } // namespace evolcusto::bench

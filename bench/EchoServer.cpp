@@ -8,6 +8,8 @@
 #include <boost/beast/http.hpp>
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -17,6 +19,22 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+
+std::string packetLikeBody(std::size_t bytes) {
+    std::string body =
+        R"({"jsonrpc":"2.0","id":1,"result":{"fields":[{"name":"DTCUSTOAP","type":"datetime","size":0}],"rows":[)";
+    const std::string row = R"(["2025-01-01",12.3456789,12.3456789,12.3456789,12.3456789],)";
+    const std::string end = "]}}";
+    while (body.size() + row.size() + end.size() <= bytes)
+        body += row;
+    if (body.back() == ',')
+        body.pop_back();
+    // The rest as whitespace between the rows and the end, which JSON allows: the size is exact.
+    if (body.size() + end.size() < bytes)
+        body.append(bytes - body.size() - end.size(), ' ');
+    body += end;
+    return body;
+}
 
 namespace {
 
@@ -53,7 +71,16 @@ private:
         m_response.result(http::status::ok);
         m_response.set(http::field::content_type, "application/json");
         m_response.keep_alive(request.keep_alive());
-        m_response.body() = std::move(request.body());
+        constexpr std::string_view sized = "/echo/";
+        const std::string_view target = request.target();
+        if (target.substr(0, sized.size()) == sized) {
+            const std::size_t bytes = std::strtoull(std::string(target.substr(sized.size())).c_str(), nullptr, 10);
+            if (m_answer.size() != bytes)
+                m_answer = packetLikeBody(bytes);
+            m_response.body() = m_answer;
+        } else {
+            m_response.body() = std::move(request.body());
+        }
         m_response.prepare_payload();
         m_stream.expires_after(kTimeout);
         http::async_write(m_stream, m_response,
@@ -75,6 +102,7 @@ private:
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     http::response<http::string_body> m_response;
+    std::string m_answer; ///< the last sized answer, kept while the size asked for stays the same
 };
 
 } // namespace

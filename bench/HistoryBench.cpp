@@ -6,7 +6,10 @@
 // whose role may create databases, the same cases run on PostgreSQL databases beside the SQLite files.
 //
 // The databases live under bench-data/ (history-1y.db, history-10y.db; PostgreSQL databases
-// evolcusto_history_1y and _10y) and are made on the first run; delete them to make them again.
+// bench_history_1y and _10y) and are made on the first run; delete them to make them again.
+
+#include "bench/BenchEnvironment.h"
+#include "bench/Registry.h"
 
 #include "db/Database.h"
 #include "db/sample/Sample.h"
@@ -35,34 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace json = boost::json;
 
-void runDbTool(const std::vector<std::string>& args, const std::string& what) {
-    testsupport::ProcessOptions options;
-    options.timeout = std::chrono::hours(1);
-    testsupport::requireSuccess(testsupport::runProcess(testsupport::dbToolPath(), args, options), what);
-}
-
-// The location of the PostgreSQL database `name` on the server EVOLCUSTO_BENCH_PG names (its last path
-// part replaced), created when missing; empty when the variable is not set.
-std::string postgresLocation(const std::string& name, bool& created) {
-    const char* admin = std::getenv("EVOLCUSTO_BENCH_PG");
-    created = false;
-    if (!admin || !*admin)
-        return {};
-    std::string base = admin;
-    const auto query = base.find('?');
-    const std::string options = query == std::string::npos ? "" : base.substr(query);
-    base = base.substr(0, query);
-    const auto slash = base.rfind('/');
-    if (slash == std::string::npos || slash < base.find("//") + 2)
-        throw std::runtime_error("EVOLCUSTO_BENCH_PG: expected postgresql://HOST/DATABASE");
-    auto adminDb = db::Database::open(admin);
-    if (adminDb->query("SELECT 1 FROM pg_database WHERE datname = ?", {name}).empty()) {
-        adminDb->executeScript("CREATE DATABASE " + name); // a fixed name of ours, never user text
-        created = true;
-    }
-    return base.substr(0, slash + 1) + name + options;
-}
-
 // One history length on one backend: its database, an operator, a running server and a logged-in client.
 struct History {
     std::string location;
@@ -70,6 +45,9 @@ struct History {
     std::unique_ptr<testsupport::ServerProcess> server;
     std::unique_ptr<testsupport::RpcClient> client;
     std::string first, last; ///< the last month of the movements
+    /// The airline's manual valid in that month: the 2025 one when the history is that one year, else the
+    /// 2026 one, which the sample runs to the last day of a longer history.
+    std::string manual;
     std::string password;
 
     History(const std::string& backend, int years) {
@@ -88,12 +66,11 @@ struct History {
                 fs::rename(partial, location);
             }
         } else {
-            bool created = false;
-            location = postgresLocation("evolcusto_history_" + tag, created);
+            location = postgresDatabase("bench_history_" + tag);
             auto probe = db::Database::open(location);
             // The sample is written in one transaction: movements present means a whole sample.
             if (!probe->hasTable("MOVESTOQUE") || probe->query("SELECT 1 FROM MOVESTOQUE LIMIT 1").empty()) {
-                std::fprintf(stderr, "bench: making PostgreSQL database evolcusto_history_%s (once)...\n",
+                std::fprintf(stderr, "bench: making PostgreSQL database bench_history_%s (once)...\n",
                              tag.c_str());
                 runDbTool(
                     {"create", "--sample", "small", "--years", std::to_string(years), "--replace", location},
@@ -113,6 +90,7 @@ struct History {
         runDbTool(args, "evolcusto-db operator add");
         const int lastYear = 2024 + years;
         first = std::to_string(lastYear) + "-12-01";
+        manual = years == 1 ? db::sample::kManual2025 : db::sample::kManual2026;
         last = std::to_string(lastYear) + "-12-31";
         server = std::make_unique<testsupport::ServerProcess>(location);
         client = std::make_unique<testsupport::RpcClient>(server->host(),
@@ -136,8 +114,6 @@ History& history(const std::string& backend, int years) {
     return *slot;
 }
 
-enum class Method { GetCusProd, GetCustoReceita, SetCustoReceita, GetEmpresa };
-
 json::array paramsFor(Method m, History& h) {
     const std::string b = db::sample::kBranch1;
     switch (m) {
@@ -156,22 +132,16 @@ json::array paramsFor(Method m, History& h) {
                 db::sample::kManual2026};
     case Method::GetEmpresa:
         return {b, h.first, h.last};
+    case Method::GetCustoCiaMa:
+        return {db::sample::kAirline1, h.manual, h.first, h.last, b};
+    case Method::GetServicoVooMa:
+        return {db::sample::kAirline1, db::sample::kFlight, db::sample::kLeg1, h.first, h.last, h.manual, b};
+    case Method::GetCustoSeMa:
+        return {db::sample::kService, db::sample::kAirline1, h.manual, h.first, h.last, b};
+    case Method::GetVoo:
+        break;
     }
     return {};
-}
-
-const char* nameOf(Method m) {
-    switch (m) {
-    case Method::GetCusProd:
-        return "GetCusProd";
-    case Method::GetCustoReceita:
-        return "GetCustoReceita";
-    case Method::SetCustoReceita:
-        return "SetCustoReceita";
-    case Method::GetEmpresa:
-        return "GetEmpresa";
-    }
-    return "";
 }
 
 void measure(benchmark::State& state, const std::string& backend, Method m) {
@@ -180,7 +150,7 @@ void measure(benchmark::State& state, const std::string& backend, Method m) {
             return state.SkipWithError("EVOLCUSTO_BENCH_PG is not set");
         History& h = history(backend, static_cast<int>(state.range(0)));
         h.setSnapshots(state.range(1) != 0);
-        const std::string method = nameOf(m);
+        const std::string method = methodName(m);
         const json::array params = paramsFor(m, h);
         const std::string request = testsupport::rpcRequest(method, params);
         const json::value first = h.client->result(method, params);
@@ -204,11 +174,12 @@ void measure(benchmark::State& state, const std::string& backend, Method m) {
     }
 }
 
-void registerAll() {
+} // namespace
+
+void registerHistoryBenchmarks() {
     for (const char* backend : {"sqlite", "postgres"})
-        for (Method m :
-             {Method::GetCusProd, Method::GetCustoReceita, Method::SetCustoReceita, Method::GetEmpresa}) {
-            const std::string name = std::string("BM_History_") + nameOf(m) + "/" + backend;
+        for (const Method m : costMethods()) {
+            const std::string name = std::string("BM_History_") + methodName(m) + "/" + backend;
             benchmark::RegisterBenchmark(name.c_str(), [backend = std::string(backend),
                                                         m](benchmark::State& s) { measure(s, backend, m); })
                 ->ArgNames({"years", "snapshots"})
@@ -221,7 +192,4 @@ void registerAll() {
         }
 }
 
-[[maybe_unused]] const bool registered = (registerAll(), true);
-
-} // namespace
 } // namespace evolcusto::bench

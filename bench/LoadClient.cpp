@@ -7,6 +7,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -36,6 +38,17 @@ std::uint64_t LoadResult::maxPerConnection() const {
 }
 
 namespace {
+
+// The calling thread's user + system CPU time so far.
+double threadCpuSeconds() {
+    rusage usage{};
+    if (::getrusage(RUSAGE_THREAD, &usage) != 0)
+        return 0;
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // What all connections of one run share: the request, the deadline and the failure record.
 struct Run {
@@ -142,11 +155,18 @@ LoadResult runLoad(const LoadSpec& plan) {
     LoadResult result;
     result.perConnection.assign(static_cast<std::size_t>(plan.connections), 0);
 
-    asio::io_context ioc(plan.threads);
-    tcp::resolver resolver(ioc);
+    // One I/O context per thread, the connections dealt round-robin: the threads share nothing but the
+    // run's counters, so adding threads adds client capacity.
+    const int threadCount = std::max(1, plan.threads);
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    contexts.reserve(static_cast<std::size_t>(threadCount));
+    for (int i = 0; i < threadCount; ++i)
+        contexts.push_back(std::make_unique<asio::io_context>(1));
+    tcp::resolver resolver(*contexts.front());
     const auto endpoints = resolver.resolve(plan.host, std::to_string(plan.port));
     std::vector<std::shared_ptr<Connection>> connections;
     for (int i = 0; i < plan.connections; ++i) {
+        auto& ioc = *contexts[static_cast<std::size_t>(i % threadCount)];
         auto c = std::make_shared<Connection>(ioc, run, result.perConnection[static_cast<std::size_t>(i)]);
         c->connect(endpoints);
         connections.push_back(std::move(c));
@@ -158,12 +178,20 @@ LoadResult runLoad(const LoadSpec& plan) {
         c->start();
     connections.clear();
 
+    std::vector<double> cpu(static_cast<std::size_t>(threadCount), 0.0);
+    const auto drive = [&contexts, &cpu](std::size_t i) {
+        const double before = threadCpuSeconds();
+        contexts[i]->run();
+        cpu[i] = threadCpuSeconds() - before;
+    };
     std::vector<std::thread> threads;
-    for (int i = 1; i < plan.threads; ++i)
-        threads.emplace_back([&ioc] { ioc.run(); });
-    ioc.run();
+    for (std::size_t i = 1; i < contexts.size(); ++i)
+        threads.emplace_back(drive, i);
+    drive(0);
     for (auto& t : threads)
         t.join();
+    result.clientCpuSeconds = std::accumulate(cpu.begin(), cpu.end(), 0.0);
+    result.clientThreads = threadCount;
 
     const auto startNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();

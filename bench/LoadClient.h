@@ -1,7 +1,10 @@
 #pragma once
 // The loopback load client: N keep-alive HTTP/1.1 connections, each sending one POST, waiting for its
-// answer and sending the next, driven by a small number of threads in this process. It is the same client
-// for the cost server and for the echo server, so their calls per second compare directly.
+// answer and sending the next, driven by `threads` threads in this process, each with its own I/O context
+// and its share of the connections (no lock between them). It is the same client for the cost server and
+// for the echo server, so their calls per second compare directly; the CPU time its threads used is
+// measured per thread, apart from any server running in the same process, so a reader sees whether the
+// client was the limit (CPU near threads x window) rather than the server.
 //
 // A caller may rely on: every connection is open before the clock starts; a call counts only when its
 // answer is HTTP 200 and `accept` (when set) takes its body; anything else counts as a failure, and the
@@ -33,6 +36,8 @@ struct LoadResult {
     std::uint64_t failures = 0;
     std::string firstFailure;
     double seconds = 0; ///< from the start signal to the last answer
+    double clientCpuSeconds = 0; ///< user + system CPU of the client's threads over the window
+    int clientThreads = 0;
 
     std::uint64_t total() const;
     std::uint64_t minPerConnection() const;

@@ -1,135 +1,207 @@
 // Read-only baselines: the time the bench database takes just to read the rows a method needs, through
 // the server's own data reads (appserver/data, the same prepared SQL the method runs) on a connection of
 // this process, results consumed into the plain structs, no cost engine, no JSON, no HTTP. Each method's
-// full call (ServerCallBench.cpp) is compared with the baseline of the same name.
-#include "bench/BenchEnvironment.h"
+// full call (ServerCallBench.cpp) is compared with the baseline of the same name; the throughput baseline
+// runs GetCusProd's reads on as many threads as the server has workers, each on its own connection, which
+// is what the server's calls per second are compared with.
+#include "bench/LoadBench.h"
+#include "bench/Registry.h"
 
 #include "appserver/data/CostInputsReader.h"
 #include "appserver/data/CostRecords.h"
 #include "appserver/data/LoadReads.h"
 #include "appserver/data/Lookups.h"
-#include "db/sample/Sample.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace evolcusto::bench {
 
 namespace data = appserver::data;
 namespace engine = appserver::engine;
+
 namespace {
 
 engine::Day parseDay(const std::string& iso) {
     int y = 0;
-    unsigned m = 0, d = 0;
+    unsigned m = 0;
+    unsigned d = 0;
     if (std::sscanf(iso.c_str(), "%d-%u-%u", &y, &m, &d) != 3)
         throw std::runtime_error("bad date " + iso);
     return std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d};
 }
 
-// What GetCusProd reads: the item and its movements at the branch up to the range's end.
-std::size_t readGetCusProd(db::Database& db, const BenchCases& c) {
-    data::CostInputsReader reader(db, c.branch, {parseDay(c.twoYearsFrom), parseDay(c.twoYearsTo)});
-    reader.addProduct(c.item);
-    return reader.inputs().movements.at(c.item).size();
-}
-
-// What SetCustoReceita reads: the recipe's row, its airline's manual, then the recipe tree in the standard
-// and the airline compositions with every item's movements (its CUSTOREC write is not a read: left out).
-std::size_t readSetCustoReceita(db::Database& db, const BenchCases& c) {
-    const auto row = data::readProductRow(db, c.recipe);
-    benchmark::DoNotOptimize(row);
-    if (!data::manualExists(db, c.branch, c.airline, db::sample::kManual2026))
-        throw std::runtime_error("the bench airline has no 2026 manual");
-    data::CostInputsReader reader(db, c.branch, {parseDay(c.oneYearFrom), parseDay(c.oneYearTo)});
-    reader.addProduct(c.recipe);
-    reader.addProduct(c.recipe, c.airline);
+std::size_t movementsRead(const data::CostInputsReader& reader) {
     std::size_t movements = 0;
     for (const auto& [item, list] : reader.inputs().movements)
         movements += list.size();
     return movements;
 }
 
-// What GetEmpresa reads: the kitchen's loads under its valid manuals, then each manual with the services
-// loaded under it and everything those are made of.
-std::size_t readGetEmpresa(db::Database& db, const BenchCases& c) {
-    const engine::DayRange range{parseDay(c.oneYearFrom), parseDay(c.oneYearTo)};
-    const auto loads = data::readKitchenLoads(db, c.branch, range);
+// Every manual the loads name, with the services loaded under it (as the load cost methods read them).
+std::size_t readLoadedManuals(db::Database& db, const BenchCases& c, engine::DayRange range,
+                              const std::vector<engine::ServiceLoad>& loads) {
     std::map<engine::ManualKey, std::set<std::string>> byManual;
     for (const auto& l : loads)
         byManual[{l.airline, l.manual}].insert(l.service);
     data::CostInputsReader reader(db, c.branch, range);
     for (const auto& [key, services] : byManual)
         reader.addManual(std::get<0>(key), std::get<1>(key), services);
-    std::size_t movements = 0;
-    for (const auto& [item, list] : reader.inputs().movements)
-        movements += list.size();
-    return movements + loads.size();
+    return movementsRead(reader) + loads.size();
 }
 
-// What SetCustoReceita writes after it has computed: its answer's rows (one a day of the year, eight
-// figures each) replacing the session's earlier rows of the branch and recipe in CUSTOREC, in one
-// transaction. Not part of any read baseline: shown beside them because it is part of the method's time.
-std::size_t writeSetCustoReceita(db::Database& db, const BenchCases& c) {
-    static const std::string session = "bench-write-baseline";
+} // namespace
+
+std::size_t readsOf(Method m, db::Database& db, const BenchCases& c, const std::string& from,
+                    const std::string& to) {
+    if (m == Method::GetVoo) // The airline's legs at the branch with their airports' names.
+        return data::readLegs(db, c.branch, c.airline, std::nullopt).size();
+    const engine::DayRange range{parseDay(from), parseDay(to)};
+    switch (m) {
+    case Method::GetCusProd: {
+        // The item and its movements at the branch.
+        data::CostInputsReader reader(db, c.branch, range);
+        reader.addProduct(c.item);
+        return movementsRead(reader);
+    }
+    case Method::GetCustoReceita:
+        // The branch's first movement day: the answer is a row per day from there, to be filled in.
+        return data::firstMovementDay(db, c.branch) ? 1 : 0;
+    case Method::SetCustoReceita: {
+        // The recipe's row, the branch and its airline's manual, then the recipe tree in the standard and
+        // the airline compositions with every item's movements (its CUSTOREC write is apart).
+        const auto row = data::readProductRow(db, c.recipe);
+        benchmark::DoNotOptimize(row);
+        if (!data::branchExists(db, c.branch) || !data::manualExists(db, c.branch, c.airline, c.manual))
+            throw std::runtime_error("the bench airline has no 2026 manual at the branch");
+        data::CostInputsReader reader(db, c.branch, range);
+        reader.addProduct(c.recipe);
+        reader.addProduct(c.recipe, c.airline);
+        return movementsRead(reader);
+    }
+    case Method::GetEmpresa:
+        // The kitchen's loads under its valid manuals, then each manual with the services loaded under it.
+        return readLoadedManuals(db, c, range, data::readKitchenLoads(db, c.branch, range));
+    case Method::GetCustoCiaMa:
+        return readLoadedManuals(db, c, range, data::readAirlineLoads(db, c.branch, c.airline, c.manual));
+    case Method::GetServicoVooMa:
+        return readLoadedManuals(db, c, range,
+                                 data::readLegLoads(db, c.branch, c.airline, c.manual, c.flight, c.leg));
+    case Method::GetCustoSeMa: {
+        data::CostInputsReader reader(db, c.branch, range);
+        reader.addManual(c.airline, c.manual, {c.service});
+        return movementsRead(reader);
+    }
+    case Method::GetVoo:
+        break;
+    }
+    return 0;
+}
+
+namespace {
+const std::string kBaselineSession = "bench-write-baseline";
+}
+
+std::size_t writeOfSetCustoReceita(db::Database& db, const BenchCases& c, const std::string& from,
+                                   const std::string& to) {
     std::vector<data::RecipeCostRecord> rows;
-    for (engine::Day d = parseDay(c.oneYearFrom); d <= parseDay(c.oneYearTo); d += std::chrono::days(1))
+    for (engine::Day d = parseDay(from); d <= parseDay(to); d += std::chrono::days(1))
         rows.push_back({d, {12.5, 13.5, 12.25, 13.25, 12.75, 13.75, 12.5, 13.5}});
-    data::replaceRecipeCosts(db, session, c.branch, c.recipe, rows);
+    data::replaceRecipeCosts(db, kBaselineSession, c.branch, c.recipe, rows);
     return rows.size();
 }
 
-// What GetVoo reads: the airline's legs at the branch with their airports' names.
-std::size_t readGetVoo(db::Database& db, const BenchCases& c) {
-    return data::readLegs(db, c.branch, c.airline, std::nullopt).size();
+void clearBaselineWrites(db::Database& db, const BenchCases& c) {
+    data::deleteCostRecords(db, kBaselineSession, c.branch, std::nullopt);
 }
 
-void measureReads(benchmark::State& state, std::size_t (*read)(db::Database&, const BenchCases&)) {
+namespace {
+
+// One load window of GetCusProd's two-year reads, one thread per connection: the reads each thread did.
+// Throws what the first failing read threw.
+std::vector<std::uint64_t> readWindow(std::vector<std::unique_ptr<db::Database>>& connections,
+                                      const BenchCases& cases, std::chrono::steady_clock::time_point deadline) {
+    const Period& period = benchPeriods().back();
+    std::vector<std::uint64_t> counts(connections.size(), 0);
+    std::atomic<bool> failed{false};
+    std::string failure;
+    std::vector<std::thread> workers;
+    workers.reserve(connections.size());
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        workers.emplace_back([&, i] {
+            try {
+                while (std::chrono::steady_clock::now() < deadline && !failed) {
+                    benchmark::DoNotOptimize(
+                        readsOf(Method::GetCusProd, *connections[i], cases, period.from, period.to));
+                    ++counts[i];
+                }
+            } catch (const std::exception& e) {
+                if (!failed.exchange(true))
+                    failure = e.what();
+            }
+        });
+    }
+    for (auto& w : workers)
+        w.join();
+    if (failed)
+        throw std::runtime_error(failure);
+    return counts;
+}
+
+// GetCusProd's two-year reads on `threads` threads, each on its own connection, for one load window per
+// iteration: reads per second, and the fewest and most one thread did (per second).
+void BM_ReadsThroughput_GetCusProd(benchmark::State& state, Backend backend) {
     try {
-        auto& env = BenchEnvironment::get();
-        std::size_t rows = 0;
+        auto& env = BenchEnvironment::get(backend);
+        const auto threads = static_cast<std::size_t>(state.range(0));
+        std::vector<std::unique_ptr<db::Database>> connections;
+        connections.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i)
+            connections.push_back(db::Database::open(env.databaseLocation()));
+        double seconds = 0;
+        double reads = 0;
+        double minRate = std::numeric_limits<double>::max();
+        double maxRate = 0;
         for (auto _ : state) {
-            rows = read(env.database(), env.cases());
-            benchmark::DoNotOptimize(rows);
+            const auto start = std::chrono::steady_clock::now();
+            const auto counts = readWindow(connections, env.cases(), start + loadWindow());
+            const double window =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(window);
+            seconds += window;
+            for (const auto n : counts)
+                reads += static_cast<double>(n);
+            const auto [lo, hi] = std::minmax_element(counts.begin(), counts.end());
+            minRate = std::min(minRate, static_cast<double>(*lo) / window);
+            maxRate = std::max(maxRate, static_cast<double>(*hi) / window);
         }
-        state.counters["rows_read"] = static_cast<double>(rows);
+        state.counters["calls_per_s"] = seconds > 0 ? reads / seconds : 0;
+        state.counters["conn_min_per_s"] = minRate;
+        state.counters["conn_max_per_s"] = maxRate;
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
 }
 
-void BM_Reads_GetCusProd(benchmark::State& state) {
-    measureReads(state, readGetCusProd);
-}
-void BM_Reads_SetCustoReceita(benchmark::State& state) {
-    measureReads(state, readSetCustoReceita);
-}
-void BM_Reads_GetEmpresa(benchmark::State& state) {
-    measureReads(state, readGetEmpresa);
-}
-void BM_Reads_GetVoo(benchmark::State& state) {
-    measureReads(state, readGetVoo);
-}
-void BM_Writes_SetCustoReceita(benchmark::State& state) {
-    measureReads(state, writeSetCustoReceita);
-    try {
-        auto& env = BenchEnvironment::get();
-        data::deleteCostRecords(env.database(), "bench-write-baseline", env.cases().branch, std::nullopt);
-    } catch (const std::exception&) {
-        // The environment failed: measureReads has reported it.
-    }
-}
-
 } // namespace
 
-BENCHMARK(BM_Reads_GetCusProd)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Reads_SetCustoReceita)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Reads_GetEmpresa)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Reads_GetVoo)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Writes_SetCustoReceita)->Unit(benchmark::kMillisecond)->UseRealTime();
+void registerReadThroughput(Backend backend) {
+    const std::string name = std::string("BM_ReadsThroughput_GetCusProd/") + backendName(backend);
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [backend](benchmark::State& s) { BM_ReadsThroughput_GetCusProd(s, backend); })
+        ->ArgName("threads")
+        ->Arg(kServerWorkerThreads)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+}
 
 } // namespace evolcusto::bench

@@ -1,5 +1,7 @@
 #pragma once
 // Where the build put the programs and the prepared sample, as absolute paths fixed at build time.
+// EVOLCUSTO_BENCH_SERVER and EVOLCUSTO_BENCH_DB_TOOL, when set, name other builds' server and database
+// tool instead (the benchmarks measure an older server through the same harness that way).
 
 #include <string>
 
