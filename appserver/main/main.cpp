@@ -233,7 +233,7 @@ int serve(const Settings& settings) {
     sd_notify(0, ("READY=1\nSTATUS=" + std::string(tls ? "HTTPS" : "HTTP") + " em " + where).c_str());
     log.note("servidor de custos pronto (" + std::string(tls ? "HTTPS, " : "HTTP, ") +
              std::to_string(table.names().size()) + " métodos, " + std::to_string(settings.workerThreads) +
-             " workers)");
+             " workers, " + std::to_string(settings.ioThreads) + " threads de rede)");
 
     std::vector<std::thread> io;
     for (std::size_t i = 1; i < settings.ioThreads; ++i)
