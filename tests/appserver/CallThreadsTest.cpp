@@ -138,8 +138,10 @@ TEST_P(CallThreads, LongCallsOnEveryCallSlotLeaveTheNetworkServed) {
     const std::string refused = quick.readUntil("}}", 10s);
     EXPECT_EQ(refused.rfind("HTTP/1.1 404", 0), 0u) << refused;
     // Both batches were still running when the network answered.
-    EXPECT_EQ(inlineBatch.readUntil("HTTP/1.1", 50ms), "");
-    EXPECT_EQ(workerBatch.readUntil("HTTP/1.1", 50ms), "");
+    for (RawConnection* batch : {&inlineBatch, &workerBatch}) {
+        const std::string early = batch->readUntil("HTTP/1.1", 50ms);
+        EXPECT_TRUE(early.empty()) << "a batch was answered before the network was: " << early.substr(0, 80);
+    }
 
     for (RawConnection* batch : {&inlineBatch, &workerBatch}) {
         const std::string answer = batch->readUntil("\"id\":24", 60s);
