@@ -17,7 +17,7 @@ struct Bound {
 thread_local Bound t_bound;
 } // namespace
 
-void reportEscapedJobFailure(std::exception_ptr failure) noexcept {
+void reportEscapedJobFailure(const std::exception_ptr& failure) noexcept {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {

@@ -26,7 +26,7 @@ namespace evolcusto::appserver::workers {
 
 /// Logs what a job let escape (stderr) instead of letting it take its thread down; shared by the worker
 /// pool and the inline calls, so that both fail the same way.
-void reportEscapedJobFailure(std::exception_ptr failure) noexcept;
+void reportEscapedJobFailure(const std::exception_ptr& failure) noexcept;
 
 class InlineCalls {
 public:

@@ -75,12 +75,14 @@ TEST_P(CallThreads, ManyConnectionsCallingAtOnceGetEachTheirOwnAnswerOnce) {
         auto first = served.client();
         const std::string token = first->login(kFreeOperator, served.freePassword).token;
         std::vector<std::string> expected;
+        expected.reserve(calls.size());
         for (const auto& params : calls)
             expected.push_back(json::serialize(first->result("GetCusProd", params)));
 
         std::mutex mutex;
         std::vector<std::string> wrong;
         std::vector<std::thread> clients;
+        clients.reserve(kConnections);
         for (int c = 0; c < kConnections; ++c)
             clients.emplace_back([&, c] {
                 try {
