@@ -33,7 +33,10 @@ struct Settings {
     std::size_t maxBodyBytes = std::size_t{16} * 1024 * 1024;
     std::chrono::seconds readTimeout{30};
     std::chrono::seconds writeTimeout{30};
-    std::size_t ioThreads = 2;
+    // Network threads also run calls (all but one at a time, each with its own database connection); the
+    // workers take the calls beyond that. Four of each keep a short call off any hand-off on a machine of
+    // many cores while leaving three calls' worth of network threads and four workers for a burst.
+    std::size_t ioThreads = 4;
     std::size_t workerThreads = 4;
     // Bounds on what callers may ask (see docs/security.md).
     std::size_t maxRangeDays = 3653;                // longest date range of one call: ten years

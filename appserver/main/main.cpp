@@ -1,8 +1,10 @@
 // evolcusto-server: the cost application server process. Reads its settings, opens one database
-// connection per worker, listens, prints `evolcusto-server: listening on HOST:PORT` as its first stdout
-// line (over HTTP, or HTTPS with the TLS settings), serves until SIGTERM/SIGINT, then lets the calls in
-// flight finish and exits 0. Under systemd (Type=notify) it says READY=1 once it listens and STOPPING=1
-// when told to stop; elsewhere those notices go nowhere.
+// connection per worker and per network thread (a call runs on the network thread that read it while
+// another is left for the network: appserver/workers/InlineCalls.h), listens, prints
+// `evolcusto-server: listening on HOST:PORT` as its first stdout line (over HTTP, or HTTPS with the TLS
+// settings), serves until SIGTERM/SIGINT, then lets the calls in flight finish and exits 0. Under systemd
+// (Type=notify) it says READY=1 once it listens and STOPPING=1 when told to stop; elsewhere those notices
+// go nowhere.
 // `evolcusto-server --check-config ...` checks the settings, files and database instead (ConfigCheck.h).
 // Exit codes: 0 normal stop, 1 database or network failure at start, 2 bad settings or key.
 
@@ -20,6 +22,7 @@
 #include "appserver/session/Login.h"
 #include "appserver/session/TokenSigner.h"
 #include "appserver/workers/DatabaseHealth.h"
+#include "appserver/workers/InlineCalls.h"
 #include "appserver/workers/WorkerPool.h"
 
 #include "db/Database.h"
@@ -53,6 +56,7 @@ using net::makeServerTlsContext;
 using seam::MethodTable;
 using session::LoginService;
 using session::TokenSigner;
+using workers::InlineCalls;
 using workers::WorkerPool;
 
 namespace {
@@ -74,22 +78,25 @@ void probeSchema(const std::string& location, CallLog& log) {
         log.note("removidas " + std::to_string(n) + " linhas de CUSTOREC de sessões encerradas");
 }
 
-// Every call the transport receives runs on a worker thread, with that thread's database connection; the
-// answer goes back to the connection. The dispatcher answers every failure of a call itself; what still
+// Every call the transport receives runs where it was read, on that network thread with its own database
+// connection, while that leaves a network thread free; otherwise on a worker with the worker's connection.
+// The answer goes back to the connection. The dispatcher answers every failure of a call itself; what still
 // escapes it (e.g. no memory to build the answer) is logged and answered as an internal fault.
-net::RequestHandler runOnWorkers(WorkerPool& pool, const Dispatcher& dispatcher, CallLog& log) {
-    return [&pool, &dispatcher, &log](net::RpcRequest request, net::ReplyFn reply) {
-        pool.post(
-            [&dispatcher, &log, request = std::move(request), reply = std::move(reply)](db::Database& db) {
-                net::RpcAnswer answer;
-                try {
-                    answer = dispatcher.handle(request.body, request.authorization, db, request.clientAddress);
-                } catch (const std::exception& e) {
-                    log.note(std::string("falha ao responder: ") + e.what());
-                    answer = jsonrpc::errorBody(seam::errc::internal, Dispatcher::kGenericInternal);
-                }
-                reply(std::move(answer));
-            });
+net::RequestHandler runCalls(InlineCalls& inlineCalls, WorkerPool& pool, const Dispatcher& dispatcher,
+                             CallLog& log) {
+    return [&inlineCalls, &pool, &dispatcher, &log](net::RpcRequest request, net::ReplyFn reply) {
+        auto job = [&dispatcher, &log, request = std::move(request), reply = std::move(reply)](db::Database& db) {
+            net::RpcAnswer answer;
+            try {
+                answer = dispatcher.handle(request.body, request.authorization, db, request.clientAddress);
+            } catch (const std::exception& e) {
+                log.note(std::string("falha ao responder: ") + e.what());
+                answer = jsonrpc::errorBody(seam::errc::internal, Dispatcher::kGenericInternal);
+            }
+            reply(std::move(answer));
+        };
+        if (!inlineCalls.tryRun(job))
+            pool.post(std::move(job));
     };
 }
 
@@ -165,9 +172,11 @@ int serve(const Settings& settings) {
 
     CallLog log;
     std::unique_ptr<WorkerPool> pool;
+    std::unique_ptr<InlineCalls> inlineCalls;
     try {
         probeSchema(settings.database, log);
         pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database);
+        inlineCalls = std::make_unique<InlineCalls>(settings.ioThreads, settings.database);
     } catch (const std::exception& e) {
         error(std::string("não foi possível abrir o banco de dados: ") + e.what());
         return 1;
@@ -196,7 +205,7 @@ int serve(const Settings& settings) {
         server = std::make_unique<HttpServer>(
             ioc, endpoint,
             HttpLimits{settings.maxBodyBytes, settings.readTimeout, settings.writeTimeout, settings.maxConnections},
-            runOnWorkers(*pool, dispatcher, log), log, tls,
+            runCalls(*inlineCalls, *pool, dispatcher, log), log, tls,
             [&health](net::HealthReplyFn reply) { health.check(std::move(reply)); });
     } catch (const std::exception& e) {
         error("não foi possível escutar em " + settings.listenHost + ":" +
@@ -224,12 +233,18 @@ int serve(const Settings& settings) {
     sd_notify(0, ("READY=1\nSTATUS=" + std::string(tls ? "HTTPS" : "HTTP") + " em " + where).c_str());
     log.note("servidor de custos pronto (" + std::string(tls ? "HTTPS, " : "HTTP, ") +
              std::to_string(table.names().size()) + " métodos, " + std::to_string(settings.workerThreads) +
-             " workers)");
+             " workers, " + std::to_string(settings.ioThreads) + " threads de rede)");
 
     std::vector<std::thread> io;
     for (std::size_t i = 1; i < settings.ioThreads; ++i)
-        io.emplace_back([&ioc, &log] { runGuarded(ioc, log); });
-    runGuarded(ioc, log);
+        io.emplace_back([&ioc, &log, &inlineCalls, i] {
+            const auto binding = inlineCalls->bind(i);
+            runGuarded(ioc, log);
+        });
+    {
+        const auto binding = inlineCalls->bind(0);
+        runGuarded(ioc, log);
+    }
     for (auto& t : io)
         t.join();
     pool->stop();

@@ -41,10 +41,13 @@ struct RpcRequest {
 
 /// The answer body; nullopt when there is nothing to answer (only notifications: HTTP 204).
 using RpcAnswer = std::optional<std::string>;
-/// Hands the answer back to the connection. Callable from any thread, once.
+/// Hands the answer back to the connection. Callable from any thread, once; called on the connection's
+/// strand (inside the handler) it writes the answer at once, from elsewhere it queues it to the strand.
 using ReplyFn = std::function<void(RpcAnswer)>;
-/// Called on the connection's strand for every call; it must not block the network thread: it runs the
-/// call elsewhere and calls `reply` when done. The connection reads nothing more until then.
+/// Called on the connection's strand for every call. It either answers there and then (calling `reply`
+/// before it returns: the call holds this network thread meanwhile, so the handler must leave others for
+/// the network) or runs the call elsewhere and calls `reply` when done. The connection reads nothing more
+/// until then.
 using RequestHandler = std::function<void(RpcRequest, ReplyFn)>;
 /// Hands the health answer back to the connection. Callable from any thread, once.
 using HealthReplyFn = std::function<void(bool healthy)>;

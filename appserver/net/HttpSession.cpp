@@ -7,7 +7,6 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/post.hpp>
 
 namespace evolcusto::appserver::net {
 
@@ -224,13 +223,15 @@ template <class Stream> void HttpSession<Stream>::dispatch(Request req) {
     const unsigned version = req.version();
     RpcRequest call{std::move(req.body()), std::string(req[http::field::authorization]), m_address};
     // The work guard keeps the io_context running (and so the process alive through a shutdown) until the
-    // answer is written: a call in flight is always answered.
+    // answer is written: a call in flight is always answered. A handler that answers at once, on this
+    // strand, has its answer written at once (dispatch runs it here); an answer from another thread is
+    // queued to the strand.
     m_shared->handler(std::move(call), [self = this->shared_from_this(), keepAlive, version,
                                         work = asio::make_work_guard(m_shared->ioc)](RpcAnswer answer) {
-        asio::post(self->m_stream.get_executor(),
-                   [self, answer = std::move(answer), keepAlive, version]() mutable {
-                       self->on_answer(std::move(answer), keepAlive, version);
-                   });
+        asio::dispatch(self->m_stream.get_executor(),
+                       [self, answer = std::move(answer), keepAlive, version]() mutable {
+                           self->on_answer(std::move(answer), keepAlive, version);
+                       });
     });
 }
 
@@ -241,7 +242,7 @@ template <class Stream> bool HttpSession<Stream>::isHealth() const {
 template <class Stream> void HttpSession<Stream>::check_health(bool keepAlive, unsigned version) {
     m_shared->health([self = this->shared_from_this(), keepAlive, version,
                       work = asio::make_work_guard(m_shared->ioc)](bool healthy) {
-        asio::post(self->m_stream.get_executor(), [self, healthy, keepAlive, version] {
+        asio::dispatch(self->m_stream.get_executor(), [self, healthy, keepAlive, version] {
             Response res{healthy ? http::status::ok : http::status::service_unavailable, version};
             res.set(http::field::content_type, "application/json");
             res.set(http::field::cache_control, "no-store");

@@ -1,8 +1,9 @@
 #include "appserver/workers/WorkerPool.h"
 
+#include "appserver/workers/InlineCalls.h"
+
 #include "db/Database.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace evolcusto::appserver::workers {
@@ -53,10 +54,8 @@ void WorkerPool::loop(db::Database& db) {
         // answer); a job that still throws must not take the thread, and with it the pool's capacity, down.
         try {
             job(db);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "evolcusto-server: tarefa interrompida: %s\n", e.what());
         } catch (...) {
-            std::fprintf(stderr, "evolcusto-server: tarefa interrompida por exceção desconhecida\n");
+            reportEscapedJobFailure(std::current_exception());
         }
     }
 }

@@ -1,0 +1,73 @@
+#include "appserver/workers/InlineCalls.h"
+
+#include "db/Database.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace evolcusto::appserver::workers {
+
+namespace {
+// The connection bound to this thread, and whose it is: a thread bound by one InlineCalls never runs
+// another's calls with it.
+struct Bound {
+    const InlineCalls* owner = nullptr;
+    db::Database* connection = nullptr;
+};
+thread_local Bound t_bound;
+} // namespace
+
+void reportEscapedJobFailure(const std::exception_ptr& failure) noexcept {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "evolcusto-server: tarefa interrompida: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "evolcusto-server: tarefa interrompida por exceção desconhecida\n");
+    }
+}
+
+InlineCalls::InlineCalls(std::size_t networkThreads, const std::string& databaseLocation)
+    : m_limit(networkThreads > 1 ? networkThreads - 1 : 0) {
+    if (m_limit == 0)
+        return;
+    for (std::size_t i = 0; i < networkThreads; ++i)
+        m_connections.push_back(db::Database::open(databaseLocation));
+}
+
+InlineCalls::~InlineCalls() = default;
+
+InlineCalls::Binding::Binding(const InlineCalls* owner, db::Database* connection)
+    : m_previousOwner(t_bound.owner), m_previous(t_bound.connection) {
+    t_bound = {owner, connection};
+}
+
+InlineCalls::Binding::~Binding() {
+    t_bound = {m_previousOwner, m_previous};
+}
+
+InlineCalls::Binding InlineCalls::bind(std::size_t index) {
+    if (m_connections.empty())
+        return Binding(nullptr, nullptr);
+    if (index >= m_connections.size())
+        throw std::out_of_range("InlineCalls::bind: no connection " + std::to_string(index));
+    return Binding(this, m_connections[index].get());
+}
+
+db::Database* InlineCalls::enter() {
+    if (t_bound.owner != this || !t_bound.connection)
+        return nullptr;
+    std::size_t running = m_running.load(std::memory_order_relaxed);
+    do {
+        if (running >= m_limit)
+            return nullptr;
+    } while (!m_running.compare_exchange_weak(running, running + 1, std::memory_order_acquire,
+                                              std::memory_order_relaxed));
+    return t_bound.connection;
+}
+
+void InlineCalls::leave() {
+    m_running.fetch_sub(1, std::memory_order_release);
+}
+
+} // namespace evolcusto::appserver::workers

@@ -1,0 +1,91 @@
+#pragma once
+// Calls run on the network thread that read them, with that thread's own database connection: no hand-off
+// to a worker and back, which on a machine of many cores costs more than a short call itself (two thread
+// wake-ups, each waiting for a sleeping core). Every network thread gets one connection, opened in the
+// constructor like the worker pool's (a database that cannot be opened fails the start), and binds it to
+// itself for as long as it serves.
+//
+// A call runs inline only while at least one other network thread is left for the network (accepting,
+// reading, writing, the deadlines, the stop): with N network threads at most N - 1 calls run inline at
+// once, and a call beyond that goes to the worker pool as before. With one network thread nothing runs
+// inline and no connection is opened. A thread without a bound connection (a worker, a test's thread)
+// never runs a call inline.
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace evolcusto::db {
+class Database;
+}
+
+namespace evolcusto::appserver::workers {
+
+/// Logs what a job let escape (stderr) instead of letting it take its thread down; shared by the worker
+/// pool and the inline calls, so that both fail the same way.
+void reportEscapedJobFailure(const std::exception_ptr& failure) noexcept;
+
+class InlineCalls {
+public:
+    /// Opens one connection per network thread when there are two or more of them. Throws (db::Error) when
+    /// a connection cannot be opened.
+    InlineCalls(std::size_t networkThreads, const std::string& databaseLocation);
+    ~InlineCalls();
+    InlineCalls(const InlineCalls&) = delete;
+    InlineCalls& operator=(const InlineCalls&) = delete;
+
+    /// While it lives, the calling thread runs inline calls with connection `index` (< networkThreads).
+    /// With one network thread it binds nothing (the thread runs no call inline).
+    class Binding {
+    public:
+        ~Binding();
+        Binding(const Binding&) = delete;
+        Binding& operator=(const Binding&) = delete;
+
+    private:
+        friend class InlineCalls;
+        Binding(const InlineCalls* owner, db::Database* connection);
+        const InlineCalls* m_previousOwner;
+        db::Database* m_previous;
+    };
+    [[nodiscard]] Binding bind(std::size_t index);
+
+    /// Runs `job(connection)` here and now when this thread has a bound connection and fewer than the limit
+    /// of calls run inline; answers whether it ran (when false, `job` was not touched). What the job lets
+    /// escape is reported like a worker's job failure and does not leave this function.
+    template <class Job> bool tryRun(Job& job) {
+        db::Database* connection = enter();
+        if (!connection)
+            return false;
+        const Leave leave{*this};
+        try {
+            job(*connection);
+        } catch (...) {
+            reportEscapedJobFailure(std::current_exception());
+        }
+        return true;
+    }
+
+    /// Calls that may run inline at once: network threads - 1.
+    std::size_t limit() const { return m_limit; }
+    /// Calls running inline now.
+    std::size_t running() const { return m_running.load(std::memory_order_relaxed); }
+
+private:
+    struct Leave {
+        InlineCalls& calls;
+        ~Leave() { calls.leave(); }
+    };
+    /// This thread's connection with a slot taken, or null (no connection, or every slot taken).
+    db::Database* enter();
+    void leave();
+
+    std::vector<std::unique_ptr<db::Database>> m_connections;
+    std::size_t m_limit;
+    std::atomic<std::size_t> m_running{0};
+};
+
+} // namespace evolcusto::appserver::workers
