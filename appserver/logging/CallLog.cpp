@@ -1,21 +1,43 @@
 #include "appserver/logging/CallLog.h"
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 
 namespace evolcusto::appserver::logging {
 
 namespace {
-std::string timestamp() {
+// "YYYY-MM-DDTHH:MM:SS.mmmZ" (UTC). Each thread keeps the text of the last second it formatted: calls
+// come many to a second, and only the milliseconds change between them.
+void appendTimestamp(std::string& out) {
+    struct Second {
+        std::time_t at = -1;
+        std::array<char, 32> text{};
+        int length = 0;
+    };
+    thread_local Second second;
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    return buf;
+    if (t != second.at) {
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        second.length =
+            std::snprintf(second.text.data(), second.text.size(), "%04d-%02d-%02dT%02d:%02d:%02d",
+                          tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        second.at = t;
+    }
+    out.append(second.text.data(), static_cast<std::size_t>(second.length));
+    std::array<char, 8> tail{};
+    const int n = std::snprintf(tail.data(), tail.size(), ".%03dZ", static_cast<int>(ms));
+    out.append(tail.data(), static_cast<std::size_t>(n));
+}
+
+std::string timestamp() {
+    std::string out;
+    appendTimestamp(out);
+    return out;
 }
 } // namespace
 
@@ -33,10 +55,22 @@ std::string CallLog::printable(std::string_view s, std::size_t max) {
 
 void CallLog::call(std::string_view method, std::chrono::steady_clock::duration took, int errorCode,
                    std::string_view detail) {
-    char ms[32];
-    std::snprintf(ms, sizeof ms, "%.1fms", std::chrono::duration<double, std::milli>(took).count());
-    std::string line = timestamp() + " " + printable(method) + " " + ms + " ";
-    line += errorCode == 0 ? std::string("ok") : "erro " + std::to_string(errorCode);
+    std::string line;
+    line.reserve(64 + method.size() + detail.size());
+    appendTimestamp(line);
+    line += ' ';
+    line += printable(method);
+    std::array<char, 32> ms{};
+    const int n = std::snprintf(ms.data(), ms.size(), " %.1fms ",
+                                std::chrono::duration<double, std::milli>(took).count());
+    line.append(ms.data(),
+                static_cast<std::size_t>(std::max(0, std::min(n, static_cast<int>(ms.size()) - 1))));
+    if (errorCode == 0) {
+        line += "ok";
+    } else {
+        line += "erro ";
+        line += std::to_string(errorCode);
+    }
     if (!detail.empty()) {
         line += ": ";
         for (char c : detail)
@@ -46,12 +80,18 @@ void CallLog::call(std::string_view method, std::chrono::steady_clock::duration 
 }
 
 void CallLog::note(std::string_view text) {
-    write(timestamp() + " " + std::string(text));
+    std::string line = timestamp();
+    line += ' ';
+    line += text;
+    write(line);
 }
 
-void CallLog::write(const std::string& line) {
+void CallLog::write(std::string& line) {
+    line += '\n';
+    // One fwrite of the whole line and the flush, under the lock: lines never interleave, and each is out
+    // before the answer it logs is sent.
     std::lock_guard lock(m_mutex);
-    std::fprintf(m_out, "%s\n", line.c_str());
+    std::fwrite(line.data(), 1, line.size(), m_out);
     std::fflush(m_out);
 }
 

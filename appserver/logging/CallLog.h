@@ -24,7 +24,7 @@ public:
     static std::string printable(std::string_view s, std::size_t max = 64);
 
 private:
-    void write(const std::string& line);
+    void write(std::string& line); // adds the newline
 
     std::FILE* m_out;
     std::mutex m_mutex;

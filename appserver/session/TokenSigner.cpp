@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,21 @@ bool fromBase64(std::string_view in, std::vector<unsigned char>& out) {
     return true;
 }
 
+std::atomic<std::uint64_t> g_nextKeyId{1};
+
+// The last token this thread found valid, with the id of the key that signed it.
+struct LastValid {
+    std::uint64_t keyId = 0;
+    std::string token;
+    std::int64_t expires = 0;
+    Session session;
+};
+thread_local LastValid t_lastValid;
+
+std::int64_t unixSeconds(TokenSigner::Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
 const json::string* stringField(const json::object& o, std::string_view key) {
     const auto* v = o.if_contains(key);
     return v ? v->if_string() : nullptr;
@@ -79,7 +95,8 @@ TokenSigner TokenSigner::fromKeyFile(const std::string& path) {
     return signer;
 }
 
-TokenSigner::TokenSigner(const std::array<unsigned char, kKeyBytes>& key) : m_key(key) {
+TokenSigner::TokenSigner(const std::array<unsigned char, kKeyBytes>& key)
+    : m_key(key), m_keyId(g_nextKeyId.fetch_add(1)) {
     ensureSodium();
     static_assert(kKeyBytes == crypto_auth_KEYBYTES);
 }
@@ -104,6 +121,29 @@ std::string TokenSigner::issue(const Session& s, Clock::time_point expiresAt) co
 }
 
 TokenSigner::Verified TokenSigner::verify(std::string_view token, Clock::time_point now) const {
+    LastValid& last = t_lastValid;
+    // Compared in constant time: how far a forged token matches the cached one must not show in the time.
+    if (last.keyId == m_keyId && !token.empty() && last.token.size() == token.size() &&
+        sodium_memcmp(last.token.data(), token.data(), token.size()) == 0) {
+        Verified out;
+        out.status = unixSeconds(now) >= last.expires ? Status::Expired : Status::Valid;
+        if (out.status == Status::Valid)
+            out.session = last.session;
+        return out;
+    }
+    std::int64_t expires = 0;
+    Verified out = verifyFully(token, now, expires);
+    if (out.status == Status::Valid) {
+        last.keyId = m_keyId;
+        last.token.assign(token);
+        last.expires = expires;
+        last.session = out.session;
+    }
+    return out;
+}
+
+TokenSigner::Verified TokenSigner::verifyFully(std::string_view token, Clock::time_point now,
+                                               std::int64_t& expires) const {
     Verified out;
     constexpr std::size_t kMaxToken = 4096;
     const auto dot = token.find('.');
@@ -131,8 +171,8 @@ TokenSigner::Verified TokenSigner::verify(std::string_view token, Clock::time_po
     if (!op || !sid || !br || !bd || !bd->is_bool() || !st || !exp || !exp->is_int64())
         return out;
 
-    const auto nowSec = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-    if (nowSec >= exp->get_int64()) {
+    expires = exp->get_int64();
+    if (unixSeconds(now) >= expires) {
         out.status = Status::Expired;
         return out;
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ public:
         Status status = Status::Malformed;
         seam::Session session; // filled when Valid
     };
+    /// Each thread keeps the last token it found valid under this signer's key, so that a client sending the
+    /// same token on every request pays the MAC and the payload parse once; the expiry is still checked
+    /// against `now` on every call, and a token cached under one key is never taken under another.
     Verified verify(std::string_view token, Clock::time_point now) const;
 
     /// A short digest of `data` keyed with the token key (servers sharing the key agree on it); the
@@ -47,7 +51,10 @@ public:
     static std::string expiredBefore(Clock::time_point now);
 
 private:
+    Verified verifyFully(std::string_view token, Clock::time_point now, std::int64_t& expires) const;
+
     std::array<unsigned char, kKeyBytes> m_key{};
+    std::uint64_t m_keyId = 0; // unique per key loaded; copies share it with the key they copy
 };
 
 } // namespace evolcusto::appserver::session
