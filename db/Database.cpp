@@ -77,6 +77,14 @@ std::unique_ptr<Database> Database::create(const std::string& location) {
     return std::make_unique<SqliteDatabase>(location, true);
 }
 
+ReadTransaction::~ReadTransaction() {
+    try {
+        m_db.endReads();
+    } catch (const Error&) {
+        // The connection may already be broken; its next statement says so.
+    }
+}
+
 Transaction::~Transaction() {
     if (m_done)
         return;

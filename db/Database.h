@@ -131,6 +131,14 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
 
+    /// The statements of a request that only reads, between beginReads() and endReads(). On SQLite they
+    /// share one read transaction: one state of the database for all of them, and the shared lock taken
+    /// and dropped once instead of once per statement. On PostgreSQL each statement keeps its own
+    /// autocommit snapshot, since BEGIN and COMMIT would cost two more round trips. Not nestable; nothing
+    /// may write in between (SQLite undoes it at endReads()). Use ReadTransaction.
+    virtual void beginReads() {}
+    virtual void endReads() {}
+
     /// Whether this database has a table of that name (any case). The answer is kept for the connection's
     /// life: a table made meanwhile by another process is seen by the next connection.
     bool hasTable(const std::string& name);
@@ -153,6 +161,18 @@ public:
 private:
     Database& m_db;
     bool m_done = false;
+};
+
+/// beginReads() on construction, endReads() on destruction.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db) : m_db(db) { m_db.beginReads(); }
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& m_db;
 };
 
 // Reading values. Each throws Error on a value of another kind; the *Or forms answer `fallback` on NULL.

@@ -320,6 +320,16 @@ void SqliteDatabase::commit() {
     executeScript("COMMIT");
 }
 
+// DEFERRED takes no lock until the first statement reads; that read transaction then lasts to endReads().
+void SqliteDatabase::beginReads() {
+    executeScript("BEGIN DEFERRED");
+}
+
+void SqliteDatabase::endReads() {
+    if (!sqlite3_get_autocommit(m_db))
+        rollback();
+}
+
 void SqliteDatabase::rollback() {
     m_failedInTransaction = false;
     executeScript("ROLLBACK");

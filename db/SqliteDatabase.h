@@ -31,6 +31,8 @@ public:
     void begin() override;
     void commit() override;
     void rollback() override;
+    void beginReads() override;
+    void endReads() override;
 
 private:
     /// The prepared statement for `sql` on this connection, made on first use.

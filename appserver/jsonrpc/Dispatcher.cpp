@@ -254,6 +254,11 @@ seam::Answer Dispatcher::run(std::string_view name, const json::array& params, C
         throw AuthError("Sessão inválida: entre no sistema de novo.");
     }
 
+    // A method that only reads runs its statements and the session check in one read transaction.
+    std::optional<db::ReadTransaction> reads;
+    if (m_methods.readOnly(name))
+        reads.emplace(db);
+
     // Deleting the operator, binding it to another branch or changing its password ends its sessions.
     if (!caller.current) {
         const auto stamp = m_login.operatorStamp(db, caller.verified->session.operatorCode);

@@ -41,9 +41,9 @@ void registerCostMethods(MethodTable& table) {
     table.add("SetCusProd", guarded(setCusProd));
     table.add("GetCompCusProd", guarded(getCusProd));
     table.add("SetCompCusProd", guarded(setCusProd));
-    table.add("GetVoo", guarded(getVoo));
-    table.add("GetServico", guarded(getServico));
-    table.add("GetReceita", guarded(getReceita));
+    table.addReadOnly("GetVoo", guarded(getVoo));
+    table.addReadOnly("GetServico", guarded(getServico));
+    table.addReadOnly("GetReceita", guarded(getReceita));
     table.add("DelCustRec", guarded(delCustRec));
 }
 

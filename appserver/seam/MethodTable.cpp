@@ -12,6 +12,15 @@ void MethodTable::add(std::string name, Method m) {
     m_methods.emplace(std::move(name), std::move(m));
 }
 
+void MethodTable::addReadOnly(std::string name, Method m) {
+    add(name, std::move(m));
+    m_readOnly.insert(std::move(name));
+}
+
+bool MethodTable::readOnly(std::string_view name) const {
+    return m_readOnly.contains(name);
+}
+
 const Method* MethodTable::find(std::string_view name) const {
     auto it = m_methods.find(name);
     return it == m_methods.end() ? nullptr : &it->second;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,17 @@ class MethodTable {
 public:
     /// Throws std::logic_error when the name is taken or empty.
     void add(std::string name, Method m);
+    /// A method that never writes: its request's statements, the session check's included, may share one
+    /// read transaction (db::ReadTransaction).
+    void addReadOnly(std::string name, Method m);
     /// nullptr when unknown. Names match exactly.
     const Method* find(std::string_view name) const;
+    bool readOnly(std::string_view name) const;
     std::vector<std::string> names() const;
 
 private:
     std::map<std::string, Method, std::less<>> m_methods;
+    std::set<std::string, std::less<>> m_readOnly;
 };
 
 } // namespace evolcusto::appserver::seam

@@ -157,6 +157,51 @@ TEST_P(StoredState, ChangingAnOperatorEndsItsSessions) {
     }
 }
 
+// A lookup's statements share one read transaction; whatever way the lookup ends, the connection must come
+// out of it ready to write (a read transaction left open would make the next write's BEGIN fail, and would
+// keep showing the operator's old row).
+TEST_P(StoredState, ALookupLeavesItsConnectionReadyToWrite) {
+    Served served(GetParam());
+    auto c = served.client();
+    c->login(kFreeOperator, served.freePassword);
+    const struct {
+        const char* what;
+        json::array params;
+        bool answers;
+    } lookups[] = {
+        {"answered", {"T", "0001", "0001"}, true},
+        {"argument refused", {"T", json::array{}, "0001"}, false},
+        {"too few arguments", {"T"}, false},
+        {"unknown branch", {"T", "9999", "0001"}, true},
+    };
+    for (const auto& l : lookups) {
+        SCOPED_TRACE(l.what);
+        const json::value r = c->call("GetVoo", l.params);
+        EXPECT_EQ(r.as_object().contains("result"), l.answers) << json::serialize(r);
+        const json::value w = setCusProd(*c);
+        EXPECT_TRUE(w.as_object().contains("result")) << json::serialize(w);
+    }
+
+    // Lookups and writes in one request, each call in turn.
+    const auto call = [](int id, const char* method, const json::array& params) {
+        return json::serialize(
+            json::object{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+    };
+    const json::array voo{"T", "0001", "0001"};
+    const std::string batch =
+        "[" + call(1, "GetVoo", voo) + "," + call(2, "DelCustRec", {"0001", kItem}) + "," +
+        call(3, "GetServico", {"0001", "", "T"}) + "," +
+        call(4, "SetCusProd", {dayPacket(2), "0001", kItem, "2025-01-01", "KG", false}) + "," +
+        call(5, "GetVoo", voo) + "]";
+    const testsupport::HttpReply reply = c->post(batch);
+    ASSERT_EQ(reply.status, 200u) << reply.body;
+    const json::array answers = reply.json().as_array();
+    ASSERT_EQ(answers.size(), 5u) << reply.body;
+    for (const auto& a : answers)
+        EXPECT_TRUE(a.as_object().contains("result")) << json::serialize(a);
+    EXPECT_EQ(custorecRows(served.database->location()), 2) << served.server->callLog();
+}
+
 TEST_P(StoredState, AnOperatorWithoutAPasswordCostsAFullHashCheck) {
     Served served(GetParam());
     {
