@@ -4,10 +4,11 @@
 #include "db/IsoDate.h"
 #include "db/Lists.h"
 
+#include <algorithm>
 #include <array>
-
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 namespace evolcusto::appserver::data {
@@ -40,8 +41,7 @@ std::string multiRowInsert(const char* head, std::size_t columns, std::size_t ro
 }
 
 // The kept days of `rows`: the first record of each day, in order.
-template <typename Record>
-std::vector<const Record*> firstOfEachDay(const std::vector<Record>& rows) {
+template <typename Record> std::vector<const Record*> firstOfEachDay(const std::vector<Record>& rows) {
     std::set<engine::Day> stored;
     std::vector<const Record*> out;
     out.reserve(rows.size());
@@ -54,7 +54,8 @@ std::vector<const Record*> firstOfEachDay(const std::vector<Record>& rows) {
 // SQLite: multi-row INSERTs of bound values, the doubles bound as they are.
 template <typename Record>
 void insertBatches(db::Database& db, const std::string& session, const std::string& branch,
-                   const std::string& product, const std::vector<const Record*>& rows, const char* insertHead) {
+                   const std::string& product, const std::vector<const Record*>& rows,
+                   const char* insertHead) {
     constexpr std::size_t columns = 4 + std::tuple_size_v<decltype(Record::values)>;
     db::Params batch;
     std::size_t batchRows = 0;
@@ -75,53 +76,102 @@ void insertBatches(db::Database& db, const std::string& session, const std::stri
     flush();
 }
 
-// PostgreSQL: every row in one statement of fixed text, whatever their number, so it stays prepared and is
-// one round trip: the days and each figure column as one array parameter, unnest() turning them into rows.
-// The figures travel in their shortest exact form, which float8 reads back to the very same doubles.
-template <typename Record>
-void insertArrays(db::Database& db, const std::string& session, const std::string& branch,
-                  const std::string& product, const std::vector<const Record*>& rows, const char* insertHead) {
-    constexpr std::size_t figures = std::tuple_size_v<decltype(Record::values)>;
-    // "INSERT INTO CUSTOREC (...) VALUES " becomes "INSERT INTO CUSTOREC (...) SELECT ... FROM unnest(...)".
-    std::string sql(insertHead);
+// The figure columns of each kind of record, in the order of its values.
+constexpr std::array<const char*, 8> kRecipeColumns{"VRCUSULCRLIQ",  "VRCUSULCRBRU",  "VRCUSMEDRLIQ",
+                                                    "VRCUSMEDRBRU",  "VRCUSULCRCLIQ", "VRCUSULCRCBRU",
+                                                    "VRCUSMEDRCLIQ", "VRCUSMEDRCBRU"};
+constexpr std::array<const char*, 4> kProductColumns{"VRCUSTOCOMLIQ", "VRCUSTOCOMBRU", "VRCUSTOMEDLIQ",
+                                                     "VRCUSTOMEDBRU"};
+
+template <std::size_t N> bool contains(const std::array<const char*, N>& names, const char* name) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const char* n) { return std::string_view(n) == name; });
+}
+
+template <std::size_t N> std::string insertHead(const std::array<const char*, N>& figures) {
+    std::string sql = "INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP";
+    for (const char* c : figures)
+        sql += std::string(", ") + c;
+    return sql + ") VALUES ";
+}
+
+// PostgreSQL: the whole replacement in one statement of fixed text, whatever the number of rows, so it stays
+// prepared and is one round trip. The days and each figure column travel as one array parameter, unnest()
+// turning them into rows; the figures in their shortest exact form, which float8 reads back to the very same
+// doubles. The rows of days written again are updated in place and only the session's rows of days no
+// longer written are deleted: an update that changes no key column is a heap-only update, which neither
+// touches the indexes nor re-checks the foreign keys, and its old version is pruned from the page by later
+// writes, where deleting every row and inserting them anew would leave a dead copy of each behind per call
+// and check both foreign keys again row by row. A kept row ends as if inserted afresh: the figure columns of
+// the other kind of record are set to NULL.
+template <std::size_t N> std::string upsertStatement(const std::array<const char*, N>& figures) {
+    std::string sql =
+        "WITH GONE AS (DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ? AND CDPRODUTO = ? "
+        "AND DTCUSTOAP <> ALL (CAST(? AS date[]))) ";
+    sql += insertHead(figures);
     sql.erase(sql.rfind("VALUES"));
     sql += "SELECT ?, ?, ?, T.D";
     std::string arrays = "CAST(? AS date[])";
     std::string names = "D";
-    for (std::size_t i = 0; i < figures; ++i) {
+    for (std::size_t i = 0; i < N; ++i) {
         sql += ", T.V" + std::to_string(i);
         arrays += ", CAST(? AS float8[])";
         names += ", V" + std::to_string(i);
     }
     sql += " FROM unnest(" + arrays + ") AS T(" + names + ")";
+    sql += " ON CONFLICT (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP) DO UPDATE SET ";
+    bool first = true;
+    const auto set = [&](const char* column, bool written) {
+        sql += first ? "" : ", ";
+        first = false;
+        sql +=
+            std::string(column) + " = " + (written ? std::string("EXCLUDED.") + column : std::string("NULL"));
+    };
+    for (const char* c : kRecipeColumns)
+        set(c, contains(figures, c));
+    for (const char* c : kProductColumns)
+        set(c, contains(figures, c));
+    return sql;
+}
+
+template <typename Record, std::size_t N>
+void upsertArrays(db::Database& db, const std::string& session, const std::string& branch,
+                  const std::string& product, const std::vector<const Record*>& rows,
+                  const std::array<const char*, N>& figures) {
+    static_assert(std::tuple_size_v<decltype(Record::values)> == N);
+    static const std::string sql = upsertStatement(figures);
 
     std::vector<std::string> days;
     days.reserve(rows.size());
-    std::array<std::vector<std::optional<double>>, figures> columns;
+    std::array<std::vector<std::optional<double>>, N> columns;
     for (auto& c : columns)
         c.reserve(rows.size());
     for (const Record* r : rows) {
         days.push_back(db::formatIsoDate(r->day));
-        for (std::size_t i = 0; i < figures; ++i)
+        for (std::size_t i = 0; i < N; ++i)
             columns[i].push_back(r->values[i]);
     }
-    db::Params params{session, branch, product, db::postgresTextArray(days)};
+    const std::string dayArray = db::postgresTextArray(days);
+    db::Params params{session, branch, product, dayArray, session, branch, product, dayArray};
     for (const auto& c : columns)
         params.emplace_back(db::postgresNumberArray(c));
     db.execute(sql, params);
 }
 
-template <typename Record>
+template <typename Record, std::size_t N>
 void replace(db::Database& db, const std::string& session, const std::string& branch,
-             const std::string& product, const std::vector<Record>& rows, const char* insertHead) {
+             const std::string& product, const std::vector<Record>& rows,
+             const std::array<const char*, N>& figures) {
     const std::vector<const Record*> kept = firstOfEachDay(rows);
     db::Transaction tx(db);
-    db.execute(kDelete, {session, branch, product});
-    if (!kept.empty()) {
-        if (db.dialect() == db::Dialect::PostgreSQL)
-            insertArrays(db, session, branch, product, kept, insertHead);
-        else
-            insertBatches(db, session, branch, product, kept, insertHead);
+    if (kept.empty()) {
+        db.execute(kDelete, {session, branch, product});
+    } else if (db.dialect() == db::Dialect::PostgreSQL) {
+        upsertArrays(db, session, branch, product, kept, figures);
+    } else {
+        static const std::string head = insertHead(figures);
+        db.execute(kDelete, {session, branch, product});
+        insertBatches(db, session, branch, product, kept, head.c_str());
     }
     tx.commit();
 }
@@ -130,17 +180,12 @@ void replace(db::Database& db, const std::string& session, const std::string& br
 
 void replaceRecipeCosts(db::Database& db, const std::string& session, const std::string& branch,
                         const std::string& product, const std::vector<RecipeCostRecord>& rows) {
-    replace(
-        db, session, branch, product, rows,
-        "INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP, VRCUSULCRLIQ, VRCUSULCRBRU, "
-        "VRCUSMEDRLIQ, VRCUSMEDRBRU, VRCUSULCRCLIQ, VRCUSULCRCBRU, VRCUSMEDRCLIQ, VRCUSMEDRCBRU) VALUES ");
+    replace(db, session, branch, product, rows, kRecipeColumns);
 }
 
 void replaceProductCosts(db::Database& db, const std::string& session, const std::string& branch,
                          const std::string& product, const std::vector<ProductCostRecord>& rows) {
-    replace(db, session, branch, product, rows,
-            "INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP, VRCUSTOCOMLIQ, VRCUSTOCOMBRU, "
-            "VRCUSTOMEDLIQ, VRCUSTOMEDBRU) VALUES ");
+    replace(db, session, branch, product, rows, kProductColumns);
 }
 
 std::int64_t deleteCostRecords(db::Database& db, const std::string& session, const std::string& branch,
@@ -157,9 +202,8 @@ std::int64_t deleteCostRecords(db::Database& db, const std::string& session, con
 std::int64_t deleteEndedSessionRecords(db::Database& db, const std::string& firstLiveSessionId,
                                        std::size_t sessionIdLength) {
     db::Transaction tx(db);
-    const std::int64_t n =
-        db.execute("DELETE FROM CUSTOREC WHERE NRSESSAO < ? OR length(NRSESSAO) <> ?",
-                   {firstLiveSessionId, static_cast<std::int64_t>(sessionIdLength)});
+    const std::int64_t n = db.execute("DELETE FROM CUSTOREC WHERE NRSESSAO < ? OR length(NRSESSAO) <> ?",
+                                      {firstLiveSessionId, static_cast<std::int64_t>(sessionIdLength)});
     tx.commit();
     return n;
 }

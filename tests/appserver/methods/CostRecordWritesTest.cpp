@@ -1,7 +1,7 @@
 // The CUSTOREC write under the Set methods, on every backend available here, at the data layer: what is
 // stored is exactly what was computed (the same doubles to the last bit, NULL where there is no figure), one
 // row per day (a repeated day keeps its first record), any number of rows in one call, and a later write
-// replaces only that session's rows of the branch and product.
+// replaces only that session's rows of the branch and product, leaving the table as a fresh write would.
 
 #include "tests/support/SampleDatabase.h"
 
@@ -14,6 +14,11 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -52,8 +57,9 @@ protected:
     }
 };
 
-constexpr const char* kRecipeColumns = "VRCUSULCRLIQ, VRCUSULCRBRU, VRCUSMEDRLIQ, VRCUSMEDRBRU, VRCUSULCRCLIQ, "
-                                       "VRCUSULCRCBRU, VRCUSMEDRCLIQ, VRCUSMEDRCBRU";
+constexpr const char* kRecipeColumns =
+    "VRCUSULCRLIQ, VRCUSULCRBRU, VRCUSMEDRLIQ, VRCUSMEDRBRU, VRCUSULCRCLIQ, "
+    "VRCUSULCRCBRU, VRCUSMEDRCLIQ, VRCUSMEDRCBRU";
 constexpr const char* kProductColumns = "VRCUSTOCOMLIQ, VRCUSTOCOMBRU, VRCUSTOMEDLIQ, VRCUSTOMEDBRU";
 
 bool sameBits(const std::optional<double>& a, const std::optional<double>& b) {
@@ -79,6 +85,10 @@ std::optional<double> figure(int row, int column) {
     const auto n = static_cast<int>(std::size(awkward));
     const auto pick = awkward[(row + column) % n];
     return pick ? std::optional(*pick * (1 + row * 1e-3)) : std::nullopt;
+}
+
+std::optional<double> scaled(const std::optional<double>& v, double scale) {
+    return v ? std::optional(*v * scale) : std::nullopt;
 }
 
 TEST_P(CostRecordWrites, StoresEveryFigureExactlyOneRowPerDayAndReplacesOnlyItsOwn) {
@@ -135,6 +145,82 @@ TEST_P(CostRecordWrites, StoresEveryFigureExactlyOneRowPerDayAndReplacesOnlyItsO
     data::replaceProductCosts(*m_db, session, "0001", "1010010001", {});
     EXPECT_TRUE(stored(session, "1010010001", kProductColumns).empty());
     EXPECT_EQ(stored("outra", "4010010001", kRecipeColumns).size(), 400u);
+}
+
+// Rewrites that keep some days, drop some, add some, change every figure or switch the kind of record: after
+// each one the whole table (every session, product and figure column) must hold exactly what writing the
+// rows afresh would, i.e. the last write of each session and product and nothing of the writes before it.
+TEST_P(CostRecordWrites, RewritesLeaveTheTableAsAFreshWriteWould) {
+    using Figures = std::vector<std::optional<double>>;            // the 8 recipe then the 4 product columns
+    using Key = std::tuple<std::string, std::string, std::string>; // session, product, day
+    struct Write {
+        const char* what;
+        const char* session;
+        const char* product;
+        bool recipe;
+        int firstDay, days;
+        double scale; // the figures of a write differ from those of another
+    };
+    const Write writes[] = {
+        {"first write", "s1", "4010010001", true, 0, 31, 1.0},
+        {"another session, same product and days", "s2", "4010010001", true, 0, 31, 2.0},
+        {"the same days, every figure changed", "s1", "4010010001", true, 0, 31, 3.0},
+        {"shifted: days dropped at the start, added at the end", "s1", "4010010001", true, 10, 31, 4.0},
+        {"the same product as item figures", "s1", "4010010001", false, 5, 20, 5.0},
+        {"and back to recipe figures over more days", "s1", "4010010001", true, 0, 60, 6.0},
+        {"another product of the session", "s1", "1010010001", false, 0, 31, 7.0},
+        {"disjoint days", "s1", "4010010001", true, 100, 5, 8.0},
+        {"fewer days inside the last ones", "s1", "4010010001", true, 101, 2, 9.0},
+    };
+    std::map<Key, Figures> expected;
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        std::erase_if(expected, [&](const auto& e) {
+            return std::get<0>(e.first) == w.session && std::get<1>(e.first) == w.product;
+        });
+        std::vector<data::RecipeCostRecord> recipe;
+        std::vector<data::ProductCostRecord> product;
+        for (int i = w.firstDay; i < w.firstDay + w.days; ++i) {
+            Figures f(12);
+            if (w.recipe) {
+                data::RecipeCostRecord r{day(i), {}};
+                for (std::size_t k = 0; k < 8; ++k)
+                    f[k] = r.values[k] = scaled(figure(i, static_cast<int>(k)), w.scale);
+                recipe.push_back(r);
+            } else {
+                data::ProductCostRecord p{day(i), {}};
+                for (std::size_t k = 0; k < 4; ++k)
+                    f[8 + k] = p.values[k] = scaled(figure(i, static_cast<int>(k) + 1), w.scale);
+                product.push_back(p);
+            }
+            expected[{w.session, w.product, db::formatIsoDate(day(i))}] = f;
+        }
+        if (w.recipe)
+            data::replaceRecipeCosts(*m_db, w.session, "0001", w.product, recipe);
+        else
+            data::replaceProductCosts(*m_db, w.session, "0001", w.product, product);
+
+        std::map<Key, Figures> got;
+        const db::Result r =
+            m_db->query(std::string("SELECT NRSESSAO, CDPRODUTO, DTCUSTOAP, ") + kRecipeColumns + ", " +
+                        kProductColumns + " FROM CUSTOREC WHERE CDFILIAL = '0001'");
+        for (const db::Row& row : r.rows) {
+            Figures f;
+            for (std::size_t c = 3; c < row.size(); ++c)
+                f.push_back(db::isNull(row[c]) ? std::nullopt : std::optional(db::asDouble(row[c])));
+            got[{db::asText(row[0]), db::asText(row[1]), db::asText(row[2])}] = f;
+        }
+        ASSERT_EQ(got.size(), expected.size());
+        for (const auto& [key, figures] : expected) {
+            const auto it = got.find(key);
+            ASSERT_NE(it, got.end()) << std::get<0>(key) << " " << std::get<1>(key) << " "
+                                     << std::get<2>(key);
+            for (std::size_t k = 0; k < 12; ++k)
+                EXPECT_TRUE(sameBits(it->second[k], figures[k]))
+                    << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key) << " column "
+                    << k;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CostRecordWrites, ::testing::ValuesIn(testsupport::backends()),
