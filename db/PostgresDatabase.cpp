@@ -284,8 +284,13 @@ PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
         // Dates as YYYY-MM-DD and no notices on stderr; the client encoding matches our UTF-8 texts. No JIT:
         // every statement here is a short keyed read or write, and the planner's cost guess for a recursive
         // or list query can pass the JIT threshold, whose compiling then costs tens of milliseconds a call.
+        // Generic plans: each statement is prepared once per connection and planned once, not again on every
+        // execution. Left to choose, the planner kept re-planning the list and range reads for good (a
+        // generic plan's guess for a `DTMOVIMENTO <= $n` range never beats the custom one's), which cost
+        // more than running them; every statement here reads by the leading columns of a key or index,
+        // which the generic plan uses as well as a custom one.
         executeScript("SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
-                      "SET client_encoding = 'UTF8'; SET jit = off");
+                      "SET client_encoding = 'UTF8'; SET jit = off; SET plan_cache_mode = force_generic_plan");
     } catch (...) {
         PQfinish(m_conn);
         m_conn = nullptr;
