@@ -147,20 +147,65 @@ TEST_P(CostRecordWrites, StoresEveryFigureExactlyOneRowPerDayAndReplacesOnlyItsO
     EXPECT_EQ(stored("outra", "4010010001", kRecipeColumns).size(), 400u);
 }
 
+using Figures = std::vector<std::optional<double>>;            // the 8 recipe then the 4 product columns
+using Key = std::tuple<std::string, std::string, std::string>; // session, product, day
+
+struct Write {
+    const char* what;
+    const char* session;
+    const char* product;
+    bool recipe;
+    int firstDay, days;
+    double scale; // the figures of a write differ from those of another
+};
+
+// Makes the write's rows, writes them and puts in `expected` what the table must then hold for its session
+// and product: these rows and nothing else, the other kind's columns NULL.
+void writeAndExpect(db::Database& db, const Write& w, std::map<Key, Figures>& expected) {
+    std::erase_if(expected, [&](const auto& e) {
+        return std::get<0>(e.first) == w.session && std::get<1>(e.first) == w.product;
+    });
+    std::vector<data::RecipeCostRecord> recipe;
+    std::vector<data::ProductCostRecord> product;
+    for (int i = w.firstDay; i < w.firstDay + w.days; ++i) {
+        Figures f(12);
+        if (w.recipe) {
+            data::RecipeCostRecord r{day(i), {}};
+            for (std::size_t k = 0; k < 8; ++k)
+                f[k] = r.values[k] = scaled(figure(i, static_cast<int>(k)), w.scale);
+            recipe.push_back(r);
+        } else {
+            data::ProductCostRecord p{day(i), {}};
+            for (std::size_t k = 0; k < 4; ++k)
+                f[8 + k] = p.values[k] = scaled(figure(i, static_cast<int>(k) + 1), w.scale);
+            product.push_back(p);
+        }
+        expected[{w.session, w.product, db::formatIsoDate(day(i))}] = f;
+    }
+    if (w.recipe)
+        data::replaceRecipeCosts(db, w.session, "0001", w.product, recipe);
+    else
+        data::replaceProductCosts(db, w.session, "0001", w.product, product);
+}
+
+// Every row of the branch in CUSTOREC, all twelve figure columns.
+std::map<Key, Figures> everyRow(db::Database& db) {
+    std::map<Key, Figures> got;
+    const db::Result r = db.query(std::string("SELECT NRSESSAO, CDPRODUTO, DTCUSTOAP, ") + kRecipeColumns +
+                                  ", " + kProductColumns + " FROM CUSTOREC WHERE CDFILIAL = '0001'");
+    for (const db::Row& row : r.rows) {
+        Figures f;
+        for (std::size_t c = 3; c < row.size(); ++c)
+            f.push_back(db::isNull(row[c]) ? std::nullopt : std::optional(db::asDouble(row[c])));
+        got[{db::asText(row[0]), db::asText(row[1]), db::asText(row[2])}] = f;
+    }
+    return got;
+}
+
 // Rewrites that keep some days, drop some, add some, change every figure or switch the kind of record: after
 // each one the whole table (every session, product and figure column) must hold exactly what writing the
 // rows afresh would, i.e. the last write of each session and product and nothing of the writes before it.
 TEST_P(CostRecordWrites, RewritesLeaveTheTableAsAFreshWriteWould) {
-    using Figures = std::vector<std::optional<double>>;            // the 8 recipe then the 4 product columns
-    using Key = std::tuple<std::string, std::string, std::string>; // session, product, day
-    struct Write {
-        const char* what;
-        const char* session;
-        const char* product;
-        bool recipe;
-        int firstDay, days;
-        double scale; // the figures of a write differ from those of another
-    };
     const Write writes[] = {
         {"first write", "s1", "4010010001", true, 0, 31, 1.0},
         {"another session, same product and days", "s2", "4010010001", true, 0, 31, 2.0},
@@ -175,50 +220,15 @@ TEST_P(CostRecordWrites, RewritesLeaveTheTableAsAFreshWriteWould) {
     std::map<Key, Figures> expected;
     for (const Write& w : writes) {
         SCOPED_TRACE(w.what);
-        std::erase_if(expected, [&](const auto& e) {
-            return std::get<0>(e.first) == w.session && std::get<1>(e.first) == w.product;
-        });
-        std::vector<data::RecipeCostRecord> recipe;
-        std::vector<data::ProductCostRecord> product;
-        for (int i = w.firstDay; i < w.firstDay + w.days; ++i) {
-            Figures f(12);
-            if (w.recipe) {
-                data::RecipeCostRecord r{day(i), {}};
-                for (std::size_t k = 0; k < 8; ++k)
-                    f[k] = r.values[k] = scaled(figure(i, static_cast<int>(k)), w.scale);
-                recipe.push_back(r);
-            } else {
-                data::ProductCostRecord p{day(i), {}};
-                for (std::size_t k = 0; k < 4; ++k)
-                    f[8 + k] = p.values[k] = scaled(figure(i, static_cast<int>(k) + 1), w.scale);
-                product.push_back(p);
-            }
-            expected[{w.session, w.product, db::formatIsoDate(day(i))}] = f;
-        }
-        if (w.recipe)
-            data::replaceRecipeCosts(*m_db, w.session, "0001", w.product, recipe);
-        else
-            data::replaceProductCosts(*m_db, w.session, "0001", w.product, product);
-
-        std::map<Key, Figures> got;
-        const db::Result r =
-            m_db->query(std::string("SELECT NRSESSAO, CDPRODUTO, DTCUSTOAP, ") + kRecipeColumns + ", " +
-                        kProductColumns + " FROM CUSTOREC WHERE CDFILIAL = '0001'");
-        for (const db::Row& row : r.rows) {
-            Figures f;
-            for (std::size_t c = 3; c < row.size(); ++c)
-                f.push_back(db::isNull(row[c]) ? std::nullopt : std::optional(db::asDouble(row[c])));
-            got[{db::asText(row[0]), db::asText(row[1]), db::asText(row[2])}] = f;
-        }
+        writeAndExpect(*m_db, w, expected);
+        const std::map<Key, Figures> got = everyRow(*m_db);
         ASSERT_EQ(got.size(), expected.size());
         for (const auto& [key, figures] : expected) {
             const auto it = got.find(key);
-            ASSERT_NE(it, got.end()) << std::get<0>(key) << " " << std::get<1>(key) << " "
-                                     << std::get<2>(key);
+            const std::string where = std::get<0>(key) + " " + std::get<1>(key) + " " + std::get<2>(key);
+            ASSERT_NE(it, got.end()) << where;
             for (std::size_t k = 0; k < 12; ++k)
-                EXPECT_TRUE(sameBits(it->second[k], figures[k]))
-                    << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key) << " column "
-                    << k;
+                EXPECT_TRUE(sameBits(it->second[k], figures[k])) << where << " column " << k;
         }
     }
 }
