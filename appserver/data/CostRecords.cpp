@@ -163,11 +163,17 @@ void replace(db::Database& db, const std::string& session, const std::string& br
              const std::string& product, const std::vector<Record>& rows,
              const std::array<const char*, N>& figures) {
     const std::vector<const Record*> kept = firstOfEachDay(rows);
+    if (db.dialect() == db::Dialect::PostgreSQL) {
+        // One statement, which PostgreSQL runs as a transaction of its own: no BEGIN and COMMIT round trips.
+        if (kept.empty())
+            db.execute(kDelete, {session, branch, product});
+        else
+            upsertArrays(db, session, branch, product, kept, figures);
+        return;
+    }
     db::Transaction tx(db);
     if (kept.empty()) {
         db.execute(kDelete, {session, branch, product});
-    } else if (db.dialect() == db::Dialect::PostgreSQL) {
-        upsertArrays(db, session, branch, product, kept, figures);
     } else {
         static const std::string head = insertHead(figures);
         db.execute(kDelete, {session, branch, product});
