@@ -79,13 +79,14 @@ void probeSchema(const std::string& location, CallLog& log) {
 }
 
 // Every call the transport receives runs where it was read, on that network thread with its own database
-// connection, while that leaves a network thread free; otherwise on a worker with the worker's connection.
-// The answer goes back to the connection. The dispatcher answers every failure of a call itself; what still
-// escapes it (e.g. no memory to build the answer) is logged and answered as an internal fault.
+// connection, one call at a time (InlineCalls.h says why); otherwise on a worker with the worker's
+// connection. The answer goes back to the connection. The dispatcher answers every failure of a call itself;
+// what still escapes it (e.g. no memory to build the answer) is logged and answered as an internal fault.
 net::RequestHandler runCalls(InlineCalls& inlineCalls, WorkerPool& pool, const Dispatcher& dispatcher,
                              CallLog& log) {
     return [&inlineCalls, &pool, &dispatcher, &log](net::RpcRequest request, net::ReplyFn reply) {
-        auto job = [&dispatcher, &log, request = std::move(request), reply = std::move(reply)](db::Database& db) {
+        auto job = [&dispatcher, &log, request = std::move(request),
+                    reply = std::move(reply)](db::Database& db) {
             net::RpcAnswer answer;
             try {
                 answer = dispatcher.handle(request.body, request.authorization, db, request.clientAddress);
@@ -133,9 +134,11 @@ private:
             m_pool.post([this](db::Database& db) {
                 try {
                     const auto n = data::deleteEndedSessionRecords(
-                        db, TokenSigner::expiredBefore(TokenSigner::Clock::now()), TokenSigner::kSessionIdLength);
+                        db, TokenSigner::expiredBefore(TokenSigner::Clock::now()),
+                        TokenSigner::kSessionIdLength);
                     if (n > 0)
-                        m_log.note("removidas " + std::to_string(n) + " linhas de CUSTOREC de sessões encerradas");
+                        m_log.note("removidas " + std::to_string(n) +
+                                   " linhas de CUSTOREC de sessões encerradas");
                 } catch (const std::exception& e) {
                     m_log.note(std::string("limpeza de CUSTOREC falhou: ") + e.what());
                 }
@@ -204,7 +207,8 @@ int serve(const Settings& settings) {
                                                settings.listenPort);
         server = std::make_unique<HttpServer>(
             ioc, endpoint,
-            HttpLimits{settings.maxBodyBytes, settings.readTimeout, settings.writeTimeout, settings.maxConnections},
+            HttpLimits{settings.maxBodyBytes, settings.readTimeout, settings.writeTimeout,
+                       settings.maxConnections},
             runCalls(*inlineCalls, *pool, dispatcher, log), log, tls,
             [&health](net::HealthReplyFn reply) { health.check(std::move(reply)); });
     } catch (const std::exception& e) {

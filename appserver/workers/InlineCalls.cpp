@@ -28,7 +28,7 @@ void reportEscapedJobFailure(const std::exception_ptr& failure) noexcept {
 }
 
 InlineCalls::InlineCalls(std::size_t networkThreads, const std::string& databaseLocation)
-    : m_limit(networkThreads > 1 ? networkThreads - 1 : 0) {
+    : m_limit(networkThreads > 1 ? 1 : 0) { // see the header: one inline call at a time
     if (m_limit == 0)
         return;
     for (std::size_t i = 0; i < networkThreads; ++i)

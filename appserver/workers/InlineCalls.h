@@ -5,11 +5,13 @@
 // constructor like the worker pool's (a database that cannot be opened fails the start), and binds it to
 // itself for as long as it serves.
 //
-// A call runs inline only while at least one other network thread is left for the network (accepting,
-// reading, writing, the deadlines, the stop): with N network threads at most N - 1 calls run inline at
-// once, and a call beyond that goes to the worker pool as before. With one network thread nothing runs
-// inline and no connection is opened. A thread without a bound connection (a worker, a test's thread)
-// never runs a call inline.
+// One call at a time runs inline, and only with two or more network threads; the calls beyond it go to
+// the worker pool as before. That keeps the lone call's gain (a sequential client never pays a hand-off)
+// and leaves the other network threads to the network (accepting, reading, writing, the deadlines, the
+// stop): measured on 64 connections of short lookups, letting N - 1 of N network threads run calls left
+// one thread for the I/O of every connection and cost a third of the throughput, while one inline call
+// kept most of it. With one network thread nothing runs inline and no connection is opened. A thread
+// without a bound connection (a worker, a test's thread) never runs a call inline.
 
 #include <atomic>
 #include <cstddef>
@@ -69,7 +71,7 @@ public:
         return true;
     }
 
-    /// Calls that may run inline at once: network threads - 1.
+    /// Calls that may run inline at once: one with two or more network threads, else none.
     std::size_t limit() const { return m_limit; }
     /// Calls running inline now.
     std::size_t running() const { return m_running.load(std::memory_order_relaxed); }

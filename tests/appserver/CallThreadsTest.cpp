@@ -1,5 +1,5 @@
-// Where calls run: on the network thread that read them while another network thread is left free, on a
-// worker otherwise. Over the real server process and real sockets, on each backend: many connections
+// Where calls run: one at a time on the network thread that read it, on a worker otherwise. Over the real
+// server process and real sockets, on each backend: many connections
 // calling at once each get their own answers, once; long calls on network threads leave the network
 // served; a stop answers what runs on either kind of thread.
 
@@ -116,7 +116,8 @@ TEST_P(CallThreads, ManyConnectionsCallingAtOnceGetEachTheirOwnAnswerOnce) {
         // Each call ran once: one line in the call log each (written once the answer is out).
         const std::size_t total = calls.size() + std::size_t{kConnections} * kCallsEach;
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (answeredInLog(served.log(), "GetCusProd") < total && std::chrono::steady_clock::now() < deadline)
+        while (answeredInLog(served.log(), "GetCusProd") < total &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         std::this_thread::sleep_for(100ms); // a line too many would arrive now
         EXPECT_EQ(answeredInLog(served.log(), "GetCusProd"), total);
@@ -127,7 +128,8 @@ TEST_P(CallThreads, LongCallsOnEveryCallSlotLeaveTheNetworkServed) {
     // Two network threads: one call may run on a network thread, the other thread stays for the network.
     // A long batch takes that slot, a second one the only worker; a request that needs no call must still
     // be answered at once, and both batches later.
-    Served served(GetParam(), {"--io-threads", "2", "--worker-threads", "1", "--max-logins-per-request", "24"});
+    Served served(GetParam(),
+                  {"--io-threads", "2", "--worker-threads", "1", "--max-logins-per-request", "24"});
     RawConnection inlineBatch(served.host(), served.port());
     ASSERT_TRUE(inlineBatch.write(loginBatch(24, served.freePassword)));
     ASSERT_TRUE(served.waitForLog(" Login ", 20s)) << served.log();
@@ -156,7 +158,8 @@ TEST_P(CallThreads, LongCallsOnEveryCallSlotLeaveTheNetworkServed) {
 }
 
 TEST_P(CallThreads, SigtermAnswersTheCallsOnNetworkThreadsAndOnWorkersThenExitsZero) {
-    Served served(GetParam(), {"--io-threads", "2", "--worker-threads", "1", "--max-logins-per-request", "8"});
+    Served served(GetParam(),
+                  {"--io-threads", "2", "--worker-threads", "1", "--max-logins-per-request", "8"});
     RawConnection inlineBatch(served.host(), served.port());
     ASSERT_TRUE(inlineBatch.write(loginBatch(8, served.freePassword)));
     ASSERT_TRUE(served.waitForLog(" Login ", 20s)) << served.log();

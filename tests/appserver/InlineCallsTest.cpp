@@ -56,12 +56,12 @@ private:
     std::set<db::Database*> m_connections;
 };
 
-TEST(InlineCalls, RunsAtMostOneFewerCallsThanNetworkThreadsEachWithItsThreadsConnection) {
+TEST(InlineCalls, RunsOneCallAtATimeOnlyWithTwoOrMoreNetworkThreadsEachWithItsThreadsConnection) {
     const testsupport::SampleDatabase database("sqlite");
     const struct Case {
         std::size_t networkThreads;
         std::size_t limit;
-    } cases[] = {{1, 0}, {2, 1}, {4, 3}};
+    } cases[] = {{1, 0}, {2, 1}, {4, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.networkThreads);
         InlineCalls calls(c.networkThreads, database.location());
