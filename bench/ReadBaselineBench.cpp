@@ -199,6 +199,9 @@ void registerReadThroughput(Backend backend) {
                                  [backend](benchmark::State& s) { BM_ReadsThroughput_GetCusProd(s, backend); })
         ->ArgName("threads")
         ->Arg(kServerWorkerThreads)
+        // The server may run this many calls at once: its workers and, inline, all its network threads but
+        // one (appserver/workers/InlineCalls.h).
+        ->Arg(kServerWorkerThreads + kServerIoThreads - 1)
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);

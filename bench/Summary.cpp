@@ -1,5 +1,7 @@
 #include "bench/Summary.h"
 
+#include "bench/LoadBench.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -141,7 +143,7 @@ public:
             return;
         if (!m_loadHeader) {
             m_out << "\n### Throughput (calls per second; goal: GetVoo >= 70 % of the fair echo, GetCusProd >= 50 % "
-                     "of its reads alone on the server's worker count of threads)\n\n"
+                     "of its reads alone on the server's worker count of threads, 8)\n\n"
                      "| case | calls/s | ceiling calls/s | per connection min / max per s | failures | client "
                      "busy (server run / ceiling run) | share | goal |\n|---|---|---|---|---|---|---|---|\n";
             m_loadHeader = true;
@@ -175,9 +177,14 @@ public:
             }
         for (const char* backend : {"sqlite", "postgres"}) {
             // The read baseline runs on threads, not connections: its min / max are per thread.
-            const auto reads = std::string("BM_ReadsThroughput_GetCusProd/") + backend + "/threads:8";
-            loadRow(std::string("GetCusProd ") + backend + " 64 conns",
-                    std::string("BM_ServerCalls_GetCusProd/") + backend + "/conns:64", reads, "reads", 0.5);
+            const auto reads = std::string("BM_ReadsThroughput_GetCusProd/") + backend + "/threads:";
+            const auto server = std::string("BM_ServerCalls_GetCusProd/") + backend + "/conns:64";
+            const std::string workers = std::to_string(kServerWorkerThreads);
+            const std::string most = std::to_string(kServerWorkerThreads + kServerIoThreads - 1);
+            loadRow(std::string("GetCusProd ") + backend + " 64 conns", server, reads + workers,
+                    "reads (" + workers + " threads)", 0.5);
+            loadRow(std::string("GetCusProd ") + backend + " 64 conns (against its reads on " + most + " threads)",
+                    server, reads + most, "reads (" + most + " threads)", 0);
         }
         for (const char* conns : {"16", "64"})
             for (const char* backend : {"sqlite", "postgres"}) {
