@@ -1,37 +1,10 @@
 #include "db/Lists.h"
 
+#include "db/JsonText.h"
+
 #include <charconv>
-#include <cstdio>
 
 namespace evolcusto::db {
-
-namespace {
-
-// A JSON string: quotes, backslashes and control characters escaped; other bytes (UTF-8) as they are.
-void appendJsonString(std::string& out, const std::string& value) {
-    out += '"';
-    for (const char c : value) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
-} // namespace
 
 std::string listRows(Dialect dialect, int columns) {
     if (columns < 1)

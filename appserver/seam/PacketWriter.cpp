@@ -1,6 +1,7 @@
 #include "appserver/seam/PacketWriter.h"
 
 #include "db/IsoDate.h"
+#include "db/JsonText.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,48 +9,6 @@
 #include <stdexcept>
 
 namespace evolcusto::appserver::seam {
-
-void appendJsonString(std::string& out, std::string_view s) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out.push_back('"');
-    std::size_t run = 0; // start of the bytes not yet copied
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(s.data() + run, i - run);
-        run = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    out.append(s.data() + run, s.size() - run);
-    out.push_back('"');
-}
 
 PacketWriter& PacketWriter::field(std::string name, FieldType type, std::size_t size) {
     if (m_rows != 0)
@@ -63,7 +22,7 @@ void PacketWriter::writeHeader() {
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         const PacketField& f = m_fields[i];
         m_text += i ? R"(,{"name":)" : R"({"name":)";
-        appendJsonString(m_text, f.name);
+        db::appendJsonString(m_text, f.name);
         m_text += R"(,"type":")";
         m_text += fieldTypeName(f.type);
         m_text += R"(","size":)";
@@ -123,7 +82,7 @@ PacketWriter& PacketWriter::addText(std::string_view s) {
         throw wrongType(f);
     }
     beginCell();
-    appendJsonString(m_text, s);
+    db::appendJsonString(m_text, s);
     return *this;
 }
 

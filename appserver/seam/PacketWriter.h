@@ -80,8 +80,4 @@ private:
     std::vector<LastNumber> m_lastNumbers; // one per field
 };
 
-/// Appends `s` to `out` as a JSON string, quoted and escaped byte for byte as boost::json::serialize
-/// writes it: `"` and `\` and the control characters escaped, every other byte (UTF-8 included) as is.
-void appendJsonString(std::string& out, std::string_view s);
-
 } // namespace evolcusto::appserver::seam
