@@ -337,11 +337,23 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
     connect(reply.data(), &QNetworkReply::finished, wait.quitter(), &QEventLoop::quit);
     connect(reply.data(), &QObject::destroyed, wait.quitter(), &QEventLoop::quit);
     // An endless or huge answer would otherwise be held whole in memory until it ends. The read buffer
-    // makes the network thread stop reading just past the limit; every arrival (readyRead, which unlike
+    // makes the network thread stop reading soon past the limit; every arrival (readyRead, which unlike
     // the progress signal is not rate-limited) and an announced length over the limit abort the reply.
+    // The network thread takes the buffer size only once it holds the request: post() hands the request
+    // over from this thread's event loop, after it returns. So the size is given again from that loop,
+    // queued behind the hand-over, and once more when the request has gone out. The network thread stops
+    // at a piece boundary at or under the size, so the size is twice the limit: set to the limit, an
+    // answer over it could stall there until the timeout instead of being refused.
     bool tooLarge = false;
     const qint64 maxAnswer = m_maxAnswerBytes;
-    reply->setReadBufferSize(maxAnswer + 1);
+    const qint64 readAhead = 2 * maxAnswer;
+    auto limitReads = [&reply, readAhead] {
+        if (reply)
+            reply->setReadBufferSize(readAhead);
+    };
+    limitReads();
+    QMetaObject::invokeMethod(wait.quitter(), limitReads, Qt::QueuedConnection);
+    connect(reply.data(), &QNetworkReply::requestSent, wait.quitter(), limitReads);
     auto checkSize = [&tooLarge, &reply, maxAnswer] {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (!tooLarge && (reply->bytesAvailable() > maxAnswer || announced > maxAnswer)) {
