@@ -336,24 +336,23 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
     LocalWait wait;
     connect(reply.data(), &QNetworkReply::finished, wait.quitter(), &QEventLoop::quit);
     connect(reply.data(), &QObject::destroyed, wait.quitter(), &QEventLoop::quit);
-    // An endless or huge answer would otherwise be held whole in memory until it ends. The read buffer
-    // makes the network thread stop reading soon past the limit; every arrival (readyRead, which unlike
-    // the progress signal is not rate-limited) and an announced length over the limit abort the reply.
-    // The network thread takes the buffer size only once it holds the request: post() hands the request
-    // over from this thread's event loop, after it returns. So the size is given again from that loop,
-    // queued behind the hand-over, and once more when the request has gone out. The network thread stops
-    // at a piece boundary at or under the size, so the size is twice the limit: set to the limit, an
-    // answer over it could stall there until the timeout instead of being refused.
+    // An endless or huge answer would otherwise be held whole in memory until it ends. An answer that
+    // announces its length is read up to that length, and refused at once when the length is over the
+    // limit. One that does not (chunked, or ended by closing) gets a read buffer as soon as its headers
+    // arrive, so that the network thread stops reading soon past the limit: Qt's network thread only
+    // takes a buffer size once it holds the request, and it queues the arriving data for this thread
+    // without end, announcing it (readyRead) only once this thread has caught up. The buffer is twice the
+    // limit because that thread stops at a piece boundary at or under it: at the limit itself, an answer
+    // over it could stall there until the timeout instead of being refused. Answers of a known length get
+    // none: a limited reply finishes a step later, and the next call would then find the connection still
+    // busy and open another. Every arrival (readyRead, which unlike the progress signal is not
+    // rate-limited) and an announced length over the limit abort the reply.
     bool tooLarge = false;
     const qint64 maxAnswer = m_maxAnswerBytes;
-    const qint64 readAhead = 2 * maxAnswer;
-    auto limitReads = [&reply, readAhead] {
-        if (reply)
-            reply->setReadBufferSize(readAhead);
-    };
-    limitReads();
-    QMetaObject::invokeMethod(wait.quitter(), limitReads, Qt::QueuedConnection);
-    connect(reply.data(), &QNetworkReply::requestSent, wait.quitter(), limitReads);
+    connect(reply.data(), &QNetworkReply::metaDataChanged, wait.quitter(), [&reply, maxAnswer] {
+        if (!reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+            reply->setReadBufferSize(2 * maxAnswer);
+    });
     auto checkSize = [&tooLarge, &reply, maxAnswer] {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (!tooLarge && (reply->bytesAvailable() > maxAnswer || announced > maxAnswer)) {
