@@ -99,15 +99,16 @@ template <std::size_t N> std::string insertHead(const std::array<const char*, N>
 // prepared and is one round trip. The days and each figure column travel as one array parameter, unnest()
 // turning them into rows; the figures in their shortest exact form, which float8 reads back to the very same
 // doubles. The rows of days written again are updated in place and only the session's rows of days no
-// longer written are deleted: an update that changes no key column is a heap-only update, which neither
-// touches the indexes nor re-checks the foreign keys, and its old version is pruned from the page by later
-// writes, where deleting every row and inserting them anew would leave a dead copy of each behind per call
-// and check both foreign keys again row by row. A kept row ends as if inserted afresh: the figure columns of
-// the other kind of record are set to NULL.
+// longer written are deleted, each row looked up in a hash of the days written (`<> ALL` over the array
+// would compare every row with every day). An update that changes no key column is a heap-only update, which
+// neither touches the indexes nor re-checks the foreign keys, and its old version is pruned from the page by
+// later writes, where deleting every row and inserting them anew would leave a dead copy of each behind per
+// call and check both foreign keys again row by row. A kept row ends as if inserted afresh: the figure
+// columns of the other kind of record are set to NULL.
 template <std::size_t N> std::string upsertStatement(const std::array<const char*, N>& figures) {
     std::string sql =
         "WITH GONE AS (DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ? AND CDPRODUTO = ? "
-        "AND DTCUSTOAP <> ALL (CAST(? AS date[]))) ";
+        "AND DTCUSTOAP NOT IN (SELECT unnest(CAST(? AS date[])))) ";
     sql += insertHead(figures);
     sql.erase(sql.rfind("VALUES"));
     sql += "SELECT ?, ?, ?, T.D";
