@@ -98,13 +98,14 @@ template <std::size_t N> std::string insertHead(const std::array<const char*, N>
 // PostgreSQL: the whole replacement in one statement of fixed text, whatever the number of rows, so it stays
 // prepared and is one round trip. The days and each figure column travel as one array parameter, unnest()
 // turning them into rows; the figures in their shortest exact form, which float8 reads back to the very same
-// doubles. The rows of days written again are updated in place and only the session's rows of days no
-// longer written are deleted, each row looked up in a hash of the days written (`<> ALL` over the array
-// would compare every row with every day). An update that changes no key column is a heap-only update, which
-// neither touches the indexes nor re-checks the foreign keys, and its old version is pruned from the page by
-// later writes, where deleting every row and inserting them anew would leave a dead copy of each behind per
-// call and check both foreign keys again row by row. A kept row ends as if inserted afresh: the figure
-// columns of the other kind of record are set to NULL.
+// doubles. The rows of days written again are updated in place, and only where a figure changed; only the
+// session's rows of days no longer written are deleted, each row looked up in a hash of the days written
+// (`<> ALL` over the array would compare every row with every day). An update that changes no key column is
+// a heap-only update, which neither touches the indexes nor re-checks the foreign keys, and its old version
+// is pruned from the page by later writes, where deleting every row and inserting them anew would leave a
+// dead copy of each behind per call and check both foreign keys again row by row; a chart drawn again over
+// unchanged movements writes the same figures, and then leaves no dead copy at all. A kept row ends as if
+// inserted afresh: the figure columns of the other kind of record are set to NULL.
 template <std::size_t N> std::string upsertStatement(const std::array<const char*, N>& figures) {
     std::string sql =
         "WITH GONE AS (DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ? AND CDPRODUTO = ? "
@@ -120,18 +121,25 @@ template <std::size_t N> std::string upsertStatement(const std::array<const char
         names += ", V" + std::to_string(i);
     }
     sql += " FROM unnest(" + arrays + ") AS T(" + names + ")";
-    sql += " ON CONFLICT (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP) DO UPDATE SET ";
-    bool first = true;
-    const auto set = [&](const char* column, bool written) {
-        sql += first ? "" : ", ";
-        first = false;
-        sql +=
-            std::string(column) + " = " + (written ? std::string("EXCLUDED.") + column : std::string("NULL"));
+    // Each figure column, as stored and as written now; the written form of the other kind's columns is NULL.
+    std::string sets;
+    std::string stored;
+    std::string written;
+    const auto column = [&](const char* c) {
+        const std::string value = contains(figures, c) ? std::string("EXCLUDED.") + c : "CAST(NULL AS float8)";
+        const char* comma = sets.empty() ? "" : ", ";
+        sets += comma + std::string(c) + " = " + value;
+        stored += comma + std::string("CUSTOREC.") + c;
+        written += comma + value;
     };
     for (const char* c : kRecipeColumns)
-        set(c, contains(figures, c));
+        column(c);
     for (const char* c : kProductColumns)
-        set(c, contains(figures, c));
+        column(c);
+    // A row whose figures are already the ones written is left alone. Compared as text, which tells apart
+    // every two doubles float8 does not (0 and -0), so that the stored row is always exactly the written one.
+    sql += " ON CONFLICT (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP) DO UPDATE SET " + sets +
+           " WHERE CAST(ROW(" + stored + ") AS text) IS DISTINCT FROM CAST(ROW(" + written + ") AS text)";
     return sql;
 }
 

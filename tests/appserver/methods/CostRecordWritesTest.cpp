@@ -159,6 +159,13 @@ struct Write {
     double scale; // the figures of a write differ from those of another
 };
 
+// What the backend gives back for a figure written: SQLite stores -0 as 0, PostgreSQL keeps the sign.
+std::optional<double> asStored(const std::optional<double>& v, db::Dialect dialect) {
+    if (v && *v == 0 && dialect == db::Dialect::SQLite)
+        return 0.0;
+    return v;
+}
+
 // Makes the write's rows, writes them and puts in `expected` what the table must then hold for its session
 // and product: these rows and nothing else, the other kind's columns NULL.
 void writeAndExpect(db::Database& db, const Write& w, std::map<Key, Figures>& expected) {
@@ -172,12 +179,12 @@ void writeAndExpect(db::Database& db, const Write& w, std::map<Key, Figures>& ex
         if (w.recipe) {
             data::RecipeCostRecord r{day(i), {}};
             for (std::size_t k = 0; k < 8; ++k)
-                f[k] = r.values[k] = scaled(figure(i, static_cast<int>(k)), w.scale);
+                f[k] = asStored(r.values[k] = scaled(figure(i, static_cast<int>(k)), w.scale), db.dialect());
             recipe.push_back(r);
         } else {
             data::ProductCostRecord p{day(i), {}};
             for (std::size_t k = 0; k < 4; ++k)
-                f[8 + k] = p.values[k] = scaled(figure(i, static_cast<int>(k) + 1), w.scale);
+                f[8 + k] = asStored(p.values[k] = scaled(figure(i, static_cast<int>(k) + 1), w.scale), db.dialect());
             product.push_back(p);
         }
         expected[{w.session, w.product, db::formatIsoDate(day(i))}] = f;
@@ -202,7 +209,7 @@ std::map<Key, Figures> everyRow(db::Database& db) {
     return got;
 }
 
-// Rewrites that keep some days, drop some, add some, change every figure or switch the kind of record: after
+// Rewrites that keep some days, drop some, add some, change every figure (or none) or switch the kind of record: after
 // each one the whole table (every session, product and figure column) must hold exactly what writing the
 // rows afresh would, i.e. the last write of each session and product and nothing of the writes before it.
 TEST_P(CostRecordWrites, RewritesLeaveTheTableAsAFreshWriteWould) {
@@ -213,6 +220,7 @@ TEST_P(CostRecordWrites, RewritesLeaveTheTableAsAFreshWriteWould) {
         {"shifted: days dropped at the start, added at the end", "s1", "4010010001", true, 10, 31, 4.0},
         {"the same product as item figures", "s1", "4010010001", false, 5, 20, 5.0},
         {"and back to recipe figures over more days", "s1", "4010010001", true, 0, 60, 6.0},
+        {"the very same figures written again", "s1", "4010010001", true, 0, 60, 6.0},
         {"another product of the session", "s1", "1010010001", false, 0, 31, 7.0},
         {"disjoint days", "s1", "4010010001", true, 100, 5, 8.0},
         {"fewer days inside the last ones", "s1", "4010010001", true, 101, 2, 9.0},
@@ -230,6 +238,22 @@ TEST_P(CostRecordWrites, RewritesLeaveTheTableAsAFreshWriteWould) {
             for (std::size_t k = 0; k < 12; ++k)
                 EXPECT_TRUE(sameBits(it->second[k], figures[k])) << where << " column " << k;
         }
+    }
+}
+
+// A zero written again with the other sign is a figure changed: the row must hold the new one, as a fresh
+// write would, though the two compare equal as numbers.
+TEST_P(CostRecordWrites, AZeroWrittenAgainWithTheOtherSignIsStored) {
+    for (const double sign : {1.0, -1.0}) {
+        data::RecipeCostRecord r{day(0), {}};
+        for (std::size_t k = 0; k < r.values.size(); ++k)
+            r.values[k] = (k % 2 ? -sign : sign) * 0.0;
+        data::replaceRecipeCosts(*m_db, "s1", "0001", "4010010001", {r});
+        const std::map<Key, Figures> got = everyRow(*m_db);
+        ASSERT_EQ(got.size(), 1U);
+        const Figures& stored = got.begin()->second;
+        for (std::size_t k = 0; k < r.values.size(); ++k)
+            EXPECT_TRUE(sameBits(stored[k], asStored(r.values[k], m_db->dialect()))) << "column " << k;
     }
 }
 
