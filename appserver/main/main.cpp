@@ -16,6 +16,7 @@
 #include "appserver/main/Settings.h"
 #include "appserver/methods/CostMethods.h"
 #include "appserver/net/HttpServer.h"
+#include "appserver/net/NetworkThreads.h"
 #include "appserver/net/TlsContext.h"
 #include "appserver/seam/Errors.h"
 #include "appserver/seam/MethodTable.h"
@@ -38,7 +39,6 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 namespace asio = boost::asio;
 using namespace evolcusto;
@@ -53,6 +53,7 @@ using main::usage;
 using net::HttpLimits;
 using net::HttpServer;
 using net::makeServerTlsContext;
+using net::NetworkThreads;
 using seam::MethodTable;
 using session::LoginService;
 using session::TokenSigner;
@@ -101,7 +102,7 @@ net::RequestHandler runCalls(InlineCalls& inlineCalls, WorkerPool& pool, const D
     };
 }
 
-// Every handler of the network threads runs inside ioc.run(): an exception one of them lets out (Beast
+// Every handler of a network thread runs inside its ioc.run(): an exception one of them lets out (Beast
 // throws for some malformed input) is logged, drops only the connection whose handler it was (its state
 // goes with the handler), and the thread goes back to serving.
 void runGuarded(asio::io_context& ioc, CallLog& log) {
@@ -200,13 +201,16 @@ int serve(const Settings& settings) {
     Dispatcher dispatcher(table, login, *signer, log, limits);
     workers::DatabaseHealth health(*pool, settings.database, log);
 
-    asio::io_context ioc(static_cast<int>(settings.ioThreads));
+    // Each network thread runs a context of its own. A new connection is not seated on the thread that
+    // runs a call inline: it would wait for that call.
+    NetworkThreads threads(settings.ioThreads,
+                           [&inlineCalls](std::size_t index) { return inlineCalls->runningOn(index); });
     std::unique_ptr<HttpServer> server;
     try {
         const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(settings.listenHost),
                                                settings.listenPort);
         server = std::make_unique<HttpServer>(
-            ioc, endpoint,
+            threads, endpoint,
             HttpLimits{settings.maxBodyBytes, settings.readTimeout, settings.writeTimeout,
                        settings.maxConnections},
             runCalls(*inlineCalls, *pool, dispatcher, log), log, tls,
@@ -218,8 +222,9 @@ int serve(const Settings& settings) {
         return 1;
     }
 
-    SessionSweeper sweeper(ioc, *pool, log, settings.sessionCleanupInterval);
-    asio::signal_set signals(ioc, SIGINT, SIGTERM);
+    // The listener's thread also takes the signals and the sweeper's timer.
+    SessionSweeper sweeper(threads.context(0), *pool, log, settings.sessionCleanupInterval);
+    asio::signal_set signals(threads.context(0), SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code& ec, int) {
         if (ec)
             return;
@@ -227,6 +232,7 @@ int serve(const Settings& settings) {
         log.note("encerrando: não aceita novas conexões; termina as chamadas em andamento");
         sweeper.stop();
         server->stop();
+        threads.release(); // each thread ends once its connections and their calls are done
     });
     sweeper.start();
 
@@ -239,18 +245,13 @@ int serve(const Settings& settings) {
              std::to_string(table.names().size()) + " métodos, " + std::to_string(settings.workerThreads) +
              " workers, " + std::to_string(settings.ioThreads) + " threads de rede)");
 
-    std::vector<std::thread> io;
-    for (std::size_t i = 1; i < settings.ioThreads; ++i)
-        io.emplace_back([&ioc, &log, &inlineCalls, i] {
-            const auto binding = inlineCalls->bind(i);
-            runGuarded(ioc, log);
-        });
-    {
-        const auto binding = inlineCalls->bind(0);
+    // The listener's thread runs no call inline: while it did, no connection would be accepted.
+    threads.run([&log, &inlineCalls](std::size_t index, asio::io_context& ioc) {
+        if (index == 0)
+            return runGuarded(ioc, log);
+        const auto binding = inlineCalls->bind(index);
         runGuarded(ioc, log);
-    }
-    for (auto& t : io)
-        t.join();
+    });
     pool->stop();
     log.note("servidor de custos encerrado");
     return 0;

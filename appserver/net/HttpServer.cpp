@@ -2,6 +2,7 @@
 
 #include "appserver/logging/CallLog.h"
 #include "appserver/net/HttpSession.h"
+#include "appserver/net/NetworkThreads.h"
 #include "appserver/net/ServerShared.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace evolcusto::appserver::net {
 
@@ -38,9 +41,13 @@ void ServerShared::closeAll() {
 
 class HttpServer::Listener : public std::enable_shared_from_this<Listener> {
 public:
-    Listener(asio::io_context& ioc, const tcp::endpoint& endpoint, std::shared_ptr<ServerShared> shared)
-        : m_ioc(ioc), m_acceptor(asio::make_strand(ioc)), m_pause(m_acceptor.get_executor()),
-          m_shared(std::move(shared)) {
+    /// Answers where the next accepted connection lives.
+    using Place = std::function<ConnectionSeat()>;
+
+    Listener(asio::io_context& ioc, Place place, const tcp::endpoint& endpoint,
+             std::shared_ptr<ServerShared> shared)
+        : m_place(std::move(place)), m_protocol(endpoint.protocol()), m_acceptor(asio::make_strand(ioc)),
+          m_pause(m_acceptor.get_executor()), m_shared(std::move(shared)) {
         m_acceptor.open(endpoint.protocol());
         m_acceptor.set_option(asio::socket_base::reuse_address(true));
         m_acceptor.bind(endpoint);
@@ -74,9 +81,7 @@ private:
             return pause(kFullPause);
         }
         m_full = false;
-        // Each connection gets its own strand: its handlers never run concurrently.
-        m_acceptor.async_accept(asio::make_strand(m_ioc),
-                                beast::bind_front_handler(&Listener::on_accept, shared_from_this()));
+        m_acceptor.async_accept(beast::bind_front_handler(&Listener::on_accept, shared_from_this()));
     }
 
     void pause(std::chrono::milliseconds howLong) {
@@ -112,22 +117,42 @@ private:
         if (ec) {
             m_shared->log.note("conexão recusada: " + ec.message());
         } else if (!m_shared->stopping) {
-            if (m_shared->tls)
-                start<TlsHttpSession>(std::move(socket));
-            else
-                start<PlainHttpSession>(std::move(socket));
+            place(std::move(socket));
         }
         if (!m_shared->stopping)
             do_accept();
     }
 
-    template <class Session> void start(tcp::socket&& socket) {
-        auto session = std::make_shared<Session>(std::move(socket), m_shared);
+    // The connection moves to the context it will live on, chosen now that it has arrived, with a strand
+    // of its own: its handlers never run concurrently, even on a context that more than one thread runs.
+    void place(tcp::socket&& accepted) {
+        ConnectionSeat seat = m_place();
+        tcp::socket socket(asio::make_strand(seat.context));
+        beast::error_code ec;
+        const auto handle = accepted.release(ec);
+        if (!ec) {
+            socket.assign(m_protocol, handle, ec);
+            if (ec)
+                ::close(handle);
+        }
+        if (ec) {
+            m_shared->log.note("conexão recusada: " + ec.message());
+            return;
+        }
+        if (m_shared->tls)
+            start<TlsHttpSession>(std::move(socket), std::move(seat.hold));
+        else
+            start<PlainHttpSession>(std::move(socket), std::move(seat.hold));
+    }
+
+    template <class Session> void start(tcp::socket&& socket, std::shared_ptr<void> seat) {
+        auto session = std::make_shared<Session>(std::move(socket), m_shared, std::move(seat));
         m_shared->track(session);
         session->run();
     }
 
-    asio::io_context& m_ioc;
+    Place m_place;
+    tcp m_protocol;
     tcp::acceptor m_acceptor;
     asio::steady_timer m_pause;
     std::shared_ptr<ServerShared> m_shared;
@@ -138,9 +163,22 @@ private:
 HttpServer::HttpServer(asio::io_context& ioc, const tcp::endpoint& endpoint, HttpLimits limits,
                        RequestHandler handler, logging::CallLog& log, std::shared_ptr<asio::ssl::context> tls,
                        HealthHandler health)
-    : m_shared(std::make_shared<ServerShared>(ioc, limits, std::move(tls), std::move(handler), log,
-                                              std::move(health))),
-      m_listener(std::make_shared<Listener>(ioc, endpoint, m_shared)) {}
+    : m_shared(
+          std::make_shared<ServerShared>(limits, std::move(tls), std::move(handler), log, std::move(health))),
+      m_listener(std::make_shared<Listener>(
+          ioc,
+          [&ioc] {
+              return ConnectionSeat{ioc, nullptr};
+          },
+          endpoint, m_shared)) {}
+
+HttpServer::HttpServer(NetworkThreads& threads, const tcp::endpoint& endpoint, HttpLimits limits,
+                       RequestHandler handler, logging::CallLog& log, std::shared_ptr<asio::ssl::context> tls,
+                       HealthHandler health)
+    : m_shared(
+          std::make_shared<ServerShared>(limits, std::move(tls), std::move(handler), log, std::move(health))),
+      m_listener(std::make_shared<Listener>(
+          threads.context(0), [&threads] { return threads.seat(); }, endpoint, m_shared)) {}
 
 HttpServer::~HttpServer() = default;
 

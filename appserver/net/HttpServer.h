@@ -35,7 +35,7 @@ namespace evolcusto::appserver::net {
 /// One call as the transport received it.
 struct RpcRequest {
     std::string body;
-    std::string authorization; // the Authorization header as sent, empty when absent
+    std::string authorization;       // the Authorization header as sent, empty when absent
     std::string clientAddress = "-"; // the peer's IP address (for the login throttle and its log lines)
 };
 
@@ -68,13 +68,20 @@ inline constexpr const char* kRpcEndpoint = "/rpc/Vtr51400.rdmEvolCusto";
 inline constexpr std::size_t kMaxBufferedBytes = std::size_t{64} * 1024;
 
 struct ServerShared;
+class NetworkThreads;
 
 class HttpServer {
 public:
     /// Binds and listens; throws boost::system::system_error when the address cannot be used. `tls` null:
-    /// plain HTTP; otherwise HTTPS only, with that context (see appserver/net/TlsContext.h).
+    /// plain HTTP; otherwise HTTPS only, with that context (see appserver/net/TlsContext.h). The listener
+    /// and every connection run on `ioc`.
     HttpServer(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& endpoint,
                HttpLimits limits, RequestHandler handler, logging::CallLog& log,
+               std::shared_ptr<boost::asio::ssl::context> tls = nullptr, HealthHandler health = {});
+    /// The same with the listener on the first network thread and each connection on the thread
+    /// `threads` seats it on, for its whole life (appserver/net/NetworkThreads.h).
+    HttpServer(NetworkThreads& threads, const boost::asio::ip::tcp::endpoint& endpoint, HttpLimits limits,
+               RequestHandler handler, logging::CallLog& log,
                std::shared_ptr<boost::asio::ssl::context> tls = nullptr, HealthHandler health = {});
     ~HttpServer();
 

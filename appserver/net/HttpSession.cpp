@@ -45,9 +45,10 @@ Stream HttpSession<Stream>::makeStream(asio::ip::tcp::socket&& socket, const Ser
 }
 
 template <class Stream>
-HttpSession<Stream>::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<ServerShared> shared)
+HttpSession<Stream>::HttpSession(asio::ip::tcp::socket&& socket, std::shared_ptr<ServerShared> shared,
+                                 std::shared_ptr<void> seat)
     : m_stream(makeStream(std::move(socket), *shared)), m_buffer(kMaxBufferedBytes),
-      m_stopGrace(m_stream.get_executor()), m_shared(std::move(shared)) {
+      m_stopGrace(m_stream.get_executor()), m_shared(std::move(shared)), m_seat(std::move(seat)) {
     m_buffer.reserve(kReadBufferBytes);
     ++m_shared->live;
     beast::error_code ec;
@@ -222,17 +223,18 @@ template <class Stream> void HttpSession<Stream>::dispatch(Request req) {
     const bool keepAlive = req.keep_alive();
     const unsigned version = req.version();
     RpcRequest call{std::move(req.body()), std::string(req[http::field::authorization]), m_address};
-    // The work guard keeps the io_context running (and so the process alive through a shutdown) until the
-    // answer is written: a call in flight is always answered. A handler that answers at once, on this
-    // strand, has its answer written at once (dispatch runs it here); an answer from another thread is
-    // queued to the strand.
-    m_shared->handler(std::move(call), [self = this->shared_from_this(), keepAlive, version,
-                                        work = asio::make_work_guard(m_shared->ioc)](RpcAnswer answer) {
-        asio::dispatch(self->m_stream.get_executor(),
-                       [self, answer = std::move(answer), keepAlive, version]() mutable {
-                           self->on_answer(std::move(answer), keepAlive, version);
-                       });
-    });
+    // The work guard keeps the connection's io_context running (and so the process alive through a
+    // shutdown) until the answer is written: a call in flight is always answered. A handler that answers at
+    // once, on this strand, has its answer written at once (dispatch runs it here); an answer from another
+    // thread is queued to the strand.
+    m_shared->handler(std::move(call),
+                      [self = this->shared_from_this(), keepAlive, version,
+                       work = asio::make_work_guard(m_stream.get_executor())](RpcAnswer answer) {
+                          asio::dispatch(self->m_stream.get_executor(),
+                                         [self, answer = std::move(answer), keepAlive, version]() mutable {
+                                             self->on_answer(std::move(answer), keepAlive, version);
+                                         });
+                      });
 }
 
 template <class Stream> bool HttpSession<Stream>::isHealth() const {
@@ -241,7 +243,7 @@ template <class Stream> bool HttpSession<Stream>::isHealth() const {
 
 template <class Stream> void HttpSession<Stream>::check_health(bool keepAlive, unsigned version) {
     m_shared->health([self = this->shared_from_this(), keepAlive, version,
-                      work = asio::make_work_guard(m_shared->ioc)](bool healthy) {
+                      work = asio::make_work_guard(m_stream.get_executor())](bool healthy) {
         asio::dispatch(self->m_stream.get_executor(), [self, healthy, keepAlive, version] {
             Response res{healthy ? http::status::ok : http::status::service_unavailable, version};
             res.set(http::field::content_type, "application/json");

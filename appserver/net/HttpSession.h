@@ -1,8 +1,8 @@
 #pragma once
 // One client connection (internal to net/), over plain TCP or over TLS: the same code runs on both, the
 // stream type being the template parameter. Runs entirely on its strand: (TLS: the handshake, under the
-// read deadline,) read a request, hand it to the request handler, write its answer, read the next. `m_busy` is
-// true from the end of a read to the end of the write, so a shutdown closes only connections that are
+// read deadline,) read a request, hand it to the request handler, write its answer, read the next. `m_busy`
+// is true from the end of a read to the end of the write, so a shutdown closes only connections that are
 // waiting for a request (or still in their handshake) and have received nothing of the next one: a request
 // that has (partly) arrived gets a few seconds (kStopGrace) to arrive whole and is answered.
 
@@ -32,8 +32,10 @@ public:
 template <class Stream>
 class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession<Stream>> {
 public:
-    /// A TLS session takes its context from `shared`, which then must have one.
-    HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<ServerShared> shared);
+    /// A TLS session takes its context from `shared`, which then must have one. `seat` is held as long as
+    /// the connection lives (its place on a network thread; may be null).
+    HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<ServerShared> shared,
+                std::shared_ptr<void> seat = nullptr);
     ~HttpSession() override;
 
     void run();
@@ -80,6 +82,7 @@ private:
     boost::asio::steady_timer m_stopGrace;
     boost::beast::http::response<boost::beast::http::empty_body> m_continue;
     std::shared_ptr<ServerShared> m_shared;
+    std::shared_ptr<void> m_seat;
     std::string m_address; // the peer's IP address
     std::string m_discard;
     bool m_busy = false;

@@ -14,12 +14,11 @@ class Connection;
 
 struct ServerShared {
     // Spelled out: clang 14 (the fuzz and sanitizer build) has no parenthesised aggregate initialisation.
-    ServerShared(boost::asio::io_context& ioc, HttpLimits limits, std::shared_ptr<boost::asio::ssl::context> tls,
-                 RequestHandler handler, logging::CallLog& log, HealthHandler health)
-        : ioc(ioc), limits(limits), tls(std::move(tls)), handler(std::move(handler)), log(log),
+    ServerShared(HttpLimits limits, std::shared_ptr<boost::asio::ssl::context> tls, RequestHandler handler,
+                 logging::CallLog& log, HealthHandler health)
+        : limits(limits), tls(std::move(tls)), handler(std::move(handler)), log(log),
           health(std::move(health)) {}
 
-    boost::asio::io_context& ioc;
     HttpLimits limits;
     std::shared_ptr<boost::asio::ssl::context> tls;
     RequestHandler handler;

@@ -13,6 +13,7 @@ namespace {
 struct Bound {
     const InlineCalls* owner = nullptr;
     db::Database* connection = nullptr;
+    std::size_t index = 0;
 };
 thread_local Bound t_bound;
 } // namespace
@@ -37,21 +38,21 @@ InlineCalls::InlineCalls(std::size_t networkThreads, const std::string& database
 
 InlineCalls::~InlineCalls() = default;
 
-InlineCalls::Binding::Binding(const InlineCalls* owner, db::Database* connection)
-    : m_previousOwner(t_bound.owner), m_previous(t_bound.connection) {
-    t_bound = {owner, connection};
+InlineCalls::Binding::Binding(const InlineCalls* owner, db::Database* connection, std::size_t index)
+    : m_previousOwner(t_bound.owner), m_previous(t_bound.connection), m_previousIndex(t_bound.index) {
+    t_bound = {owner, connection, index};
 }
 
 InlineCalls::Binding::~Binding() {
-    t_bound = {m_previousOwner, m_previous};
+    t_bound = {m_previousOwner, m_previous, m_previousIndex};
 }
 
 InlineCalls::Binding InlineCalls::bind(std::size_t index) {
     if (m_connections.empty())
-        return Binding(nullptr, nullptr);
+        return Binding(nullptr, nullptr, 0);
     if (index >= m_connections.size())
         throw std::out_of_range("InlineCalls::bind: no connection " + std::to_string(index));
-    return Binding(this, m_connections[index].get());
+    return Binding(this, m_connections[index].get(), index);
 }
 
 db::Database* InlineCalls::enter() {
@@ -63,10 +64,12 @@ db::Database* InlineCalls::enter() {
             return nullptr;
     } while (!m_running.compare_exchange_weak(running, running + 1, std::memory_order_acquire,
                                               std::memory_order_relaxed));
+    m_runningOn.store(t_bound.index, std::memory_order_relaxed);
     return t_bound.connection;
 }
 
 void InlineCalls::leave() {
+    m_runningOn.store(kNone, std::memory_order_relaxed);
     m_running.fetch_sub(1, std::memory_order_release);
 }
 

@@ -10,8 +10,11 @@
 // and leaves the other network threads to the network (accepting, reading, writing, the deadlines, the
 // stop): measured on 64 connections of short lookups, letting N - 1 of N network threads run calls left
 // one thread for the I/O of every connection and cost a third of the throughput, while one inline call
-// kept most of it. With one network thread nothing runs inline and no connection is opened. A thread
-// without a bound connection (a worker, a test's thread) never runs a call inline.
+// kept most of it. Each network thread runs a context of its own (appserver/net/NetworkThreads.h): while
+// one runs a call inline, the connections it serves wait, so new connections are seated elsewhere
+// (runningOn) and the listener's thread binds no connection. With one network thread nothing runs inline
+// and no connection is opened. A thread without a bound connection (a worker, a test's thread) never runs
+// a call inline.
 
 #include <atomic>
 #include <cstddef>
@@ -49,9 +52,10 @@ public:
 
     private:
         friend class InlineCalls;
-        Binding(const InlineCalls* owner, db::Database* connection);
+        Binding(const InlineCalls* owner, db::Database* connection, std::size_t index);
         const InlineCalls* m_previousOwner;
         db::Database* m_previous;
+        std::size_t m_previousIndex;
     };
     [[nodiscard]] Binding bind(std::size_t index);
 
@@ -75,6 +79,9 @@ public:
     std::size_t limit() const { return m_limit; }
     /// Calls running inline now.
     std::size_t running() const { return m_running.load(std::memory_order_relaxed); }
+    /// Whether the thread bound to connection `index` is running a call inline now (it serves nothing
+    /// else meanwhile). A hint: it may change as soon as it is answered.
+    bool runningOn(std::size_t index) const { return m_runningOn.load(std::memory_order_relaxed) == index; }
 
 private:
     struct Leave {
@@ -88,6 +95,8 @@ private:
     std::vector<std::unique_ptr<db::Database>> m_connections;
     std::size_t m_limit;
     std::atomic<std::size_t> m_running{0};
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::atomic<std::size_t> m_runningOn{kNone}; // the bound index of the thread running the inline call
 };
 
 } // namespace evolcusto::appserver::workers

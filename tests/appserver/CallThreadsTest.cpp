@@ -13,6 +13,7 @@
 #include <boost/json.hpp>
 
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -154,6 +155,40 @@ TEST_P(CallThreads, LongCallsOnEveryCallSlotLeaveTheNetworkServed) {
         ASSERT_EQ(replies.size(), 24u);
         for (const auto& r : replies)
             EXPECT_TRUE(r.at("result").at("token").is_string()) << r;
+    }
+}
+
+TEST_P(CallThreads, ALongCallWhereverItLandsLeavesNewConnectionsAcceptedAndServed) {
+    // Two network threads, the listener on one of them. With no connection or one kept-alive connection
+    // open before it, the long batch lands once on each thread however connections are spread; wherever
+    // it runs, a connection opened meanwhile must be accepted and answered while the batch still runs.
+    for (const int before : {0, 1}) {
+        SCOPED_TRACE(std::to_string(before) + " connection(s) before the batch");
+        Served served(GetParam(),
+                      {"--io-threads", "2", "--worker-threads", "1", "--max-logins-per-request", "24"});
+        const std::string elsewhere =
+            "POST /elsewhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}";
+        std::vector<std::unique_ptr<RawConnection>> open;
+        for (int i = 0; i < before; ++i) {
+            auto& c = open.emplace_back(std::make_unique<RawConnection>(served.host(), served.port()));
+            ASSERT_TRUE(c->write(elsewhere));
+            ASSERT_EQ(c->readUntil("}}", 10s).rfind("HTTP/1.1 404", 0), 0u);
+        }
+        RawConnection batch(served.host(), served.port());
+        ASSERT_TRUE(batch.write(loginBatch(24, served.freePassword)));
+        ASSERT_TRUE(served.waitForLog(" Login ", 20s)) << served.log();
+
+        RawConnection quick(served.host(), served.port());
+        ASSERT_TRUE(quick.write(elsewhere));
+        const std::string refused = quick.readUntil("}}", 10s);
+        EXPECT_EQ(refused.rfind("HTTP/1.1 404", 0), 0u) << refused;
+        const std::string early = batch.readUntil("HTTP/1.1", 50ms);
+        EXPECT_TRUE(early.empty()) << "the batch was answered before the network was: "
+                                   << early.substr(0, 80);
+
+        const std::string answer = batch.readUntil("\"id\":24", 60s);
+        ASSERT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << answer;
+        EXPECT_EQ(json::parse(answer.substr(answer.find("\r\n\r\n") + 4)).as_array().size(), 24u);
     }
 }
 

@@ -127,6 +127,27 @@ TEST_P(Lifecycle, IdleConnectionsDoNotHoldTheStopBack) {
     EXPECT_EQ(waitForExit(*served.server, 10s), 0) << served.log();
 }
 
+TEST_P(Lifecycle, IdleConnectionsOnEveryNetworkThreadAreClosedByTheStop) {
+    // Three network threads, two connections each: every one answered on its own connection, then left
+    // idle. A stop must reach the connections of every thread and every thread must end, its own
+    // connections or none.
+    Served served(GetParam(), {"--io-threads", "3"});
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 6; ++i) {
+        auto& c = idle.emplace_back(std::make_unique<RawConnection>(served.host(), served.port()));
+        const std::string id = std::to_string(100 + i);
+        ASSERT_TRUE(c->write(httpPost(R"({"jsonrpc":"2.0","id":)" + id +
+                                      R"(,"method":"GetVoo","params":["T","0001","0001"]})")));
+        const std::string answer = c->readUntil("}}", 10s); // the end of the error answer (no token)
+        ASSERT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << answer;
+        ASSERT_NE(answer.find(R"("id":)" + id + ","), std::string::npos) << answer;
+    }
+    ASSERT_EQ(::kill(served.pid(), SIGTERM), 0);
+    for (auto& c : idle)
+        EXPECT_TRUE(c->waitClosed(10s)) << c->received();
+    EXPECT_EQ(waitForExit(*served.server, 10s), 0) << served.log();
+}
+
 TEST_P(Lifecycle, TheCallLogHasOneLinePerCallAndNoSecrets) {
     Served served(GetParam());
     auto c = served.client();

@@ -1,0 +1,54 @@
+#include "appserver/net/NetworkThreads.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace evolcusto::appserver::net {
+
+namespace asio = boost::asio;
+
+NetworkThreads::NetworkThreads(std::size_t count, BusyFn busy) : m_busy(std::move(busy)) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i) {
+        auto& thread = *m_threads.emplace_back(std::make_unique<Thread>());
+        thread.work.emplace(thread.context.get_executor());
+    }
+}
+
+NetworkThreads::~NetworkThreads() = default;
+
+ConnectionSeat NetworkThreads::seat() {
+    // From the last thread down, so that among equals the listener's thread comes last; with several
+    // threads a busy one is passed over (at most one is busy at a time, so another is always left).
+    std::size_t best = m_threads.size();
+    for (std::size_t i = m_threads.size(); i-- > 0;) {
+        if (m_threads.size() > 1 && m_busy && m_busy(i))
+            continue;
+        if (best == m_threads.size() || m_threads[i]->connections.load(std::memory_order_relaxed) <
+                                            m_threads[best]->connections.load(std::memory_order_relaxed))
+            best = i;
+    }
+    if (best == m_threads.size())
+        best = 0;
+    Thread& thread = *m_threads[best];
+    thread.connections.fetch_add(1, std::memory_order_relaxed);
+    return {thread.context, std::shared_ptr<void>(&thread.connections, [](std::atomic<std::size_t>* n) {
+                n->fetch_sub(1, std::memory_order_relaxed);
+            })};
+}
+
+void NetworkThreads::run(const std::function<void(std::size_t, asio::io_context&)>& serve) {
+    std::vector<std::thread> others;
+    others.reserve(m_threads.size() - 1);
+    for (std::size_t i = 1; i < m_threads.size(); ++i)
+        others.emplace_back([&serve, this, i] { serve(i, m_threads[i]->context); });
+    serve(0, m_threads[0]->context);
+    for (auto& t : others)
+        t.join();
+}
+
+void NetworkThreads::release() {
+    for (auto& thread : m_threads)
+        thread->work.reset();
+}
+
+} // namespace evolcusto::appserver::net
