@@ -80,8 +80,8 @@ void probeSchema(const std::string& location, CallLog& log) {
 }
 
 // Every call the transport receives runs where it was read, on that network thread with its own database
-// connection, one call at a time (InlineCalls.h says why); otherwise on a worker with the worker's
-// connection. The answer goes back to the connection. The dispatcher answers every failure of a call itself;
+// connection, one call at a time and only for a connection that has its thread to itself (InlineCalls.h
+// says why); otherwise on a worker with the worker's connection. The answer goes back to the connection. The dispatcher answers every failure of a call itself;
 // what still escapes it (e.g. no memory to build the answer) is logged and answered as an internal fault.
 net::RequestHandler runCalls(InlineCalls& inlineCalls, WorkerPool& pool, const Dispatcher& dispatcher,
                              CallLog& log) {
@@ -97,7 +97,7 @@ net::RequestHandler runCalls(InlineCalls& inlineCalls, WorkerPool& pool, const D
             }
             reply(std::move(answer));
         };
-        if (!inlineCalls.tryRun(job))
+        if (NetworkThreads::connectionsHere() > 1 || !inlineCalls.tryRun(job))
             pool.post(std::move(job));
     };
 }

@@ -7,6 +7,19 @@ namespace evolcusto::appserver::net {
 
 namespace asio = boost::asio;
 
+namespace {
+// The connection count of the context the calling thread runs, while it runs it.
+thread_local const std::atomic<std::size_t>* t_connections = nullptr;
+
+// Names the calling thread's context as its own for as long as it serves it.
+struct ServingHere {
+    explicit ServingHere(const std::atomic<std::size_t>& connections) { t_connections = &connections; }
+    ~ServingHere() { t_connections = nullptr; }
+    ServingHere(const ServingHere&) = delete;
+    ServingHere& operator=(const ServingHere&) = delete;
+};
+} // namespace
+
 NetworkThreads::NetworkThreads(std::size_t count, BusyFn busy) : m_busy(std::move(busy)) {
     for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i) {
         auto& thread = *m_threads.emplace_back(std::make_unique<Thread>());
@@ -36,12 +49,20 @@ ConnectionSeat NetworkThreads::seat() {
             })};
 }
 
+std::size_t NetworkThreads::connectionsHere() {
+    return t_connections ? t_connections->load(std::memory_order_relaxed) : 0;
+}
+
 void NetworkThreads::run(const std::function<void(std::size_t, asio::io_context&)>& serve) {
+    const auto serveOne = [&serve, this](std::size_t i) {
+        const ServingHere here(m_threads[i]->connections);
+        serve(i, m_threads[i]->context);
+    };
     std::vector<std::thread> others;
     others.reserve(m_threads.size() - 1);
     for (std::size_t i = 1; i < m_threads.size(); ++i)
-        others.emplace_back([&serve, this, i] { serve(i, m_threads[i]->context); });
-    serve(0, m_threads[0]->context);
+        others.emplace_back([&serveOne, i] { serveOne(i); });
+    serveOne(0);
     for (auto& t : others)
         t.join();
 }

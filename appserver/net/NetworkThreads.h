@@ -42,6 +42,8 @@ public:
     boost::asio::io_context& context(std::size_t index) { return m_threads.at(index)->context; }
     /// A seat for a connection just accepted. Safe from any thread.
     ConnectionSeat seat();
+    /// The connections seated on the calling thread's context now; 0 on a thread that is not one of these.
+    static std::size_t connectionsHere();
 
     /// Runs `serve(index, context)` on one thread per context, index 0 on the calling thread, and returns
     /// once every one of them has returned. `serve` is expected to run the context.

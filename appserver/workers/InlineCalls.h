@@ -11,8 +11,9 @@
 // stop): measured on 64 connections of short lookups, letting N - 1 of N network threads run calls left
 // one thread for the I/O of every connection and cost a third of the throughput, while one inline call
 // kept most of it. Each network thread runs a context of its own (appserver/net/NetworkThreads.h): while
-// one runs a call inline, the connections it serves wait, so new connections are seated elsewhere
-// (runningOn) and the listener's thread binds no connection. With one network thread nothing runs inline
+// one runs a call inline, the connections it serves wait, for as long as the call takes (a login's password
+// check, a kitchen's costs). So the server runs a call inline only for a connection that has its thread to
+// itself, new connections are seated elsewhere (runningOn), and the listener's thread binds no connection. With one network thread nothing runs inline
 // and no connection is opened. A thread without a bound connection (a worker, a test's thread) never runs
 // a call inline.
 

@@ -192,6 +192,37 @@ TEST_P(CallThreads, ALongCallWhereverItLandsLeavesNewConnectionsAcceptedAndServe
     }
 }
 
+TEST_P(CallThreads, ALongCallOnAThreadSharedWithAnotherConnectionLeavesThatOneServed) {
+    // Two network threads: connections are seated on the emptier one, the listener's last among equals, so
+    // the first and third connections share the other thread. The third one's long batch must not hold the
+    // first one's quick call back: it runs on a worker, not on the thread they share, and the quick call on
+    // the other worker.
+    Served served(GetParam(), {"--io-threads", "2", "--worker-threads", "2", "--max-logins-per-request", "24"});
+    // A call without a session: answered at once, on a connection that stays open.
+    const auto quickCall = [](int id) {
+        return httpPost(json::serialize(
+            json::object{{"jsonrpc", "2.0"}, {"id", id}, {"method", "GetVoo"}, {"params", json::array{}}}));
+    };
+    const auto answered = [](RawConnection& c, int id, std::chrono::milliseconds wait) {
+        return c.readUntil("\"id\":" + std::to_string(id) + ",", wait).find("\"id\":" + std::to_string(id) + ",") !=
+               std::string::npos;
+    };
+    RawConnection neighbour(served.host(), served.port());
+    RawConnection onTheListener(served.host(), served.port());
+    RawConnection batch(served.host(), served.port());
+    for (RawConnection* c : {&neighbour, &onTheListener, &batch}) { // seated one after the other
+        ASSERT_TRUE(c->write(quickCall(100)));
+        ASSERT_TRUE(answered(*c, 100, 10s));
+    }
+
+    ASSERT_TRUE(batch.write(loginBatch(24, served.freePassword)));
+    ASSERT_TRUE(served.waitForLog(" Login ", 20s)) << served.log();
+    ASSERT_TRUE(neighbour.write(quickCall(101)));
+    EXPECT_TRUE(answered(neighbour, 101, 10s));
+    EXPECT_FALSE(answered(batch, 24, 50ms)) << "the batch was answered before its neighbour was";
+    EXPECT_TRUE(answered(batch, 24, 60s));
+}
+
 TEST_P(CallThreads, SigtermAnswersTheCallsOnNetworkThreadsAndOnWorkersThenExitsZero) {
     Served served(GetParam(),
                   {"--io-threads", "2", "--worker-threads", "1", "--max-logins-per-request", "8"});
