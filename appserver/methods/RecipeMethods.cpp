@@ -87,9 +87,7 @@ seam::Answer getCustoReceita(CallContext& ctx, const Params& p) {
     const auto first = data::firstMovementDay(ctx.db, branch);
     if (first) {
         for (engine::Day d = std::max(*first, range.first); d <= range.last; d += std::chrono::days(1)) {
-            w.row().add(d);
-            for (std::size_t i = 0; i < kRecipeFields.size(); ++i)
-                w.add(nullptr);
+            w.row().add(d).addNulls(kRecipeFields.size());
         }
     }
     return w.answer();

@@ -73,6 +73,22 @@ PacketWriter& PacketWriter::addNull() {
     return *this;
 }
 
+PacketWriter& PacketWriter::addNulls(std::size_t n) {
+    if (n == 0)
+        return *this;
+    nextField();
+    if (m_cells + n > m_fields.size())
+        throw std::logic_error("PacketWriter: more cells than fields");
+    // One ",null" per cell, the first without its comma when it opens the row.
+    constexpr std::string_view kNull = ",null";
+    const std::size_t first = m_cells == 0 ? 1 : 0;
+    m_text.append(kNull.substr(first));
+    for (std::size_t i = 1; i < n; ++i)
+        m_text.append(kNull);
+    m_cells += n;
+    return *this;
+}
+
 PacketWriter& PacketWriter::addText(std::string_view s) {
     const PacketField& f = nextField();
     if (f.type == FieldType::String) {

@@ -39,6 +39,8 @@ public:
     template <typename... Ts> PacketWriter& add(const std::variant<Ts...>& v) {
         return std::visit([this](const auto& x) -> PacketWriter& { return this->add(x); }, v);
     }
+    /// `n` missing values in a row, one after the other (as n add(nullptr) would write them).
+    PacketWriter& addNulls(std::size_t n);
     /// A whole row at once.
     template <typename... Vs> PacketWriter& row(Vs&&... cells) {
         row();

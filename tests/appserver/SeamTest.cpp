@@ -328,6 +328,28 @@ TEST(Packet, WriterRefusedCellsLeaveThePacketAsItWas) {
               json::parse(R"([["2025-02-28",2.5,"ab"],["2025-03-01",null,"ç"]])"));
 }
 
+// Missing values written at once are the very text of as many written one by one, and a run too long for
+// the row is refused whole.
+TEST(Packet, WriterNullsAtOnceAreThoseWrittenOneByOne) {
+    const auto writer = [] {
+        PacketWriter w;
+        w.field("DTCUSTOAP", FieldType::DateTime).field("A", FieldType::Float).field("B", FieldType::Float);
+        return w;
+    };
+    PacketWriter atOnce = writer();
+    EXPECT_THROW(atOnce.addNulls(1), std::logic_error); // no row yet
+    atOnce.row().addNulls(3);
+    atOnce.row().add("2025-01-02").addNulls(0).addNulls(2);
+    atOnce.row().add("2025-01-03");
+    EXPECT_THROW(atOnce.addNulls(3), std::logic_error); // past the row's end
+    atOnce.add(1.5).addNulls(1);
+    PacketWriter oneByOne = writer();
+    oneByOne.row(nullptr, nullptr, nullptr);
+    oneByOne.row("2025-01-02", nullptr, nullptr);
+    oneByOne.row("2025-01-03", 1.5, nullptr);
+    EXPECT_EQ(atOnce.toText(), oneByOne.toText());
+}
+
 TEST(Packet, IsoDatesRoundTripWithTheirLeadingZeros) {
     for (const char* text : {"2025-01-01", "2024-02-29", "0999-12-31", "2026-10-09", "9999-12-31"}) {
         const auto day = db::parseIsoDate(text);
