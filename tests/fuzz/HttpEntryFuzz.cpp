@@ -25,12 +25,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,6 +111,31 @@ Harness& harness() {
     return *h;
 }
 
+// Connects `fd`. libFuzzer's timeout alarm interrupts a blocking call (its handler does not restart it): an
+// interrupted connect goes on in the background and is waited for (up to 5 s). False, with errno set,
+// when the connection could not be made.
+bool connectTo(int fd, const sockaddr_in& addr) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+        return true;
+    if (errno != EINTR)
+        return false;
+    pollfd p{fd, POLLOUT, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&p, 1, 5000);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) {
+        errno = ready == 0 ? ETIMEDOUT : errno;
+        return false;
+    }
+    int failure = 0;
+    socklen_t size = sizeof failure;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &size) != 0)
+        return false;
+    errno = failure;
+    return failure == 0;
+}
+
 // Sends `request`, half-closes, reads the answer until the server closes (or 5 s pass).
 std::string exchange(const std::string& request) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -117,8 +145,8 @@ std::string exchange(const std::string& request) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(harness().port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        std::fprintf(stderr, "the server stopped accepting connections\n");
+    if (!connectTo(fd, addr)) {
+        std::fprintf(stderr, "the server stopped accepting connections: %s\n", std::strerror(errno));
         std::abort();
     }
     timeval timeout{5, 0};
@@ -127,6 +155,8 @@ std::string exchange(const std::string& request) {
     std::size_t sent = 0;
     while (sent < request.size()) {
         const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break; // the server may refuse early (a 413 closes the connection)
         sent += static_cast<std::size_t>(n);
@@ -136,6 +166,8 @@ std::string exchange(const std::string& request) {
     char buf[16384];
     for (;;) {
         const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         answer.append(buf, static_cast<std::size_t>(n));
