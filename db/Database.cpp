@@ -65,6 +65,28 @@ bool Database::hasTable(const std::string& name) {
     return !r.empty();
 }
 
+Result PendingResult::get() {
+    if (!m_state)
+        throw Error("consulta adiantada inexistente");
+    if (!m_state->rows && !m_state->error && m_state->settle)
+        m_state->settle();
+    if (m_state->error)
+        std::rethrow_exception(m_state->error);
+    if (!m_state->rows)
+        throw Error("consulta adiantada sem resposta");
+    return *m_state->rows;
+}
+
+PendingResult Database::queryAhead(std::string_view sql, const Params& params) {
+    auto state = std::make_shared<PendingResult::State>();
+    try {
+        state->rows = query(sql, params);
+    } catch (const Error&) {
+        state->error = std::current_exception();
+    }
+    return PendingResult(std::move(state));
+}
+
 std::unique_ptr<Database> Database::open(const std::string& location) {
     if (isPostgresLocation(location))
         return std::make_unique<PostgresDatabase>(location);

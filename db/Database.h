@@ -18,8 +18,10 @@
 #include "db/DatabaseLocation.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -99,6 +101,25 @@ public:
     virtual void forEachRow(const Params& params, const RowCallback& onRow) = 0;
 };
 
+/// The rows of a query sent ahead of the statements that follow it (Database::queryAhead). Valid while its
+/// connection is; use it from that connection's thread.
+class PendingResult {
+public:
+    PendingResult() = default;
+    /// The query's rows, read first if they have not come yet; throws the query's Error.
+    Result get();
+
+    struct State {
+        std::optional<Result> rows;
+        std::exception_ptr error;
+        std::function<void()> settle; // reads the pending answers of the connection (the rows among them)
+    };
+    explicit PendingResult(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
 class Database {
 public:
     virtual ~Database() = default;
@@ -120,6 +141,12 @@ public:
     /// Runs one statement and hands each row to `onRow` (see RowView); prepared and kept like query().
     virtual void forEachRow(std::string_view sql, const Params& params, const RowCallback& onRow) = 0;
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
+    /// A read whose rows are wanted later, sent so that it costs no round trip of its own: on PostgreSQL it
+    /// goes out at once and its answer comes back with the connection's next statement (libpq's pipeline
+    /// mode; until that statement's answer, the two share one implicit transaction, so one snapshot). On
+    /// SQLite it runs at once. Its failure is thrown by PendingResult::get(), never by the statements that
+    /// follow, which run as if it had not been sent. Only for reads.
+    virtual PendingResult queryAhead(std::string_view sql, const Params& params = {});
     /// Runs several statements separated by semicolons, without parameters (schema scripts).
     virtual void executeScript(std::string_view sql) = 0;
 

@@ -67,6 +67,13 @@ struct TextParams {
         for (std::size_t i = 0; i < params.size(); ++i)
             pointers.push_back(params[i].index() == 0 ? nullptr : texts[i].c_str());
     }
+    // Moved, the texts keep their place (the vector's buffer changes hands), so the pointers stay good;
+    // a copy would point into its original.
+    TextParams(const TextParams&) = delete;
+    TextParams& operator=(const TextParams&) = delete;
+    TextParams(TextParams&&) noexcept = default;
+    TextParams& operator=(TextParams&&) noexcept = default;
+
     std::vector<std::string> texts;
     std::vector<const char*> pointers;
 };
@@ -235,11 +242,14 @@ void checkCount(int expected, const Params& params) {
 
 class PostgresStatement final : public Statement {
 public:
-    PostgresStatement(pg_conn* conn, std::string name, int parameters)
-        : m_conn(conn), m_name(std::move(name)), m_parameters(parameters) {}
+    PostgresStatement(PostgresDatabase& db, pg_conn* conn, std::string name, int parameters)
+        : m_db(db), m_conn(conn), m_name(std::move(name)), m_parameters(parameters) {}
     ~PostgresStatement() override {
         // Best effort: a broken connection takes its statements with it.
-        PQclear(PQexec(m_conn, ("DEALLOCATE " + m_name).c_str()));
+        try {
+            m_db.executeScript("DEALLOCATE " + m_name);
+        } catch (const Error&) {
+        }
     }
     std::int64_t run(const Params& params) override { return changedRows(exec(params).get()); }
     Result query(const Params& params) override { return readResult(exec(params).get()); }
@@ -253,13 +263,24 @@ public:
         }
     }
 
+    /// Sends the statement into the connection's pipeline without waiting for its answer.
+    void send(const Params& params) {
+        checkCount(m_parameters, params);
+        TextParams text(params);
+        if (!PQsendQueryPrepared(m_conn, m_name.c_str(), m_parameters, text.pointers.data(), nullptr, nullptr,
+                                 0))
+            throw Error("PostgreSQL: " + trimmed(PQerrorMessage(m_conn)));
+    }
+
+    const std::string& name() const { return m_name; }
+
 private:
     PgResult exec(const Params& params) {
         checkCount(m_parameters, params);
         TextParams text(params);
-        return check(m_conn, PQexecPrepared(m_conn, m_name.c_str(), m_parameters, text.pointers.data(),
-                                            nullptr, nullptr, 0));
+        return check(m_conn, m_db.runPrepared(m_name, m_parameters, text.pointers.data()));
     }
+    PostgresDatabase& m_db;
     pg_conn* m_conn;
     std::string m_name;
     int m_parameters;
@@ -268,6 +289,12 @@ private:
 constexpr std::size_t kMaxCachedStatements = 128;
 
 } // namespace
+
+struct PostgresDatabase::Ahead {
+    std::shared_ptr<PendingResult::State> state;
+    std::string statement;
+    TextParams params; // kept to run it again alone when an earlier read aborted the pipeline
+};
 
 PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
     m_conn = PQconnectdb(conninfo.c_str());
@@ -324,14 +351,104 @@ void PostgresDatabase::forEachRow(std::string_view sql, const Params& params, co
     cached(sql).forEachRow(params, onRow);
 }
 
+PendingResult PostgresDatabase::queryAhead(std::string_view sql, const Params& params) {
+    auto& statement = static_cast<PostgresStatement&>(cached(sql));
+    const bool piped = PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF;
+    // Inside a transaction a failed read would abort the statements after it: there it runs at once.
+    if (!piped && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return Database::queryAhead(sql, params);
+    if (!piped && !PQenterPipelineMode(m_conn))
+        throw Error("PostgreSQL: " + trimmed(PQerrorMessage(m_conn)));
+    try {
+        statement.send(params);
+    } catch (const Error&) {
+        settlePipeline();
+        throw;
+    }
+    auto state = std::make_shared<PendingResult::State>();
+    state->settle = [this] { settlePipeline(); };
+    m_ahead.push_back({state, statement.name(), TextParams(params)});
+    return PendingResult(std::move(state));
+}
+
+pg_result* PostgresDatabase::runPrepared(const std::string& name, int count, const char* const* values) {
+    if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF)
+        return PQexecPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0);
+    if (!PQsendQueryPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0)) {
+        settlePipeline();
+        return PQexecPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0);
+    }
+    pg_result* last = nullptr;
+    settlePipeline(&last);
+    // A read sent ahead failed and took the rest of the pipeline with it: its PendingResult says why, and
+    // this statement runs again on its own, as if nothing had been sent before it.
+    if (last && PQresultStatus(last) == PGRES_PIPELINE_ABORTED) {
+        PQclear(last);
+        return PQexecPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0);
+    }
+    return last;
+}
+
+void PostgresDatabase::settlePipeline(pg_result** last) {
+    if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF)
+        return;
+    std::vector<Ahead> ahead;
+    ahead.swap(m_ahead);
+    std::vector<Ahead*> aborted;
+    const bool synced = PQpipelineSync(m_conn) == 1;
+    // One query's answer: its result, then a null that ends it.
+    const auto next = [this]() -> PgResult {
+        PgResult r(PQgetResult(m_conn));
+        if (r)
+            while (PGresult* extra = PQgetResult(m_conn))
+                PQclear(extra);
+        return r;
+    };
+    for (Ahead& a : ahead) {
+        const PgResult r = synced ? next() : PgResult();
+        const auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+            a.state->rows = readResult(r.get());
+        else if (status == PGRES_PIPELINE_ABORTED)
+            aborted.push_back(&a);
+        else
+            a.state->error = std::make_exception_ptr(Error(
+                "PostgreSQL: " + trimmed(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(m_conn))));
+    }
+    if (last && synced)
+        *last = next().release();
+    // Up to the sync point; a connection that broke meanwhile gives nulls, and its next statement says so.
+    for (int nulls = 0; synced && nulls < 2 && PQstatus(m_conn) != CONNECTION_BAD;) {
+        const PgResult r(PQgetResult(m_conn));
+        if (!r)
+            ++nulls;
+        else if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
+            break;
+    }
+    PQexitPipelineMode(m_conn);
+    // The reads that an earlier one's failure kept from running run now, one by one, as if sent alone.
+    for (Ahead* a : aborted) {
+        try {
+            a->state->rows = readResult(
+                check(m_conn, PQexecPrepared(m_conn, a->statement.c_str(), static_cast<int>(a->params.pointers.size()),
+                                             a->params.pointers.data(), nullptr, nullptr, 0))
+                    .get());
+        } catch (const Error&) {
+            a->state->error = std::current_exception();
+        }
+    }
+}
+
 std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql) {
+    settlePipeline();
     auto rewritten = rewritePlaceholders(sql);
     std::string name = "evolcusto_s" + std::to_string(++m_statements);
     check(m_conn, PQprepare(m_conn, name.c_str(), rewritten.text.c_str(), rewritten.parameters, nullptr));
-    return std::make_unique<PostgresStatement>(m_conn, std::move(name), rewritten.parameters);
+    return std::make_unique<PostgresStatement>(*this, m_conn, std::move(name), rewritten.parameters);
 }
 
 void PostgresDatabase::executeScript(std::string_view sql) {
+    settlePipeline();
     check(m_conn, PQexec(m_conn, std::string(sql).c_str()));
 }
 
@@ -340,6 +457,7 @@ void PostgresDatabase::begin() {
 }
 // PostgreSQL answers COMMIT of a failed transaction with a successful ROLLBACK; say so instead.
 void PostgresDatabase::commit() {
+    settlePipeline();
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
         rollback();
         throw Error("PostgreSQL: transação desfeita porque um comando falhou dentro dela");

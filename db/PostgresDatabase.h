@@ -5,8 +5,11 @@
 #include "db/Database.h"
 
 #include <map>
+#include <memory>
+#include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace evolcusto::db {
 
@@ -20,12 +23,23 @@ public:
     Result query(std::string_view sql, const Params& params) override;
     void forEachRow(std::string_view sql, const Params& params, const RowCallback& onRow) override;
     std::unique_ptr<Statement> prepare(std::string_view sql) override;
+    PendingResult queryAhead(std::string_view sql, const Params& params) override;
     void executeScript(std::string_view sql) override;
     void begin() override;
     void commit() override;
     void rollback() override;
 
+    /// Runs this connection's prepared statement `name` with text parameters: at once, or, when reads were
+    /// sent ahead, after them in the same pipeline, whose answers it then reads. The caller owns the answer
+    /// (PQclear); null when libpq had none to give (PQerrorMessage says why).
+    pg_result* runPrepared(const std::string& name, int count, const char* const* values);
+
 private:
+    /// Ends the pipeline: marks its sync point, reads the answers of the reads sent ahead into their
+    /// PendingResults and leaves pipeline mode. Every use of the connection but runPrepared() calls it
+    /// first; runPrepared() sends its statement into the pipeline before calling it.
+    void settlePipeline(pg_result** last = nullptr);
+
     /// query() and execute() prepare each statement text once per connection and keep it (a bounded
     /// cache, emptied when full), so a repeated call is one round trip without parsing or planning again.
     Statement& cached(std::string_view sql);
@@ -33,6 +47,8 @@ private:
     pg_conn* m_conn = nullptr;
     int m_statements = 0; // names the prepared statements of this connection
     std::map<std::string, std::unique_ptr<Statement>, std::less<>> m_cache;
+    struct Ahead; // a read sent in pipeline mode, its answer not read yet
+    std::vector<Ahead> m_ahead;
 };
 
 } // namespace evolcusto::db

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 
 namespace evolcusto::appserver::jsonrpc {
@@ -255,20 +256,44 @@ seam::Answer Dispatcher::run(std::string_view name, const json::array& params, C
     }
 
     // A method that only reads runs its statements and the session check in one read transaction.
+    const bool readOnly = m_methods.readOnly(name);
     std::optional<db::ReadTransaction> reads;
-    if (m_methods.readOnly(name))
+    if (readOnly)
         reads.emplace(db);
 
     // Deleting the operator, binding it to another branch or changing its password ends its sessions.
+    // A method that writes checks first. One that only reads sends the check ahead of its first statement
+    // (on PostgreSQL both then cost one round trip) and has its answer, or its error, dropped when the
+    // session has ended: whatever it read reaches no one.
+    const seam::Session& session = caller.verified->session;
+    std::function<std::optional<std::string>()> stampAhead;
     if (!caller.current) {
-        const auto stamp = m_login.operatorStamp(db, caller.verified->session.operatorCode);
-        caller.current = stamp && *stamp == caller.verified->session.operatorStamp;
+        if (readOnly)
+            stampAhead = m_login.operatorStampAhead(db, session.operatorCode);
+        else
+            caller.current = m_login.operatorStamp(db, session.operatorCode) == session.operatorStamp;
     }
-    if (!*caller.current)
-        throw AuthError("Sessão encerrada: o cadastro do operador mudou. Entre no sistema de novo.");
+    const auto requireCurrent = [&] {
+        if (stampAhead) {
+            caller.current = stampAhead() == session.operatorStamp;
+            stampAhead = nullptr;
+        }
+        if (!*caller.current)
+            throw AuthError("Sessão encerrada: o cadastro do operador mudou. Entre no sistema de novo.");
+    };
+    if (!stampAhead)
+        requireCurrent();
 
-    CallContext ctx{caller.verified->session, db, m_limits.call};
-    return (*method)(ctx, params);
+    CallContext ctx{session, db, m_limits.call};
+    seam::Answer answer;
+    try {
+        answer = (*method)(ctx, params);
+    } catch (...) {
+        requireCurrent();
+        throw;
+    }
+    requireCurrent();
+    return answer;
 }
 
 } // namespace evolcusto::appserver::jsonrpc

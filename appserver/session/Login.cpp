@@ -30,6 +30,9 @@ std::string dummyHash() {
     return h;
 }
 
+constexpr const char* kOperatorRow =
+    "SELECT CDOPERADOR, CDFILIAL, IDMODUFILI, DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR = ?";
+
 // What the stamp covers: the columns whose change must end a session.
 std::string stampText(const db::Result& r, const db::Row& row) {
     std::string s = db::asText(row[r.column("CDOPERADOR")]);
@@ -46,12 +49,19 @@ LoginService::LoginService(const TokenSigner& signer, std::chrono::seconds sessi
     : m_signer(signer), m_lifetime(sessionLifetime), m_log(log), m_throttle(throttle),
       m_dummyHash(dummyHash()) {}
 
-std::optional<std::string> LoginService::operatorStamp(db::Database& db, const std::string& operatorCode) const {
-    const auto r = db.query("SELECT CDOPERADOR, CDFILIAL, IDMODUFILI, DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR = ?",
-                            {operatorCode});
-    if (r.rows.empty())
+std::optional<std::string> LoginService::stampOf(const db::Result& operatorRow) const {
+    if (operatorRow.rows.empty())
         return std::nullopt;
-    return m_signer.stamp(stampText(r, r.rows.front()));
+    return m_signer.stamp(stampText(operatorRow, operatorRow.rows.front()));
+}
+
+std::optional<std::string> LoginService::operatorStamp(db::Database& db, const std::string& operatorCode) const {
+    return stampOf(db.query(kOperatorRow, {operatorCode}));
+}
+
+std::function<std::optional<std::string>()> LoginService::operatorStampAhead(db::Database& db,
+                                                                             const std::string& operatorCode) const {
+    return [this, pending = db.queryAhead(kOperatorRow, {operatorCode})]() mutable { return stampOf(pending.get()); };
 }
 
 boost::json::value LoginService::login(db::Database& db, const boost::json::array& params,

@@ -20,6 +20,7 @@
 
 namespace evolcusto::db {
 class Database;
+struct Result;
 }
 namespace evolcusto::appserver::logging {
 class CallLog;
@@ -40,8 +41,14 @@ public:
 
     /// The stamp of the operator's current row; nullopt when the operator no longer exists.
     std::optional<std::string> operatorStamp(db::Database& db, const std::string& operatorCode) const;
+    /// The same, asked for now and read when wanted: the read travels with the connection's next
+    /// statement (db::Database::queryAhead), so a method that only reads pays no round trip for it.
+    std::function<std::optional<std::string>()> operatorStampAhead(db::Database& db,
+                                                                   const std::string& operatorCode) const;
 
 private:
+    std::optional<std::string> stampOf(const db::Result& operatorRow) const;
+
     const TokenSigner& m_signer;
     std::chrono::seconds m_lifetime;
     logging::CallLog& m_log;

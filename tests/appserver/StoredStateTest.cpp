@@ -148,10 +148,16 @@ TEST_P(StoredState, ChangingAnOperatorEndsItsSessions) {
         ASSERT_TRUE(c->call("GetVoo", {"T", "0001", "0001"}).as_object().contains("result"));
 
         k.change();
-        const json::value r = c->call("GetVoo", {"T", "0001", "0001"});
-        ASSERT_TRUE(r.as_object().contains("error")) << json::serialize(r);
-        EXPECT_EQ(errorCode(r), 1002);
-        EXPECT_NE(errorMessage(r).find("encerrada"), std::string::npos) << errorMessage(r);
+        // A lookup, a lookup whose own arguments are refused, and a write: the ended session is what each
+        // is told, and nothing is written.
+        const json::value answers[] = {c->call("GetVoo", {"T", "0001", "0001"}),
+                                       c->call("GetVoo", {"T", json::array{}, "0001"}), setCusProd(*c)};
+        for (const json::value& r : answers) {
+            ASSERT_TRUE(r.as_object().contains("error")) << json::serialize(r);
+            EXPECT_EQ(errorCode(r), 1002);
+            EXPECT_NE(errorMessage(r).find("encerrada"), std::string::npos) << errorMessage(r);
+        }
+        EXPECT_EQ(custorecRows(served.database->location()), 0);
         // Another operator's session is untouched.
         EXPECT_TRUE(other->call("GetVoo", {"T", "0002", "0001"}).as_object().contains("result"));
     }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <thread>
 
 using namespace evolcusto::db;
@@ -183,6 +185,78 @@ TEST_P(DatabaseTest, PreparedStatementsRunManyTimes) {
     EXPECT_EQ(asDouble(select->query({std::int64_t{10}}).rows[0][0]), 55.0);
     EXPECT_EQ(asDouble(select->query({std::int64_t{50}}).rows[0][0]), 1275.0);
     EXPECT_EQ(m_db->execute("DELETE FROM MOVESTOQUE WHERE NRSEQUENCIA > ?", {std::int64_t{40}}), 10);
+}
+
+// A read sent ahead travels with the next statement (PostgreSQL's pipeline): both answer as if run one by
+// one, and whichever way the next use of the connection goes, the read's rows are there.
+TEST_P(DatabaseTest, ReadsSentAheadAnswerWithWhateverComesNext) {
+    addBranchAndProduct();
+    addMovement({"0001", "1010010001", "2025-01-02", std::int64_t{1}, "E", 4.0, 2.5, 3.0});
+    const char* const name = "SELECT NMPRODUTO FROM PRODUTO WHERE CDPRODUTO = ?";
+    const auto nameOf = [](PendingResult& p) { return asText(p.get().rows.at(0).at(0)); };
+    const struct {
+        const char* what;
+        std::function<void()> next;
+    } nexts[] = {
+        {"nothing", [] {}},
+        {"a read", [&] { EXPECT_EQ(count("MOVESTOQUE"), 1); }},
+        {"rows one by one",
+         [&] {
+             double total = 0;
+             m_db->forEachRow("SELECT QTMOVIMENTO FROM MOVESTOQUE WHERE CDFILIAL = ?", {"0001"},
+                              [&](const RowView& row) { total += row.number(0); });
+             EXPECT_EQ(total, 4.0);
+         }},
+        {"a write", [&] { EXPECT_EQ(m_db->execute("UPDATE FILIAL SET NMFILIAL = ?", {"Outra"}), 1); }},
+        {"a statement never prepared before",
+         [&] { EXPECT_EQ(asInt(m_db->query("SELECT 41 + 1").rows.at(0).at(0)), 42); }},
+        {"a transaction", [&] {
+             Transaction tx(*m_db);
+             addMovement({"0001", "1010010001", "2025-01-03", std::int64_t{1}, "S", 1.0, Value{}, Value{}});
+             tx.commit();
+         }},
+    };
+    for (const auto& n : nexts) {
+        SCOPED_TRACE(n.what);
+        PendingResult first = m_db->queryAhead(name, {"1010010001"});
+        PendingResult second = m_db->queryAhead("SELECT count(*) FROM FILIAL");
+        n.next();
+        EXPECT_EQ(nameOf(first), "Filé Mignon Pct 1 kg");
+        EXPECT_EQ(nameOf(first), "Filé Mignon Pct 1 kg") << "asked twice";
+        EXPECT_EQ(asInt(second.get().rows.at(0).at(0)), 1);
+    }
+    EXPECT_EQ(asText(m_db->query("SELECT NMFILIAL FROM FILIAL").rows.at(0).at(0)), "Outra");
+    EXPECT_EQ(count("MOVESTOQUE"), 2);
+}
+
+// A read sent ahead that fails says so when its rows are asked for, and only then: the statements after it
+// run as if it had never been sent, and so do the reads sent ahead after it.
+TEST_P(DatabaseTest, AFailedReadSentAheadFailsAloneAndLate) {
+    addBranchAndProduct();
+    // Fails only when run: the absolute value of the smallest 64-bit integer does not fit in one.
+    const char* const overflow =
+        m_db->dialect() == Dialect::SQLite ? "SELECT abs(?)" : "SELECT abs(CAST(? AS bigint))";
+    const Value smallest = std::numeric_limits<std::int64_t>::min();
+    for (const bool thenWrite : {false, true}) {
+        SCOPED_TRACE(thenWrite ? "then a write" : "then a read");
+        PendingResult failing = m_db->queryAhead(overflow, {smallest});
+        PendingResult after = m_db->queryAhead("SELECT count(*) FROM PRODUTO");
+        if (thenWrite)
+            EXPECT_EQ(m_db->execute("UPDATE FILIAL SET NMFILIAL = ?", {"Outra"}), 1);
+        else
+            EXPECT_EQ(count("FILIAL"), 1);
+        try {
+            failing.get();
+            ADD_FAILURE() << "the failed read gave rows";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(m_db->dialect() == Dialect::SQLite ? "overflow" : "range"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(asInt(after.get().rows.at(0).at(0)), 1);
+        EXPECT_EQ(count("PRODUTO"), 1) << "the connection is usable after it";
+    }
+    EXPECT_EQ(asText(m_db->query("SELECT NMFILIAL FROM FILIAL").rows.at(0).at(0)), "Outra");
 }
 
 // The server's workers each write through their own connection at the same time; none may fail with
