@@ -77,6 +77,12 @@ Result PendingResult::get() {
     return *m_state->rows;
 }
 
+void Database::forEachRowOfEach(std::string_view sql, const std::vector<Params>& paramSets,
+                                const RowCallback& onRow) {
+    for (const Params& params : paramSets)
+        forEachRow(sql, params, onRow);
+}
+
 PendingResult Database::queryAhead(std::string_view sql, const Params& params) {
     auto state = std::make_shared<PendingResult::State>();
     try {

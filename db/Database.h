@@ -140,6 +140,12 @@ public:
     virtual Result query(std::string_view sql, const Params& params = {}) = 0;
     /// Runs one statement and hands each row to `onRow` (see RowView); prepared and kept like query().
     virtual void forEachRow(std::string_view sql, const Params& params, const RowCallback& onRow) = 0;
+    /// Runs one statement once per parameter set and hands every row to `onRow`, those of the first set
+    /// first. On PostgreSQL the executions travel in one pipeline, so the server runs the next while the
+    /// rows of the one before are read: a read split this way costs the longer of the server's and the
+    /// client's share instead of their sum. Each execution sees the database as it is when it runs.
+    virtual void forEachRowOfEach(std::string_view sql, const std::vector<Params>& paramSets,
+                                  const RowCallback& onRow);
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
     /// A read whose rows are wanted later, sent so that it costs no round trip of its own: on PostgreSQL it
     /// goes out at once and its answer comes back with the connection's next statement (libpq's pipeline

@@ -31,13 +31,20 @@ std::string trimmed(const char* message) {
     return text;
 }
 
+// The message of a failed statement; empty when it succeeded.
+std::string failureOf(pg_conn* conn, PGresult* result) {
+    if (!result)
+        return "PostgreSQL: " + trimmed(PQerrorMessage(conn));
+    const auto status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        return "PostgreSQL: " + trimmed(PQresultErrorMessage(result));
+    return {};
+}
+
 PgResult check(pg_conn* conn, PGresult* raw) {
     PgResult result(raw);
-    if (!result)
-        throw Error("PostgreSQL: " + trimmed(PQerrorMessage(conn)));
-    auto status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw Error("PostgreSQL: " + trimmed(PQresultErrorMessage(result.get())));
+    if (std::string message = failureOf(conn, raw); !message.empty())
+        throw Error(message);
     return result;
 }
 
@@ -371,6 +378,54 @@ PendingResult PostgresDatabase::queryAhead(std::string_view sql, const Params& p
     return PendingResult(std::move(state));
 }
 
+void PostgresDatabase::forEachRowOfEach(std::string_view sql, const std::vector<Params>& paramSets,
+                                        const RowCallback& onRow) {
+    if (paramSets.size() < 2)
+        return Database::forEachRowOfEach(sql, paramSets, onRow);
+    auto& statement = static_cast<PostgresStatement&>(cached(sql));
+    if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(m_conn))
+        throw Error("PostgreSQL: " + trimmed(PQerrorMessage(m_conn)));
+    try {
+        for (const Params& params : paramSets)
+            statement.send(params);
+    } catch (const Error&) {
+        settlePipeline();
+        throw;
+    }
+    // The rows of each execution as its answer comes; after a failure (this statement's, or the exception
+    // of onRow) the rest of the pipeline is only read out, and the failure thrown once it is.
+    std::exception_ptr failure;
+    int aborted = -1; // the first execution kept from running by a failed read sent ahead
+    settlePipeline(static_cast<int>(paramSets.size()), [&](int i, pg_result* raw) {
+        const PgResult r(raw);
+        if (failure || aborted >= 0)
+            return;
+        if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_ABORTED) {
+            aborted = i;
+            return;
+        }
+        if (const std::string message = failureOf(m_conn, r.get()); !message.empty()) {
+            failure = std::make_exception_ptr(Error(message));
+            return;
+        }
+        try {
+            PostgresRow row(r.get());
+            const int rows = PQntuples(r.get());
+            for (int k = 0; k < rows; ++k) {
+                row.moveTo(k);
+                onRow(row);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    // A read sent ahead failed before these ran: they run now, one by one, as if sent alone.
+    for (std::size_t i = aborted < 0 ? paramSets.size() : static_cast<std::size_t>(aborted); i < paramSets.size(); ++i)
+        statement.forEachRow(paramSets[i], onRow);
+}
+
 pg_result* PostgresDatabase::runPrepared(const std::string& name, int count, const char* const* values) {
     if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF)
         return PQexecPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0);
@@ -379,7 +434,7 @@ pg_result* PostgresDatabase::runPrepared(const std::string& name, int count, con
         return PQexecPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0);
     }
     pg_result* last = nullptr;
-    settlePipeline(&last);
+    settlePipeline(1, [&](int, pg_result* r) { last = r; });
     // A read sent ahead failed and took the rest of the pipeline with it: its PendingResult says why, and
     // this statement runs again on its own, as if nothing had been sent before it.
     if (last && PQresultStatus(last) == PGRES_PIPELINE_ABORTED) {
@@ -389,9 +444,17 @@ pg_result* PostgresDatabase::runPrepared(const std::string& name, int count, con
     return last;
 }
 
-void PostgresDatabase::settlePipeline(pg_result** last) {
+void PostgresDatabase::settlePipeline(int own, const std::function<void(int, pg_result*)>& onOwn) {
     if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF)
         return;
+    // A row callback of forEachRowOfEach runs while the pipeline is read: it may not use the connection.
+    if (m_settling)
+        throw Error("PostgreSQL: a conexão foi usada enquanto as linhas de um comando eram lidas");
+    m_settling = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_settling};
     std::vector<Ahead> ahead;
     ahead.swap(m_ahead);
     std::vector<Ahead*> aborted;
@@ -415,8 +478,8 @@ void PostgresDatabase::settlePipeline(pg_result** last) {
             a.state->error = std::make_exception_ptr(Error(
                 "PostgreSQL: " + trimmed(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(m_conn))));
     }
-    if (last && synced)
-        *last = next().release();
+    for (int i = 0; i < own; ++i)
+        onOwn(i, synced ? next().release() : nullptr);
     // Up to the sync point; a connection that broke meanwhile gives nulls, and its next statement says so.
     for (int nulls = 0; synced && nulls < 2 && PQstatus(m_conn) != CONNECTION_BAD;) {
         const PgResult r(PQgetResult(m_conn));

@@ -4,6 +4,7 @@
 
 #include "db/Database.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     void forEachRow(std::string_view sql, const Params& params, const RowCallback& onRow) override;
     std::unique_ptr<Statement> prepare(std::string_view sql) override;
     PendingResult queryAhead(std::string_view sql, const Params& params) override;
+    void forEachRowOfEach(std::string_view sql, const std::vector<Params>& paramSets,
+                          const RowCallback& onRow) override;
     void executeScript(std::string_view sql) override;
     void begin() override;
     void commit() override;
@@ -36,9 +39,10 @@ public:
 
 private:
     /// Ends the pipeline: marks its sync point, reads the answers of the reads sent ahead into their
-    /// PendingResults and leaves pipeline mode. Every use of the connection but runPrepared() calls it
-    /// first; runPrepared() sends its statement into the pipeline before calling it.
-    void settlePipeline(pg_result** last = nullptr);
+    /// PendingResults, hands the answers of the `own` statements sent after them to `onOwn` in turn
+    /// (its to free; null when libpq had none), and leaves pipeline mode. Every use of the connection
+    /// calls it first, or sends its own statements into the pipeline and then calls it.
+    void settlePipeline(int own = 0, const std::function<void(int, pg_result*)>& onOwn = {});
 
     /// query() and execute() prepare each statement text once per connection and keep it (a bounded
     /// cache, emptied when full), so a repeated call is one round trip without parsing or planning again.
@@ -49,6 +53,7 @@ private:
     std::map<std::string, std::unique_ptr<Statement>, std::less<>> m_cache;
     struct Ahead; // a read sent in pipeline mode, its answer not read yet
     std::vector<Ahead> m_ahead;
+    bool m_settling = false; // settlePipeline() is reading answers
 };
 
 } // namespace evolcusto::db

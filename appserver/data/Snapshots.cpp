@@ -4,6 +4,7 @@
 #include "db/IsoDate.h"
 #include "db/Lists.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace evolcusto::appserver::data {
@@ -54,6 +55,22 @@ std::string movementsSql(db::Dialect dialect) {
 }
 
 const db::DialectText kHistories(&historiesSql);
+
+// The items as the lists of the history reads. On PostgreSQL a long list is split into a few parts sent in
+// one pipeline: the server reads the next part's movements while this side parses the rows of the one
+// before, instead of each waiting for the other. SQLite reads in-process: one list.
+std::vector<std::string> itemLists(db::Dialect dialect, const std::vector<std::string>& items) {
+    constexpr std::size_t kParts = 8, kLeastPerPart = 16;
+    if (dialect != db::Dialect::PostgreSQL || items.size() < 2 * kLeastPerPart)
+        return {db::textList(items)};
+    const std::size_t per = std::max(kLeastPerPart, (items.size() + kParts - 1) / kParts);
+    std::vector<std::string> lists;
+    for (std::size_t at = 0; at < items.size(); at += per) {
+        const auto first = items.begin() + static_cast<std::ptrdiff_t>(at);
+        lists.push_back(db::textList({first, first + static_cast<std::ptrdiff_t>(std::min(per, items.size() - at))}));
+    }
+    return lists;
+}
 const db::DialectText kMovements(&movementsSql);
 
 // A movement from columns 2-7 of a history row (the layout above, also readMovements' from column 0).
@@ -142,7 +159,6 @@ std::unordered_map<std::string, ItemHistory> readItemHistories(db::Database& db,
         out.try_emplace(item);
     if (items.empty())
         return out;
-    const std::string list = db::textList(items);
     const std::string end = db::formatIsoDate(upTo);
     // Rows of one item mostly come together: the item's entry is looked up again only when the item changes.
     std::string currentItem;
@@ -164,12 +180,12 @@ std::unordered_map<std::string, ItemHistory> readItemHistories(db::Database& db,
         else
             current->movements.push_back(movementAt(row, 2));
     };
-    if (!db.hasTable("CUSTOSNAP")) {
-        db.forEachRow(kMovements(db.dialect()), {list, branch, end}, onRow);
-        return out;
-    }
+    const bool snapshots = db.hasTable("CUSTOSNAP");
     const std::string b = db::formatIsoDate(before);
-    db.forEachRow(kHistories(db.dialect()), {list, branch, b, branch, branch, end}, onRow);
+    std::vector<db::Params> parts;
+    for (const std::string& list : itemLists(db.dialect(), items))
+        parts.push_back(snapshots ? db::Params{list, branch, b, branch, branch, end} : db::Params{list, branch, end});
+    db.forEachRowOfEach(snapshots ? kHistories(db.dialect()) : kMovements(db.dialect()), parts, onRow);
     return out;
 }
 

@@ -47,8 +47,10 @@ struct ItemHistory {
 ItemHistory readItemHistory(db::Database& db, const std::string& branch, const std::string& item,
                             engine::Day before, engine::Day upTo);
 
-/// readItemHistory for many items at once, in one statement whatever their number (the codes travel as one
-/// list parameter): an entry for each code of `items`, empty when the item has no movements.
+/// readItemHistory for many items at once (the codes travel as one list parameter): an entry for each code
+/// of `items`, empty when the item has no movements. One statement on SQLite; on PostgreSQL a long list is
+/// read in a few parts sent in one pipeline (Database::forEachRowOfEach), each item wholly in one part, so
+/// an item's snapshot and movements are still seen at the same moment.
 std::unordered_map<std::string, ItemHistory> readItemHistories(db::Database& db, const std::string& branch,
                                                                const std::vector<std::string>& items,
                                                                engine::Day before, engine::Day upTo);

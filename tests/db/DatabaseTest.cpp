@@ -259,6 +259,63 @@ TEST_P(DatabaseTest, AFailedReadSentAheadFailsAloneAndLate) {
     EXPECT_EQ(asText(m_db->query("SELECT NMFILIAL FROM FILIAL").rows.at(0).at(0)), "Outra");
 }
 
+// One statement run once per parameter set (PostgreSQL pipelines them): every set's rows, in the sets'
+// order; a failure of any set, or of the row callback, is thrown once the rest is read out, and the
+// connection goes on.
+TEST_P(DatabaseTest, AStatementRunOncePerSetGivesEverySetsRowsInOrder) {
+    addBranchAndProduct();
+    for (int i = 1; i <= 6; ++i)
+        addMovement({"0001", "1010010001", "2025-01-0" + std::to_string(i), std::int64_t{1}, "E",
+                     static_cast<double>(i), 1.0, 1.0});
+    const char* const between = "SELECT QTMOVIMENTO FROM MOVESTOQUE WHERE QTMOVIMENTO BETWEEN ? AND ? "
+                                "ORDER BY QTMOVIMENTO";
+    const std::vector<Params> sets{{5.0, 6.0}, {1.0, 2.0}, {9.0, 9.0}, {3.0, 3.0}};
+    const std::vector<double> expected{5, 6, 1, 2, 3};
+    const auto read = [&](const std::vector<Params>& s) {
+        std::vector<double> seen;
+        m_db->forEachRowOfEach(between, s, [&](const RowView& row) { seen.push_back(row.number(0)); });
+        return seen;
+    };
+    EXPECT_EQ(read(sets), expected);
+    {
+        SCOPED_TRACE("after a read sent ahead, and one that fails");
+        PendingResult ahead = m_db->queryAhead("SELECT count(*) FROM FILIAL");
+        EXPECT_EQ(read(sets), expected);
+        EXPECT_EQ(asInt(ahead.get().rows.at(0).at(0)), 1);
+        const char* const overflow =
+            m_db->dialect() == Dialect::SQLite ? "SELECT abs(?)" : "SELECT abs(CAST(? AS bigint))";
+        PendingResult failing = m_db->queryAhead(overflow, {Value{std::numeric_limits<std::int64_t>::min()}});
+        EXPECT_EQ(read(sets), expected);
+        EXPECT_THROW(failing.get(), Error);
+    }
+    {
+        SCOPED_TRACE("a set that fails");
+        const char* const divided = m_db->dialect() == Dialect::SQLite
+                                        ? "SELECT abs(?) FROM FILIAL"
+                                        : "SELECT abs(CAST(? AS bigint)) FROM FILIAL";
+        std::vector<std::int64_t> seen;
+        EXPECT_THROW(m_db->forEachRowOfEach(divided,
+                                            {{Value{std::int64_t{-2}}}, {Value{std::numeric_limits<std::int64_t>::min()}},
+                                             {Value{std::int64_t{-3}}}},
+                                            [&](const RowView& row) { seen.push_back(row.integer(0)); }),
+                     Error);
+        EXPECT_EQ(seen.front(), 2);
+        EXPECT_EQ(read(sets), expected) << "the connection goes on";
+    }
+    {
+        SCOPED_TRACE("a row callback that throws");
+        int calls = 0;
+        EXPECT_THROW(m_db->forEachRowOfEach(between, sets,
+                                            [&](const RowView&) {
+                                                if (++calls == 2)
+                                                    throw std::runtime_error("parou");
+                                            }),
+                     std::runtime_error);
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(read(sets), expected) << "the connection goes on";
+    }
+}
+
 // The server's workers each write through their own connection at the same time; none may fail with
 // "database is locked" while another holds the write lock for a moment.
 TEST_P(DatabaseTest, ConcurrentWritersEachWithTheirOwnConnectionAllSucceed) {

@@ -5,14 +5,17 @@
 #include "tests/support/SampleDatabase.h"
 #include "tests/support/ServerProcess.h"
 
+#include "appserver/data/Snapshots.h"
 #include "appserver/engine/ItemSeries.h"
 #include "db/Database.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -93,6 +96,60 @@ TEST_P(SampleFigures, ItemSeriesMatchTheEngineOnTheItemsMovements) {
     const json::value days = client.result("GetCustoReceita", {"0001", iso(range.first), iso(range.last)});
     EXPECT_EQ(days.at("rows").as_array().size(), range.size());
     EXPECT_EQ(days.at("rows").as_array()[0].as_array()[0].as_string(), iso(range.first));
+}
+
+// The histories of all of a branch's items read at once (on PostgreSQL, in parts sent together) are those
+// each item's read alone gives, with no snapshots and with them built.
+TEST_P(SampleFigures, HistoriesOfManyItemsAtOnceAreThoseOfEachItemAlone) {
+    testsupport::SampleDatabase sample(GetParam());
+    auto db = db::Database::open(sample.location());
+    std::vector<std::string> items;
+    for (const auto& r : db->query("SELECT DISTINCT CDPRODUTO FROM MOVESTOQUE WHERE CDFILIAL = ? ORDER BY 1",
+                                   {"0001"})
+                             .rows)
+        items.push_back(db::asText(r[0]));
+    items.push_back("9999999999"); // no movements: an empty entry
+    ASSERT_GT(items.size(), 64u) << "enough items for the read to come in parts";
+    const engine::Day before = parseDay("2026-07-01"), upTo = parseDay("2026-09-30");
+    const auto sorted = [](std::vector<engine::Movement> m) {
+        std::sort(m.begin(), m.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.date, a.sequence) < std::tie(b.date, b.sequence);
+        });
+        return m;
+    };
+    for (const bool built : {false, true}) {
+        SCOPED_TRACE(built ? "snapshots built" : "no snapshots");
+        if (built) {
+            ASSERT_GT(appserver::data::buildSnapshots(*db).written, 0u);
+        }
+        const auto all = appserver::data::readItemHistories(*db, "0001", items, before, upTo);
+        ASSERT_EQ(all.size(), items.size());
+        std::size_t moves = 0, starts = 0;
+        for (const std::string& item : items) {
+            SCOPED_TRACE(item);
+            const auto alone = appserver::data::readItemHistory(*db, "0001", item, before, upTo);
+            const auto& got = all.at(item);
+            ASSERT_EQ(got.start.has_value(), alone.start.has_value());
+            if (got.start) {
+                EXPECT_EQ(got.start->date, alone.start->date);
+                EXPECT_EQ(got.start->state, alone.start->state);
+                ++starts;
+            }
+            const auto g = sorted(got.movements), a = sorted(alone.movements);
+            ASSERT_EQ(g.size(), a.size());
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                EXPECT_EQ(g[i].date, a[i].date);
+                EXPECT_EQ(g[i].sequence, a[i].sequence);
+                EXPECT_EQ(g[i].kind, a[i].kind);
+                EXPECT_EQ(g[i].quantity, a[i].quantity);
+                EXPECT_EQ(g[i].netPrice, a[i].netPrice);
+                EXPECT_EQ(g[i].grossPrice, a[i].grossPrice);
+            }
+            moves += g.size();
+        }
+        EXPECT_GT(moves, 0u);
+        EXPECT_EQ(starts > 0, built);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SampleFigures, testing::ValuesIn(testsupport::backends()));
