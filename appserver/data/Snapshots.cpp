@@ -55,6 +55,7 @@ std::string movementsSql(db::Dialect dialect) {
 }
 
 const db::DialectText kHistories(&historiesSql);
+const db::DialectText kMovements(&movementsSql);
 
 // The items as the lists of the history reads. On PostgreSQL a long list is split into a few parts sent in
 // one pipeline: the server reads the next part's movements while this side parses the rows of the one
@@ -71,7 +72,6 @@ std::vector<std::string> itemLists(db::Dialect dialect, const std::vector<std::s
     }
     return lists;
 }
-const db::DialectText kMovements(&movementsSql);
 
 // A movement from columns 2-7 of a history row (the layout above, also readMovements' from column 0).
 engine::Movement movementAt(const db::RowView& row, int first) {

@@ -31,15 +31,17 @@ Method guarded(seam::Answer (*method)(CallContext&, const boost::json::array&)) 
 
 void registerCostMethods(MethodTable& table) {
     using namespace methods;
-    table.add("GetEmpresa", guarded(getEmpresa));
-    table.add("GetCustoCiaMa", guarded(getCustoCiaMa));
-    table.add("GetServicoVooMa", guarded(getServicoVooMa));
-    table.add("GetCustoSeMa", guarded(getCustoSeMa));
-    table.add("GetCustoReceita", guarded(getCustoReceita));
+    // The Get methods only read: their statements share one read transaction and the session check
+    // travels with the first of them (MethodTable::addReadOnly).
+    table.addReadOnly("GetEmpresa", guarded(getEmpresa));
+    table.addReadOnly("GetCustoCiaMa", guarded(getCustoCiaMa));
+    table.addReadOnly("GetServicoVooMa", guarded(getServicoVooMa));
+    table.addReadOnly("GetCustoSeMa", guarded(getCustoSeMa));
+    table.addReadOnly("GetCustoReceita", guarded(getCustoReceita));
     table.add("SetCustoReceita", guarded(setCustoReceita));
-    table.add("GetCusProd", guarded(getCusProd));
+    table.addReadOnly("GetCusProd", guarded(getCusProd));
     table.add("SetCusProd", guarded(setCusProd));
-    table.add("GetCompCusProd", guarded(getCusProd));
+    table.addReadOnly("GetCompCusProd", guarded(getCusProd));
     table.add("SetCompCusProd", guarded(setCusProd));
     table.addReadOnly("GetVoo", guarded(getVoo));
     table.addReadOnly("GetServico", guarded(getServico));

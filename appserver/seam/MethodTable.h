@@ -26,7 +26,8 @@ public:
     /// Throws std::logic_error when the name is taken or empty.
     void add(std::string name, Method m);
     /// A method that never writes: its request's statements, the session check's included, may share one
-    /// read transaction (db::ReadTransaction).
+    /// read transaction (db::ReadTransaction), and its session check is sent ahead of the first of them
+    /// (db::Database::queryAhead).
     void addReadOnly(std::string name, Method m);
     /// nullptr when unknown. Names match exactly.
     const Method* find(std::string_view name) const;

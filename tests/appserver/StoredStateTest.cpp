@@ -148,10 +148,13 @@ TEST_P(StoredState, ChangingAnOperatorEndsItsSessions) {
         ASSERT_TRUE(c->call("GetVoo", {"T", "0001", "0001"}).as_object().contains("result"));
 
         k.change();
-        // A lookup, a lookup whose own arguments are refused, and a write: the ended session is what each
-        // is told, and nothing is written.
+        // A lookup, a lookup whose own arguments are refused, a cost read, one whose product is refused,
+        // and a write: the ended session is what each is told, and nothing is written.
         const json::value answers[] = {c->call("GetVoo", {"T", "0001", "0001"}),
-                                       c->call("GetVoo", {"T", json::array{}, "0001"}), setCusProd(*c)};
+                                       c->call("GetVoo", {"T", json::array{}, "0001"}),
+                                       c->call("GetCusProd", {kItem, "2025-01-01", "2025-01-28", "0001"}),
+                                       c->call("GetCusProd", {"", "2025-01-01", "2025-01-28", "0001"}),
+                                       setCusProd(*c)};
         for (const json::value& r : answers) {
             ASSERT_TRUE(r.as_object().contains("error")) << json::serialize(r);
             EXPECT_EQ(errorCode(r), 1002);
