@@ -293,6 +293,52 @@ private:
     int m_parameters;
 };
 
+// One query's answer in a pipeline: its result, then the null that ends it.
+PgResult nextAnswer(pg_conn* conn) {
+    PgResult r(PQgetResult(conn));
+    if (r)
+        while (PGresult* extra = PQgetResult(conn))
+            PQclear(extra);
+    return r;
+}
+
+// Puts the answer of a read sent ahead into its state; false when the pipeline had been aborted before it.
+bool takeAnswer(pg_conn* conn, const PgResult& r, PendingResult::State& state) {
+    const auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_PIPELINE_ABORTED)
+        return false;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        state.rows = readResult(r.get());
+    else
+        state.error = std::make_exception_ptr(
+            Error("PostgreSQL: " + trimmed(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn))));
+    return true;
+}
+
+// Reads the pipeline's answers up to its sync point; a connection that broke meanwhile gives nulls, and its
+// next statement says so.
+void readToSync(pg_conn* conn) {
+    for (int nulls = 0; nulls < 2 && PQstatus(conn) != CONNECTION_BAD;) {
+        const PgResult r(PQgetResult(conn));
+        if (!r)
+            ++nulls;
+        else if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
+            return;
+    }
+}
+
+// Runs a read sent ahead again on its own, outside the pipeline, into its state.
+void runAlone(pg_conn* conn, const std::string& statement, const TextParams& params, PendingResult::State& state) {
+    try {
+        state.rows = readResult(check(conn, PQexecPrepared(conn, statement.c_str(),
+                                                           static_cast<int>(params.pointers.size()),
+                                                           params.pointers.data(), nullptr, nullptr, 0))
+                                    .get());
+    } catch (const Error&) {
+        state.error = std::current_exception();
+    }
+}
+
 constexpr std::size_t kMaxCachedStatements = 128;
 
 } // namespace
@@ -459,47 +505,17 @@ void PostgresDatabase::settlePipeline(int own, const std::function<void(int, pg_
     ahead.swap(m_ahead);
     std::vector<Ahead*> aborted;
     const bool synced = PQpipelineSync(m_conn) == 1;
-    // One query's answer: its result, then a null that ends it.
-    const auto next = [this]() -> PgResult {
-        PgResult r(PQgetResult(m_conn));
-        if (r)
-            while (PGresult* extra = PQgetResult(m_conn))
-                PQclear(extra);
-        return r;
-    };
-    for (Ahead& a : ahead) {
-        const PgResult r = synced ? next() : PgResult();
-        const auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
-            a.state->rows = readResult(r.get());
-        else if (status == PGRES_PIPELINE_ABORTED)
+    for (Ahead& a : ahead)
+        if (!takeAnswer(m_conn, synced ? nextAnswer(m_conn) : PgResult(), *a.state))
             aborted.push_back(&a);
-        else
-            a.state->error = std::make_exception_ptr(Error(
-                "PostgreSQL: " + trimmed(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(m_conn))));
-    }
     for (int i = 0; i < own; ++i)
-        onOwn(i, synced ? next().release() : nullptr);
-    // Up to the sync point; a connection that broke meanwhile gives nulls, and its next statement says so.
-    for (int nulls = 0; synced && nulls < 2 && PQstatus(m_conn) != CONNECTION_BAD;) {
-        const PgResult r(PQgetResult(m_conn));
-        if (!r)
-            ++nulls;
-        else if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
-            break;
-    }
+        onOwn(i, synced ? nextAnswer(m_conn).release() : nullptr);
+    if (synced)
+        readToSync(m_conn);
     PQexitPipelineMode(m_conn);
     // The reads that an earlier one's failure kept from running run now, one by one, as if sent alone.
-    for (Ahead* a : aborted) {
-        try {
-            a->state->rows = readResult(
-                check(m_conn, PQexecPrepared(m_conn, a->statement.c_str(), static_cast<int>(a->params.pointers.size()),
-                                             a->params.pointers.data(), nullptr, nullptr, 0))
-                    .get());
-        } catch (const Error&) {
-            a->state->error = std::current_exception();
-        }
-    }
+    for (Ahead* a : aborted)
+        runAlone(m_conn, a->statement, a->params, *a->state);
 }
 
 std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql) {
