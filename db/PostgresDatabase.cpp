@@ -327,13 +327,16 @@ void readToSync(pg_conn* conn) {
     }
 }
 
+// Runs a prepared statement with text parameters and waits for its answer (outside any pipeline).
+pg_result* execPrepared(pg_conn* conn, const std::string& name, int count, const char* const* values) {
+    return PQexecPrepared(conn, name.c_str(), count, values, nullptr, nullptr, 0);
+}
+
 // Runs a read sent ahead again on its own, outside the pipeline, into its state.
 void runAlone(pg_conn* conn, const std::string& statement, const TextParams& params, PendingResult::State& state) {
     try {
-        state.rows = readResult(check(conn, PQexecPrepared(conn, statement.c_str(),
-                                                           static_cast<int>(params.pointers.size()),
-                                                           params.pointers.data(), nullptr, nullptr, 0))
-                                    .get());
+        const int count = static_cast<int>(params.pointers.size());
+        state.rows = readResult(check(conn, execPrepared(conn, statement, count, params.pointers.data())).get());
     } catch (const Error&) {
         state.error = std::current_exception();
     }
@@ -474,10 +477,10 @@ void PostgresDatabase::forEachRowOfEach(std::string_view sql, const std::vector<
 
 pg_result* PostgresDatabase::runPrepared(const std::string& name, int count, const char* const* values) {
     if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF)
-        return PQexecPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0);
+        return execPrepared(m_conn, name, count, values);
     if (!PQsendQueryPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0)) {
         settlePipeline();
-        return PQexecPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0);
+        return execPrepared(m_conn, name, count, values);
     }
     pg_result* last = nullptr;
     settlePipeline(1, [&](int, pg_result* r) { last = r; });
@@ -485,7 +488,7 @@ pg_result* PostgresDatabase::runPrepared(const std::string& name, int count, con
     // this statement runs again on its own, as if nothing had been sent before it.
     if (last && PQresultStatus(last) == PGRES_PIPELINE_ABORTED) {
         PQclear(last);
-        return PQexecPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0);
+        return execPrepared(m_conn, name, count, values);
     }
     return last;
 }
