@@ -7,10 +7,13 @@
 //
 // Callers may rely on: every control and data component is a public member named as the design names it
 // (the controls come from the generated Ui::TfrmEvolucaoCusto); chartKind(), recipeMeasure() and
-// productMeasure() say what the combos select; the application object runs FormCreate after construction
-// (a failure there leaves no screen behind);
-// FormClose clears Cli_vtr51400::boIDCriado, closes netEvolCusto and lets the base screen dispose of it.
+// productMeasure() say what the combos select; chartRequest() is what the chart screen is opened with; the
+// application object runs FormCreate after construction (a failure there leaves no screen behind); FormClose
+// clears Cli_vtr51400::boIDCriado, closes netEvolCusto and lets the base screen dispose of it.
 
+#include "filter/Boundary.h"
+
+#include "chart/ChartRequest.h"
 #include "filter/Cli_vtr51400.h"
 
 #include "host/controls/TBevel.h"
@@ -30,51 +33,30 @@
 #include "host/services/TNetConnection.h"
 #include "ui_TfrmEvolucaoCusto.h"
 
+#include <functional>
+
 namespace Cli_vtr51400 {
 
-// The items of cbbTipoGrafico, in the design's order: the value is the combo's ItemIndex.
-enum class ChartKind { Empresa, Companhia, Voo, Servico, Receita, Produto };
+// The items of cbbTipoGrafico, cbbTipoReceita, cbbTipoProduto and cbbIntervalo, in the design's order:
+// the value is the combo's ItemIndex. The chart request carries them, so they are its vocabulary.
+using Cli_vtr51401::ChartKind;
+using Cli_vtr51401::comparesTwoProducts;
+using Cli_vtr51401::CostInterval;
+using Cli_vtr51401::ProductMeasure;
+using Cli_vtr51401::RecipeMeasure;
 
-// The items of cbbTipoReceita (ChartKind::Receita), in the design's order: the standard recipe's costs,
-// the airline's recipe costs (they need the airline), and the comparison of them all.
-enum class RecipeMeasure {
-    MedioLiquidoPadrao,
-    MedioBrutoPadrao,
-    UltCompraLiquidoPadrao,
-    UltCompraBrutoPadrao,
-    MedioLiquidoCia,
-    MedioBrutoCia,
-    UltCompraLiquidoCia,
-    UltCompraBrutoCia,
-    ComparativoEntreCustos,
-};
-// The measures read for an airline: edtSgCia and its manual take part.
+// The recipe measures read for an airline: edtSgCia and its manual take part.
 constexpr bool usesAirline(RecipeMeasure m) {
     return m >= RecipeMeasure::MedioLiquidoCia && m <= RecipeMeasure::ComparativoEntreCustos;
 }
-
-// The items of cbbTipoProduto (ChartKind::Produto), in the design's order: one product's average and
-// purchase costs, the same compared between two products, and the comparison of all four costs.
-enum class ProductMeasure {
-    MedioLiquido,
-    MedioBruto,
-    CompraLiquido,
-    CompraBruto,
-    ComparativoMedioLiquido,
-    ComparativoMedioBruto,
-    ComparativoCompraLiquido,
-    ComparativoCompraBruto,
-    ComparativoEntreCustos,
-};
-// The average-cost measures, charted by day or by month (cbbIntervalo).
+// The average-cost product measures, charted by day or by month (cbbIntervalo).
 constexpr bool usesInterval(ProductMeasure m) {
     return m == ProductMeasure::MedioLiquido || m == ProductMeasure::MedioBruto ||
            m == ProductMeasure::ComparativoMedioLiquido || m == ProductMeasure::ComparativoMedioBruto;
 }
-// The comparisons of two products: the second product (medCdProduto2) takes part.
-constexpr bool comparesTwoProducts(ProductMeasure m) {
-    return m >= ProductMeasure::ComparativoMedioLiquido && m <= ProductMeasure::ComparativoCompraBruto;
-}
+
+// How the chart button opens the chart screen: handed over by the module that owns both screens.
+using ChartOpener = std::function<void(const Cli_vtr51401::ChartRequest&)>;
 
 // The controls are the designed ones of TfrmEvolucaoCusto.ui, inherited from its generated class with
 // their designed names and host types.
@@ -168,8 +150,16 @@ public:
 
     // The chart request's checks, in their fixed order; the first rejection ends it (see sbtGraficoClick).
     void runFinalChecks();
-    // The chart button's click: every check first; the cost retrieval follows them.
+    // The chart button's click: every check first, then the cost retrieval, then the chart screen opened
+    // with chartRequest() through the opener.
     void sbtGraficoClick();
+    // How the chart button opens the chart screen (the module sets it when it creates the screen).
+    void SetChartOpener(ChartOpener opener) { m_openChart = std::move(opener); }
+    // What the chart screen is to show: the combos, dates and texts as they stand, the packets of the cost
+    // datasets of the chosen kind, and the clean-up of the cost records on the server. The dataset of
+    // kind Empresa is closed once its packet is taken, and those of Companhia to Servico are left past
+    // their last record, as the chart's walk over them has always left them.
+    Cli_vtr51401::ChartRequest chartRequest();
 
     // The connection to the cost application server.
     evolcusto::host::TNetConnection* netEvolCusto;
@@ -287,6 +277,7 @@ private:
     bool isNoUserExit() const;
 
     bool m_refocusing = false;
+    ChartOpener m_openChart;
 };
 
 } // namespace Cli_vtr51400

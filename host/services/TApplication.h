@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <utility>
 
 class QMdiArea;
 
@@ -24,11 +25,12 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Creates the form (its constructor builds it), registers it by objectName and runs its FormCreate.
-    // When FormCreate throws, the form is destroyed, ref stays null and the exception passes on.
-    template <class T> void CreateForm(T*& ref) {
+    // Creates the form (its constructor builds it, from args when the screen takes any), registers it by
+    // objectName and runs its FormCreate. When FormCreate throws, the form is destroyed, ref stays null and
+    // the exception passes on.
+    template <class T, class... Args> void CreateForm(T*& ref, Args&&... args) {
         ref = nullptr;
-        T* form = new T();
+        T* form = new T(std::forward<Args>(args)...);
         adoptForm(form);
         ref = form;
         try {
