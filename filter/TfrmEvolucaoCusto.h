@@ -160,6 +160,9 @@ public:
     // kind Empresa is closed once its packet is taken, and those of Companhia to Servico are left past
     // their last record, as the chart's walk over them has always left them.
     Cli_vtr51401::ChartRequest chartRequest();
+    // "Por que mudou?" (TfrmEvolucaoCustoExplain.cpp): the request's explainChange and openProductChart for
+    // the chart just asked for.
+    void addExplanations(Cli_vtr51401::ChartRequest& request);
 
     // The connection to the cost application server.
     evolcusto::host::TNetConnection* netEvolCusto;
@@ -257,6 +260,12 @@ private:
     // The chart request's steps (TfrmEvolucaoCustoRetrieval.cpp).
     void noDataCheck(evolcusto::host::TClientDataSet* dataSet);
     void reopenProduct(evolcusto::host::TADOIBQuery* query, const QString& code);
+    using ServerQuestion = std::function<evolcusto::server::DataPacket(evolcusto::server::RdmEvolCusto&,
+                                                                       const Cli_vtr51401::ChangeQuestion&)>;
+    void addExplanations(Cli_vtr51401::ChartRequest& request, ServerQuestion ask);
+    // A purchased item's product chart over [from, to], opened modally through the chart opener.
+    void openItemChart(const QString& product, const QDate& from, const QDate& to, const QString& branch,
+                       bool comAproveitamento);
     // Design parts kept out of the handlers (TfrmEvolucaoCustoDesign.cpp, TfrmEvolucaoCustoBindings.cpp).
     void configureControls();
     void createConnection();

@@ -182,6 +182,7 @@ Cli_vtr51401::ChartRequest TfrmEvolucaoCusto::chartRequest() {
                                                                              QStringLiteral("0000000000"));
         host::CheckResultServ(answer, true, 0);
     };
+    addExplanations(request);
     return request;
 }
 
