@@ -99,7 +99,7 @@ void BM_ExplainDialog_OpenAndPaint(benchmark::State& state) {
             Cli_vtr51401::TfrmPorQueMudou window(&owner, QStringLiteral("Custo da Empresa"),
                                                  {s.from, s.to, false, 0, false}, fetch, {});
             window.FormCreate(&window);
-            window.resize(1100, 720);
+            window.resize(1180, 740);
             const QPixmap painted = window.grab();
             benchmark::DoNotOptimize(painted.cacheKey());
         }

@@ -35,6 +35,13 @@ QTreeView* makeView(const char* name, QWidget* parent) {
     return view;
 }
 
+// Column widths fitted to their figures once, not measured over every row (a kitchen's split has thousands).
+void sizeColumns(QTreeView* view) {
+    const int widths[] = {330, 110, 95, 85, 125, 125, 125, 95};
+    for (int c = 0; c < ChangeRowsModel::ColumnCount; ++c)
+        view->header()->resizeSection(c, widths[c]);
+}
+
 QString money(double v) {
     return QStringLiteral("R$ ") + formatCost(v);
 }
@@ -146,7 +153,7 @@ void TfrmPorQueMudou::build() {
     });
     host::bindEvent(tvwComposicao, &QTreeView::doubleClicked, this, &TfrmPorQueMudou::itemActivated);
     host::bindEvent(lvwItens, &QTreeView::doubleClicked, this, &TfrmPorQueMudou::itemActivated);
-    resize(1100, 720);
+    resize(1180, 740);
 }
 
 void TfrmPorQueMudou::FormCreate(QObject*) {
@@ -222,12 +229,15 @@ void TfrmPorQueMudou::showSplit() {
                                                     : QString());
     if (View() == 0) {
         m_tree->setSplit(split);
-        tvwComposicao->expandToDepth(1);
-        tvwComposicao->header()->resizeSection(ChangeRowsModel::Description, 340);
+        // The whole's parts shown, each opened on demand.
+        tvwComposicao->expandToDepth(0);
+        sizeColumns(tvwComposicao);
     } else {
         m_list->setSplit(split);
-        lvwItens->sortByColumn(ChangeRowsModel::Contribution, Qt::DescendingOrder);
-        lvwItens->header()->resizeSection(ChangeRowsModel::Description, 340);
+        // The server's order (largest contribution in size first) until a header is clicked.
+        lvwItens->header()->setSortIndicator(-1, Qt::AscendingOrder);
+        m_sortedList->sort(-1);
+        sizeColumns(lvwItens);
     }
     bchPonte->setSplit(split);
 }

@@ -17,6 +17,8 @@
 #include "host/services/TApplication.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -363,6 +365,17 @@ void stepLookup(BatchContext& context, const BatchStep& step) {
         throw BatchError(failure);
 }
 
+// Lets the screens run for a while (up to a minute) before the next step: a screenshot taken from outside,
+// a window that draws itself later. The next step waits for it as for any local loop.
+void stepWait(BatchContext&, const BatchStep& step) {
+    const int ms = stepInt(step, "ms");
+    if (ms < 0 || ms > 60000)
+        throw BatchError(QStringLiteral("passo %1 (wait): \"ms\" vai de 0 a 60000.").arg(step.number));
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void stepDump(BatchContext& context, const BatchStep&) {
     context.out << QJsonDocument(dumpState(context)).toJson(QJsonDocument::Compact) << '\n';
     context.out.flush();
@@ -376,6 +389,7 @@ const std::vector<StepKind>& stepTable() {
         {"focus", stepFocus},       {"select", stepSelect},   {"check", stepCheck}, {"click", stepClick},
         {"activate", stepActivate}, {"close", stepClose},     {"dump", stepDump},   {"lookup", stepLookup},
         {"style", stepStyle},       {"save", stepSave},       {"explain", stepExplain},
+        {"wait", stepWait},
     };
     return table;
 }

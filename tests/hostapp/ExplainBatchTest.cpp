@@ -1,7 +1,7 @@
 // The batch mode's "Por que mudou?": on the kitchen's chart, explain opens the explanation for the days
 // asked, the dump shows it as "explain" (its rows adding up to the change of the chart's own figures), save
 // writes its rows as CSV, the other view by item, close closes it; a day without a figure is the server's
-// message, and explain without a chart stops the script.
+// message, explain without a chart stops the script, and the host ends cleanly with the window still open.
 
 #include "HostRunner.h"
 
@@ -30,8 +30,10 @@ TEST(ExplainBatch, OpensDumpsSavesAndClosesTheExplanation) {
         {"dump":{}},
         {"close":{"screen":"frmPorQueMudou"}},
         {"explain":{"from":"2024-01-01","to":"2025-03-31"}},
-        {"dump":{}}
+        {"dump":{}},
+        {"explain":{"from":"2025-01-01","to":"2025-03-31"}}
     ])");
+    // The last step leaves the window open: the host ends cleanly with it (it goes with its chart screen).
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 3u) << run.output;
 
