@@ -104,7 +104,8 @@ std::string description(const engine::SplitNode& n, const data::SplitNames& name
 // The rows as the packet: NRLINHA, NRLINHAPAI, IDTPLINHA, CODIGO, DESCRICAO, QTUSADA, VRINICIAL, VRFINAL,
 // VRCONTRIB. The whole's code and description are the caller's.
 seam::Answer splitPacket(CallContext& ctx, const std::string& branch, const std::vector<engine::SplitRow>& rows,
-                         const std::string& wholeCode, const std::string& wholeDescription) {
+                         const std::string& wholeCode, const std::string& wholeDescription,
+                         const std::map<std::string, std::string>& knownProducts) {
     data::SplitNameRequest wanted;
     for (const engine::SplitRow& r : rows) {
         if (!r.node || r.kind == SplitKind::Whole)
@@ -123,10 +124,12 @@ seam::Answer splitPacket(CallContext& ctx, const std::string& branch, const std:
         case SplitKind::Entry:
             break;
         default:
-            wanted.products.insert(n.code);
+            if (!knownProducts.count(n.code))
+                wanted.products.insert(n.code);
         }
     }
-    const data::SplitNames names = data::readSplitNames(ctx.db, branch, wanted);
+    data::SplitNames names = data::readSplitNames(ctx.db, branch, wanted);
+    names.products.insert(knownProducts.begin(), knownProducts.end());
 
     PacketWriter w;
     w.field("NRLINHA", FieldType::Integer)
@@ -163,6 +166,7 @@ seam::Answer splitPacket(CallContext& ctx, const std::string& branch, const std:
 
 struct Whole {
     std::string code, description;
+    bool isProduct = false; // the code is a product's, named by the description (no read for its name)
 };
 
 // Runs the split of `build`'s root in the view asked for; a day without the figure is an ArgumentError
@@ -175,7 +179,10 @@ seam::Answer answerSplit(CallContext& ctx, const std::string& branch, const Peri
     try {
         const engine::SplitNode& root = build(splitter);
         const engine::SplitNode& shown = v == View::Items ? splitter.byItem(root) : root;
-        return splitPacket(ctx, branch, engine::splitRows(shown), whole.code, whole.description);
+        std::map<std::string, std::string> known;
+        if (whole.isProduct)
+            known.emplace(whole.code, whole.description);
+        return splitPacket(ctx, branch, engine::splitRows(shown), whole.code, whole.description, known);
     } catch (const engine::FigureUnknown& e) {
         const bool first = e.day == p.range.first;
         throw ArgumentError(static_cast<int>(first ? p.iFrom : p.iTo), first ? "data inicial" : "data final",
@@ -268,7 +275,7 @@ seam::Answer getVarCustoSeMa(CallContext& ctx, const Params& p) {
     return answerSplit(
         ctx, branch, per, v, reader.inputs(),
         [&](engine::CostSplitter& s) -> const engine::SplitNode& { return s.service(airline, manual, service); },
-        {service, productName(ctx, service)});
+        {service, productName(ctx, service), true});
 }
 
 seam::Answer getVarCustoReceita(CallContext& ctx, const Params& p) {
@@ -308,7 +315,7 @@ seam::Answer getVarCustoReceita(CallContext& ctx, const Params& p) {
                        [&](engine::CostSplitter& s) -> const engine::SplitNode& {
                            return s.product(recipe, measureAt(measure), basis, airline);
                        },
-                       {recipe, row->name});
+                       {recipe, row->name, true});
 }
 
 seam::Answer getVarCusProd(CallContext& ctx, const Params& p) {
@@ -335,7 +342,7 @@ seam::Answer getVarCusProd(CallContext& ctx, const Params& p) {
                        [&](engine::CostSplitter& s) -> const engine::SplitNode& {
                            return s.product(product, measureAt(measure), basis, "");
                        },
-                       {product, row->name});
+                       {product, row->name, true});
 }
 
 } // namespace evolcusto::appserver::methods
