@@ -91,7 +91,7 @@ void BM_ExplainCall_GetVarEmpresa(benchmark::State& state) {
 void BM_ExplainDialog_OpenAndPaint(benchmark::State& state) {
     try {
         Session& s = Session::get();
-        const DataPacket packet = kitchenSplit(s);
+        DataPacket packet = kitchenSplit(s);
         QWidget owner;
         owner.resize(1280, 760);
         for (auto _ : state) {

@@ -90,7 +90,7 @@ void BridgeChart::setSplit(const ChangeSplit& split) {
     }
     xAxis->setTicker(ticker);
     xAxis->setTickLabelRotation(30);
-    xAxis->setRange(0.3, m_steps.size() + 0.7);
+    xAxis->setRange(0.3, static_cast<double>(m_steps.size()) + 0.7);
     yAxis->setRange(floor, high + span * 0.25);
     replot();
 }

@@ -77,70 +77,98 @@ int ChangeRowsModel::columnCount(const QModelIndex&) const {
     return ColumnCount;
 }
 
+namespace {
+
+QVariant number(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant();
+}
+
+// A cell's number (or text) for sorting.
+QVariant sortValue(const ChangeRow& r, int column, double share) {
+    switch (column) {
+    case ChangeRowsModel::Description:
+        return r.description;
+    case ChangeRowsModel::Code:
+        return r.code;
+    case ChangeRowsModel::Kind:
+        return kindName(r.kind);
+    case ChangeRowsModel::Quantity:
+        return number(r.quantity);
+    case ChangeRowsModel::Initial:
+        return number(r.initial);
+    case ChangeRowsModel::Final:
+        return number(r.final);
+    case ChangeRowsModel::Contribution:
+        return r.contribution;
+    case ChangeRowsModel::Share:
+        return std::isnan(share) ? QVariant() : QVariant(share);
+    default:
+        return {};
+    }
+}
+
+QString costText(const std::optional<double>& v) {
+    return v ? formatCost(*v) : QString();
+}
+
+// A cell as shown.
+QString displayText(const ChangeRow& r, int column, double share) {
+    switch (column) {
+    case ChangeRowsModel::Description:
+        return r.description.isEmpty() ? r.code : r.description;
+    case ChangeRowsModel::Code:
+        return r.code;
+    case ChangeRowsModel::Kind:
+        return kindName(r.kind);
+    case ChangeRowsModel::Quantity:
+        return r.quantity ? formatQuantity(*r.quantity) : QString();
+    case ChangeRowsModel::Initial:
+        return costText(r.initial);
+    case ChangeRowsModel::Final:
+        return costText(r.final);
+    case ChangeRowsModel::Contribution:
+        return formatCost(r.contribution);
+    case ChangeRowsModel::Share:
+        return std::isnan(share) ? QString()
+                                 : evolcusto::host::FormatFloat(QStringLiteral("#,##0.0"), share) + QLatin1String(" %");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 QVariant ChangeRowsModel::data(const QModelIndex& index, int role) const {
     const int i = rowOf(index);
     if (i < 0 || i >= m_split.rows.size())
         return {};
     const ChangeRow& r = m_split.rows[i];
     const double change = m_split.change();
-    const std::optional<double> share =
-        change != 0 ? std::optional(100.0 * r.contribution / change) : std::nullopt;
-    if (role == kRowRole)
+    // The row's part of the change in %; NaN when the whole did not change.
+    const double share = change != 0 ? 100.0 * r.contribution / change : std::nan("");
+    switch (role) {
+    case kRowRole:
         return i;
-    if (role == Qt::UserRole) {
-        switch (index.column()) {
-        case Description:
-            return r.description;
-        case Code:
-            return r.code;
-        case Kind:
-            return kindName(r.kind);
-        case Quantity:
-            return r.quantity ? QVariant(*r.quantity) : QVariant();
-        case Initial:
-            return r.initial ? QVariant(*r.initial) : QVariant();
-        case Final:
-            return r.final ? QVariant(*r.final) : QVariant();
-        case Contribution:
-            return r.contribution;
-        case Share:
-            return share ? QVariant(*share) : QVariant();
-        default:
+    case Qt::UserRole:
+        return sortValue(r, index.column(), share);
+    case Qt::DisplayRole:
+        return displayText(r, index.column(), share);
+    case Qt::TextAlignmentRole:
+        return index.column() >= Quantity ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::ForegroundRole: {
+        // A rise shows red, a fall green: what made the cost dearer stands out.
+        const bool figure = index.column() == Contribution || index.column() == Share;
+        if (!figure || r.contribution == 0)
             return {};
-        }
-    }
-    if (role == Qt::DisplayRole) {
-        switch (index.column()) {
-        case Description:
-            return r.description.isEmpty() ? r.code : r.description;
-        case Code:
-            return r.code;
-        case Kind:
-            return kindName(r.kind);
-        case Quantity:
-            return r.quantity ? formatQuantity(*r.quantity) : QString();
-        case Initial:
-            return r.initial ? formatCost(*r.initial) : QString();
-        case Final:
-            return r.final ? formatCost(*r.final) : QString();
-        case Contribution:
-            return formatCost(r.contribution);
-        case Share:
-            return share ? evolcusto::host::FormatFloat(QStringLiteral("#,##0.0"), *share) + QLatin1String(" %")
-                         : QString();
-        default:
-            return {};
-        }
-    }
-    if (role == Qt::TextAlignmentRole && index.column() >= Quantity)
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    // A rise shows red, a fall green: what made the cost dearer stands out.
-    if (role == Qt::ForegroundRole && (index.column() == Contribution || index.column() == Share) &&
-        r.contribution != 0)
         return QBrush(r.contribution > 0 ? QColor(180, 30, 30) : QColor(20, 120, 40));
-    if (role == Qt::ToolTipRole && r.kind == QLatin1String("I"))
-        return QStringLiteral("Clique duplo abre o gráfico de custo deste item no mesmo período.");
-    return {};
+    }
+    case Qt::ToolTipRole:
+        return r.kind == QLatin1String("I")
+                   ? QVariant(QStringLiteral("Clique duplo abre o gráfico de custo deste item no mesmo período."))
+                   : QVariant();
+    default:
+        return {};
+    }
 }
 
 QVariant ChangeRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {

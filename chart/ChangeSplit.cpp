@@ -101,7 +101,7 @@ QString ChangeSplit::csv() const {
     for (const ChangeRow& r : rows) {
         out += QString::number(r.level) + QLatin1Char(';') + csvField(kindName(r.kind)) + QLatin1Char(';') +
                csvField(r.code) + QLatin1Char(';') +
-               csvField(QString(r.level * 2, QLatin1Char(' ')) + r.description) + QLatin1Char(';') +
+               csvField(QString(static_cast<qsizetype>(r.level) * 2, QLatin1Char(' ')) + r.description) + QLatin1Char(';') +
                csvNumber(r.quantity) + QLatin1Char(';') + csvNumber(r.initial) + QLatin1Char(';') +
                csvNumber(r.final) + QLatin1Char(';') + csvNumber(r.contribution) + QLatin1String("\r\n");
     }

@@ -262,7 +262,7 @@ private:
     void reopenProduct(evolcusto::host::TADOIBQuery* query, const QString& code);
     using ServerQuestion = std::function<evolcusto::server::DataPacket(evolcusto::server::RdmEvolCusto&,
                                                                        const Cli_vtr51401::ChangeQuestion&)>;
-    void addExplanations(Cli_vtr51401::ChartRequest& request, ServerQuestion ask);
+    void addExplanations(Cli_vtr51401::ChartRequest& request, const ServerQuestion& ask);
     // A purchased item's product chart over [from, to], opened modally through the chart opener.
     void openItemChart(const QString& product, const QDate& from, const QDate& to, const QString& branch,
                        bool comAproveitamento);

@@ -89,7 +89,7 @@ void TfrmEvolucaoCusto::addExplanations(Cli_vtr51401::ChartRequest& request) {
     });
 }
 
-void TfrmEvolucaoCusto::addExplanations(Cli_vtr51401::ChartRequest& request, ServerQuestion ask) {
+void TfrmEvolucaoCusto::addExplanations(Cli_vtr51401::ChartRequest& request, const ServerQuestion& ask) {
     const QPointer<TfrmEvolucaoCusto> screen(this);
     auto gone = [] {
         return host::Exception(QStringLiteral("A tela \"Evolução de Custo\" já não está aberta: feche o gráfico e "

@@ -93,7 +93,7 @@ const CostSplitter::ItemHistory& CostSplitter::history(const std::string& item) 
             step.moved[index(Measure::AverageNet)] = step.moved[index(Measure::AverageGross)] = true;
             step.moved[index(Measure::LastNet)] = it->netPrice > 0;
             step.moved[index(Measure::LastGross)] = it->grossPrice > 0;
-            h.entries.push_back(std::move(step));
+            h.entries.push_back(step);
         }
     } else {
         h.atA = values(state);
@@ -362,24 +362,19 @@ const SplitNode& CostSplitter::airline(std::span<const ServiceLoad> loads) {
     return w;
 }
 
-const SplitNode& CostSplitter::kitchen(std::span<const ServiceLoad> loads) {
+// The kitchen's rows counted on A or B, and the figure on each day, as kitchenUnitCost sums them: a counted
+// row whose unit cost is unknown leaves that day without a figure.
+CostSplitter::KitchenDays CostSplitter::kitchenDays(std::span<const ServiceLoad> loads) {
+    KitchenDays k;
     const Day days[2] = {from(), to()};
-    // Per day: the quantities and values counted, as kitchenUnitCost sums them; a counted row whose unit
-    // cost is unknown leaves the day without a figure.
-    double quantity[2] = {0, 0}, value[2] = {0, 0};
+    double value[2] = {0, 0};
     bool counted[2] = {false, false}, broken[2] = {false, false};
-    struct Row {
-        const ServiceLoad* load;
-        bool on[2];
-        Pair unit;
-    };
-    std::vector<Row> rows;
-    rows.reserve(loads.size());
+    k.rows.reserve(loads.size());
     for (const ServiceLoad& l : loads) {
         auto manual = m_inputs.manuals.find(ManualKey{l.airline, l.manual});
         if (manual == m_inputs.manuals.end())
             continue;
-        Row r{&l, {manual->second.validOn(days[0]), manual->second.validOn(days[1])}, {}};
+        KitchenRow r{&l, {manual->second.validOn(days[0]), manual->second.validOn(days[1])}, {}};
         if (!r.on[0] && !r.on[1])
             continue;
         r.unit = serviceCost(l.airline, l.manual, l.service);
@@ -393,115 +388,128 @@ const SplitNode& CostSplitter::kitchen(std::span<const ServiceLoad> loads) {
                 continue;
             }
             value[d] += l.quantity * *u;
-            quantity[d] += l.quantity;
+            k.quantity[d] += l.quantity;
         }
-        rows.push_back(r);
+        k.rows.push_back(r);
     }
-    Pair figure;
-    if (counted[0] && !broken[0] && quantity[0] != 0)
-        figure.a = value[0] / quantity[0];
-    if (counted[1] && !broken[1] && quantity[1] != 0)
-        figure.b = value[1] / quantity[1];
-    SplitNode& root = whole(figure);
+    if (counted[0] && !broken[0] && k.quantity[0] != 0)
+        k.figure.a = value[0] / k.quantity[0];
+    if (counted[1] && !broken[1] && k.quantity[1] != 0)
+        k.figure.b = value[1] / k.quantity[1];
+    return k;
+}
 
-    // The tree: airline, manual, leg, row. Aggregates are built bottom-up; their figures are their rows'
-    // parts of the kitchen figure on each day.
-    struct Part {
-        double initial = 0, final = 0, change = 0, units = 0;
-        std::vector<SplitEdge> children;
-    };
+// One SERVICOVOO row of the kitchen: its contribution s(B) u(B) - s(A) u(A), its price part (the service's
+// components at its share on A) when counted on both days, and its mix row.
+CostSplitter::KitchenRowSplit CostSplitter::kitchenRowNode(const KitchenRow& r, const double quantity[2]) {
+    const ServiceLoad& l = *r.load;
+    const double sa = r.on[0] ? l.quantity / quantity[0] : 0.0;
+    const double sb = r.on[1] ? l.quantity / quantity[1] : 0.0;
+    // A row counted on one day only is valued at that day's unit cost on both (no price part).
+    const double ua = r.on[0] ? *r.unit.a : *r.unit.b;
+    const double ub = r.on[1] ? *r.unit.b : *r.unit.a;
+    SplitNode n;
+    n.kind = SplitKind::Service;
+    n.code = l.service;
+    n.airline = l.airline;
+    n.manual = l.manual;
+    n.flight = l.flight;
+    n.leg = l.leg;
+    n.quantity = l.quantity;
+    if (r.on[0])
+        n.initial = ua;
+    if (r.on[1])
+        n.final = ub;
+    n.change = sb * ub - sa * ua;
+    if (r.on[0] && r.on[1])
+        for (const SplitEdge& e : serviceNode(l.airline, l.manual, l.service)->children)
+            n.children.push_back({e.node, e.factor * sa});
+    if (sb != sa) {
+        SplitNode mix;
+        mix.kind = SplitKind::Mix;
+        mix.code = l.service;
+        mix.airline = l.airline;
+        mix.manual = l.manual;
+        mix.flight = l.flight;
+        mix.leg = l.leg;
+        mix.quantity = sb - sa;
+        mix.initial = ub;
+        mix.final = ub;
+        mix.change = (sb - sa) * ub;
+        n.children.push_back({&add(std::move(mix)), 1.0});
+    }
+    // With the row's parts of the kitchen figure on each day, for the rows above it.
+    return {&add(std::move(n)), sa * ua, sb * ub};
+}
+
+namespace {
+
+// An aggregate of the kitchen tree (airline, manual, leg): its rows' parts of the figure on each day.
+struct KitchenPart {
+    double initial = 0, final = 0, change = 0, units = 0;
+    std::vector<SplitEdge> children;
+
+    void take(const KitchenPart& p, const SplitNode* node) {
+        initial += p.initial;
+        final += p.final;
+        change += p.change;
+        units += p.units;
+        children.push_back({node, 1.0});
+    }
+};
+
+SplitNode aggregate(SplitKind kind, KitchenPart& part) {
+    SplitNode n;
+    n.kind = kind;
+    n.quantity = part.units;
+    n.initial = part.initial;
+    n.final = part.final;
+    n.change = part.change;
+    n.children = std::move(part.children);
+    return n;
+}
+
+} // namespace
+
+const SplitNode& CostSplitter::kitchen(std::span<const ServiceLoad> loads) {
+    KitchenDays k = kitchenDays(loads);
+    SplitNode& root = whole(k.figure);
+
+    // The tree, bottom-up: rows under their leg, legs under their manual, manuals under their airline.
     using LegKey = std::tuple<std::string, std::string, std::string, std::string>;
-    std::map<LegKey, Part> legParts;
-    for (const Row& r : rows) {
-        const ServiceLoad& l = *r.load;
-        const double sa = r.on[0] ? l.quantity / quantity[0] : 0.0;
-        const double sb = r.on[1] ? l.quantity / quantity[1] : 0.0;
-        // A row counted on one day only is valued at that day's unit cost on both (no price part).
-        const double ua = r.on[0] ? *r.unit.a : *r.unit.b;
-        const double ub = r.on[1] ? *r.unit.b : *r.unit.a;
-        SplitNode n;
-        n.kind = SplitKind::Service;
-        n.code = l.service;
-        n.airline = l.airline;
-        n.manual = l.manual;
-        n.flight = l.flight;
-        n.leg = l.leg;
-        n.quantity = l.quantity;
-        if (r.on[0])
-            n.initial = ua;
-        if (r.on[1])
-            n.final = ub;
-        n.change = sb * ub - sa * ua;
-        if (r.on[0] && r.on[1])
-            for (const SplitEdge& e : serviceNode(l.airline, l.manual, l.service)->children)
-                n.children.push_back({e.node, e.factor * sa});
-        if (sb != sa) {
-            SplitNode mix;
-            mix.kind = SplitKind::Mix;
-            mix.code = l.service;
-            mix.airline = l.airline;
-            mix.manual = l.manual;
-            mix.flight = l.flight;
-            mix.leg = l.leg;
-            mix.quantity = sb - sa;
-            mix.initial = ub;
-            mix.final = ub;
-            mix.change = (sb - sa) * ub;
-            n.children.push_back({&add(std::move(mix)), 1.0});
-        }
-        Part& leg = legParts[{l.airline, l.manual, l.flight, l.leg}];
-        leg.initial += sa * ua;
-        leg.final += sb * ub;
-        leg.change += n.change;
-        leg.units += l.quantity;
-        leg.children.push_back({&add(std::move(n)), 1.0});
+    std::map<LegKey, KitchenPart> legs;
+    for (const KitchenRow& r : k.rows) {
+        const KitchenRowSplit row = kitchenRowNode(r, k.quantity);
+        const KitchenPart part{row.partA, row.partB, row.node->change, r.load->quantity, {}};
+        legs[{r.load->airline, r.load->manual, r.load->flight, r.load->leg}].take(part, row.node);
     }
-
-    auto node = [&](SplitKind kind, const std::string& code, Part& part) -> SplitNode& {
-        SplitNode n;
-        n.kind = kind;
-        n.code = code;
-        n.quantity = part.units;
-        n.initial = part.initial;
-        n.final = part.final;
-        n.change = part.change;
-        n.children = std::move(part.children);
-        return add(std::move(n));
-    };
-    std::map<ManualKey, Part> manualParts;
-    for (auto& [key, part] : legParts) {
+    std::map<ManualKey, KitchenPart> manuals;
+    for (auto& [key, part] : legs) {
         const auto& [cia, man, flight, legCode] = key;
-        SplitNode& n = node(SplitKind::Leg, flight, part);
+        const KitchenPart totals{part.initial, part.final, part.change, part.units, {}};
+        SplitNode& n = add(aggregate(SplitKind::Leg, part));
+        n.code = flight;
         n.airline = cia;
         n.manual = man;
         n.flight = flight;
         n.leg = legCode;
-        Part& m = manualParts[{cia, man}];
-        m.initial += part.initial;
-        m.final += part.final;
-        m.change += part.change;
-        m.units += part.units;
-        m.children.push_back({&n, 1.0});
+        manuals[{cia, man}].take(totals, &n);
     }
-    std::map<std::string, Part> airlineParts;
-    for (auto& [key, part] : manualParts) {
-        const auto& [cia, man] = key;
-        SplitNode& n = node(SplitKind::Manual, man, part);
-        n.airline = cia;
-        n.manual = man;
-        Part& c = airlineParts[cia];
-        c.initial += part.initial;
-        c.final += part.final;
-        c.change += part.change;
-        c.units += part.units;
-        c.children.push_back({&n, 1.0});
+    std::map<std::string, KitchenPart> airlines;
+    for (auto& [key, part] : manuals) {
+        const KitchenPart totals{part.initial, part.final, part.change, part.units, {}};
+        SplitNode& n = add(aggregate(SplitKind::Manual, part));
+        n.code = std::get<1>(key);
+        n.airline = std::get<0>(key);
+        n.manual = std::get<1>(key);
+        airlines[std::get<0>(key)].take(totals, &n);
     }
-    for (auto& [cia, part] : airlineParts) {
-        SplitNode& n = node(SplitKind::Airline, cia, part);
+    for (auto& [cia, part] : airlines) {
+        SplitNode& n = add(aggregate(SplitKind::Airline, part));
+        n.code = cia;
         n.airline = cia;
         root.children.push_back({&n, 1.0});
     }
-    root.code = "";
     return root;
 }
 

@@ -141,6 +141,22 @@ private:
         std::vector<EntryStep> entries;
     };
     using CostKey = std::tuple<std::string, std::size_t, PriceBasis, std::string>;
+    struct KitchenRow {
+        const ServiceLoad* load = nullptr;
+        bool on[2] = {false, false}; // counted on A, on B (its manual valid)
+        Pair unit;
+    };
+    struct KitchenDays {
+        std::vector<KitchenRow> rows;
+        double quantity[2] = {0, 0}; // service units counted on A, on B
+        Pair figure;
+    };
+    KitchenDays kitchenDays(std::span<const ServiceLoad> loads);
+    struct KitchenRowSplit {
+        const SplitNode* node;
+        double partA, partB; // the row's parts of the kitchen figure on A and on B
+    };
+    KitchenRowSplit kitchenRowNode(const KitchenRow& r, const double quantity[2]);
 
     const ItemHistory& history(const std::string& item);
     Pair cost(const std::string& product, Measure m, PriceBasis basis, const std::string& airline);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 
 using namespace evolcusto::appserver::engine;
@@ -141,53 +142,72 @@ TEST(CostSplit, FigureUnknownOnADayAndCycles) {
     EXPECT_THROW(split.product("R", Measure::AverageNet, PriceBasis::AsBought, ""), CompositionCycle);
 }
 
+namespace {
+
+constexpr int kItems = 12;
+constexpr int kRecipes = 8;
+
+// Items I0-I11 with drifting prices, entries and issues through January; recipe Rk uses four items and a
+// recipe before it, and airline "0009" has its own composition for odd recipes.
+void addItems(CostInputs& d, std::mt19937& rng) {
+    std::uniform_real_distribution<double> price(0.5, 40), qty(0.05, 5);
+    for (int i = 0; i < kItems; ++i) {
+        const std::string code = "I" + std::to_string(i);
+        d.products[code] = {code, ProductType::Item, 0.5 + 0.5 * (i % 2), 1};
+        auto& moves = d.movements[code];
+        moves.reserve(40);
+        moves.push_back(in(jan(1), 0, 20, price(rng), price(rng)));
+        for (int day = 1; day <= 28; ++day) {
+            if ((day + i) % 3 == 0)
+                moves.push_back(in(jan(day), 1, qty(rng) * 10, price(rng), price(rng)));
+            if ((day + i) % 4 == 0)
+                moves.push_back(out(jan(day), 2, qty(rng) * 8));
+        }
+    }
+}
+
+// One composition of recipe k: four items and (past the first) a recipe before it; the airline's differs.
+std::vector<Component> composition(int k, bool airline, std::mt19937& rng) {
+    std::uniform_real_distribution<double> qty(0.05, 5);
+    std::map<std::string, double> lines; // one line per component
+    for (int c = 0; c < 4; ++c)
+        lines["I" + std::to_string((k * 5 + c * 3 + (airline ? 1 : 0)) % kItems)] = qty(rng);
+    if (k > 0)
+        lines["R" + std::to_string((k + (airline ? 1 : 0)) % k)] = qty(rng);
+    std::vector<Component> out;
+    out.reserve(lines.size());
+    for (const auto& [product, quantity] : lines)
+        out.push_back({product, quantity});
+    return out;
+}
+
+CostInputs generatedRecipes(std::mt19937& rng) {
+    CostInputs d{{jan(3), jan(28)}, {}, {}, {}, {}, {}, {}};
+    addItems(d, rng);
+    for (int k = 0; k < kRecipes; ++k) {
+        const std::string code = "R" + std::to_string(k);
+        d.products[code] = {code, ProductType::Recipe, 1, 1.0 + k % 3};
+        d.recipes[code][""] = composition(k, false, rng);
+        if (k % 2 == 1)
+            d.recipes[code]["0009"] = composition(k, true, rng);
+    }
+    return d;
+}
+
+} // namespace
+
 // Random recipe trees with sub-recipes and airline compositions over items with drifting prices: every row
 // is the sum of its rows, the whole is ProductCoster's B less A, in both views and every measure.
 TEST(CostSplit, GeneratedRecipesAddUpToTheSeriesChange) {
     std::mt19937 rng(18);
-    std::uniform_real_distribution<double> price(0.5, 40), qty(0.05, 5);
     for (int round = 0; round < 20; ++round) {
-        CostInputs d{{jan(3), jan(28)}, {}, {}, {}, {}, {}, {}};
-        const int items = 12;
-        for (int i = 0; i < items; ++i) {
-            const std::string code = "I" + std::to_string(i);
-            d.products[code] = {code, ProductType::Item, 0.5 + 0.5 * (i % 2), 1};
-            auto& moves = d.movements[code];
-            for (int day = 1; day <= 28; ++day) {
-                if ((day + i) % 3 == 0)
-                    moves.push_back(in(jan(day), 1, qty(rng) * 10, price(rng), price(rng)));
-                if ((day + i) % 4 == 0)
-                    moves.push_back(out(jan(day), 2, qty(rng) * 8));
-            }
-            moves.insert(moves.begin(), in(jan(1), 0, 20, price(rng), price(rng)));
-        }
-        // Recipe k uses items and the recipes before it; airline "0009" has its own for odd recipes.
-        const int recipes = 8;
-        for (int k = 0; k < recipes; ++k) {
-            const std::string code = "R" + std::to_string(k);
-            d.products[code] = {code, ProductType::Recipe, 1, 1.0 + k % 3};
-            for (const char* cia : {"", "0009"}) {
-                if (*cia && k % 2 == 0)
-                    continue;
-                std::vector<Component> lines;
-                for (int c = 0; c < 4; ++c)
-                    lines.push_back({"I" + std::to_string((k * 5 + c * 3 + (*cia ? 1 : 0)) % items), qty(rng)});
-                if (k > 0)
-                    lines.push_back({"R" + std::to_string((k + (*cia ? 1 : 0)) % k), qty(rng)});
-                std::sort(lines.begin(), lines.end(),
-                          [](const Component& a, const Component& b) { return a.product < b.product; });
-                lines.erase(std::unique(lines.begin(), lines.end(),
-                                        [](const Component& a, const Component& b) { return a.product == b.product; }),
-                            lines.end());
-                d.recipes[code][cia] = lines;
-            }
-        }
+        const CostInputs d = generatedRecipes(rng);
         ProductCoster series(d);
         CostSplitter split(d);
+        const std::string code = "R" + std::to_string(kRecipes - 1 - round % 3);
         for (Measure m : allMeasures)
             for (PriceBasis basis : {PriceBasis::AsBought, PriceBasis::Usable})
                 for (const char* cia : {"", "0009"}) {
-                    const std::string code = "R" + std::to_string(recipes - 1 - round % 3);
                     SCOPED_TRACE(testing::Message() << "round " << round << " " << code << " measure "
                                                     << static_cast<int>(m) << " cia '" << cia << "'");
                     const DailySeries& s = series.recipeCost(code, m, basis, cia);

@@ -52,7 +52,7 @@ TEST(ExplainBatch, OpensDumpsSavesAndClosesTheExplanation) {
     EXPECT_EQ(rows[0]["level"].toInt(), 0);
     EXPECT_EQ(rows[1]["kind"].toString(), "C");
     double parts = 0;
-    for (const QJsonValue& r : rows)
+    for (const QJsonValue r : rows)
         if (r["level"].toInt() == 1)
             parts += r["contribution"].toDouble();
     EXPECT_NEAR(parts, explain["change"].toDouble(), 1e-9 * std::max(1.0, std::fabs(explain["change"].toDouble())));
@@ -68,7 +68,8 @@ TEST(ExplainBatch, OpensDumpsSavesAndClosesTheExplanation) {
     const QJsonObject items = run.dumps[1]["explain"].toObject();
     EXPECT_EQ(items["view"].toString(), "items");
     EXPECT_EQ(items["from"].toString(), "2025-02-01");
-    for (const QJsonValue& r : items["rows"].toArray())
+    const QJsonArray itemRows = items["rows"].toArray();
+    for (const QJsonValue r : itemRows)
         if (r["level"].toInt() == 1) {
             EXPECT_TRUE(r["kind"].toString() == "I" || r["kind"].toString() == "X" || r["kind"].toString() == "O")
                 << r["kind"].toString().toStdString();

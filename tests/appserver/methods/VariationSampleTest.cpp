@@ -75,6 +75,107 @@ constexpr std::size_t kField[4] = {2, 3, 0, 1};
 
 class VariationSample : public testing::TestWithParam<std::string> {};
 
+// The month before the sample's last days, and a case of every kind: a manual valid on both days with one
+// of its legs and services, a recipe whose airline composition holds a sub-recipe, the busiest item.
+struct SampleCases {
+    std::string A, B, cia, manual, flight, leg, service, recipe, recipeCia, item, unit;
+};
+
+std::vector<std::string> firstRow(db::Database& db, const char* sql, const db::Params& params) {
+    const auto r = db.query(sql, params);
+    std::vector<std::string> out;
+    if (!r.empty())
+        for (const auto& v : r.rows[0])
+            out.push_back(db::toString(v));
+    return out;
+}
+
+SampleCases chooseCases(db::Database& db) {
+    SampleCases c;
+    const auto lastDay = firstRow(db, "SELECT MAX(DTMOVIMENTO) FROM MOVESTOQUE WHERE CDFILIAL = ?", {"0001"});
+    const Day b = *db::parseIsoDate(lastDay.at(0).substr(0, 10)) - std::chrono::days(3);
+    c.A = iso(b - std::chrono::days(30));
+    c.B = iso(b);
+    const auto manual =
+        firstRow(db,
+                 "SELECT M.CDCIA, M.CDMANCIA FROM MANUALCIA M WHERE M.CDFILIAL = ? AND M.IDTPMANUAL = 'M' AND "
+                 "M.DTINIVGMA <= ? AND M.DTFIMVGMA >= ? AND EXISTS (SELECT 1 FROM SERVICOVOO S WHERE S.CDFILIAL = "
+                 "M.CDFILIAL AND S.CDCIA = M.CDCIA AND S.CDMANCIA = M.CDMANCIA) ORDER BY 1, 2",
+                 {"0001", c.A, c.B});
+    c.cia = manual.at(0);
+    c.manual = manual.at(1);
+    const auto load = firstRow(db,
+                               "SELECT NRVOO, CDTRECHO, CDSERVICO FROM SERVICOVOO WHERE CDFILIAL = ? AND CDCIA = ? "
+                               "AND CDMANCIA = ? ORDER BY 1, 2, 3",
+                               {"0001", c.cia, c.manual});
+    c.flight = load.at(0);
+    c.leg = load.at(1);
+    c.service = load.at(2);
+    const auto recipe = firstRow(db,
+                                 "SELECT R.CDPRODUTO, R.CDCIA FROM ITRECEITA R JOIN PRODUTO P ON P.CDPRODUTO = "
+                                 "R.CDPRODCOMP WHERE P.IDTPPRODUTO = 'R' AND R.CDCIA <> '' ORDER BY 1, 2",
+                                 {});
+    c.recipe = recipe.at(0);
+    c.recipeCia = recipe.at(1);
+    c.item = firstRow(db,
+                      "SELECT M.CDPRODUTO, COUNT(*) FROM MOVESTOQUE M JOIN PRODUTO P ON P.CDPRODUTO = "
+                      "M.CDPRODUTO WHERE M.CDFILIAL = ? AND P.IDTPPRODUTO = 'I' GROUP BY M.CDPRODUTO "
+                      "ORDER BY COUNT(*) DESC, M.CDPRODUTO",
+                      {"0001"})
+                 .at(0);
+    c.unit = firstRow(db, "SELECT SGUNIDADE FROM PRODUTO WHERE CDPRODUTO = ?", {c.item}).at(0);
+    return c;
+}
+
+// The kitchen, the airline, the leg and the service; answers the kitchen split's rows.
+std::size_t checkLoadKinds(testsupport::RpcClient& client, const SampleCases& c, int view) {
+    const auto empresa = client.result("GetEmpresa", {"0001", c.A, c.B});
+    const std::size_t kitchenRows =
+        expectExact(client.result("GetVarEmpresa", {"0001", c.A, c.B, view}),
+                    figureOn(empresa, c.B, 1, 0) - figureOn(empresa, c.A, 1, 0));
+    const auto airline = client.result("GetCustoCiaMa", {c.cia, c.manual, c.A, c.B, "0001"});
+    expectExact(client.result("GetVarCustoCiaMa", {c.cia, c.manual, c.A, c.B, "0001", view}),
+                figureOn(airline, c.B, 0, 1) - figureOn(airline, c.A, 0, 1));
+    const auto leg = client.result("GetServicoVooMa", {c.cia, c.flight, c.leg, c.A, c.B, c.manual, "0001"});
+    expectExact(client.result("GetVarServicoVooMa", {c.cia, c.flight, c.leg, c.A, c.B, c.manual, "0001", view}),
+                figureOn(leg, c.B, 0, 1) - figureOn(leg, c.A, 0, 1));
+    const auto service = client.result("GetCustoSeMa", {c.service, c.cia, c.manual, c.A, c.B, "0001"});
+    expectExact(client.result("GetVarCustoSeMa", {c.service, c.cia, c.manual, c.A, c.B, "0001", view}),
+                figureOn(service, c.B, 0, 1) - figureOn(service, c.A, 0, 1));
+    return kitchenRows;
+}
+
+// The recipe chart's figures are SetCustoReceita's eight, in the packet's order: measure index i of the
+// combo box is field 1 + kField[i % 4] + 4 * (i >= 4).
+void checkRecipe(testsupport::RpcClient& client, const SampleCases& c, int view) {
+    const auto days = client.result("GetCustoReceita", {"0001", c.A, c.B});
+    for (const bool usable : {false, true}) {
+        const auto figures =
+            client.result("SetCustoReceita", {days, "0001", c.recipe, c.A, "VARIACAO", usable, c.recipeCia, ""});
+        for (int measure = 0; measure < 8; ++measure) {
+            SCOPED_TRACE(testing::Message() << "recipe measure " << measure << " usable " << usable);
+            const std::size_t col = 1 + kField[measure % 4] + (measure >= 4 ? 4 : 0);
+            expectExact(client.result("GetVarCustoReceita",
+                                      {"0001", c.A, c.B, c.recipe, measure, usable, c.recipeCia, "", view}),
+                        figureOn(figures, c.B, 0, col) - figureOn(figures, c.A, 0, col));
+        }
+    }
+}
+
+// The product chart's figures are SetCusProd's four.
+void checkProduct(testsupport::RpcClient& client, const SampleCases& c, int view) {
+    const auto bought = client.result("GetCusProd", {c.item, c.A, c.B, "0001"});
+    for (const bool usable : {false, true}) {
+        const auto figures = client.result("SetCusProd", {bought, "0001", c.item, c.A, c.unit, usable});
+        for (int measure = 0; measure < 4; ++measure) {
+            SCOPED_TRACE(testing::Message() << "product measure " << measure << " usable " << usable);
+            const std::size_t col = 1 + kField[measure];
+            expectExact(client.result("GetVarCusProd", {c.item, c.A, c.B, "0001", measure, usable, view}),
+                        figureOn(figures, c.B, 0, col) - figureOn(figures, c.A, 0, col));
+        }
+    }
+}
+
 TEST_P(VariationSample, EveryKindAndViewAddsUpToTheChartsChange) {
     testsupport::SampleDatabase sample(GetParam());
     const std::string password = testsupport::readFirstLine(sample.addOperator("VARIACAO", "0001", false));
@@ -82,43 +183,7 @@ TEST_P(VariationSample, EveryKindAndViewAddsUpToTheChartsChange) {
     testsupport::RpcClient client(server.host(), static_cast<unsigned short>(server.port()));
     client.login("VARIACAO", password);
     auto db = db::Database::open(sample.location());
-
-    auto text = [&](const char* sql, const db::Params& params) {
-        const auto r = db->query(sql, params);
-        EXPECT_FALSE(r.empty()) << sql;
-        return r.empty() ? std::vector<std::string>{} : [&] {
-            std::vector<std::string> out;
-            for (const auto& v : r.rows[0])
-                out.push_back(db::toString(v));
-            return out;
-        }();
-    };
-    const std::string lastDay = text("SELECT MAX(DTMOVIMENTO) FROM MOVESTOQUE WHERE CDFILIAL = ?", {"0001"})[0];
-    const Day b = *db::parseIsoDate(lastDay.substr(0, 10)) - std::chrono::days(3);
-    const Day a = b - std::chrono::days(30);
-    const std::string A = iso(a), B = iso(b);
-    // A manual valid on both days, one of its legs and services; a recipe whose airline composition holds a
-    // sub-recipe; the busiest item.
-    const auto manual =
-        text("SELECT M.CDCIA, M.CDMANCIA FROM MANUALCIA M WHERE M.CDFILIAL = ? AND M.IDTPMANUAL = 'M' AND "
-             "M.DTINIVGMA <= ? AND M.DTFIMVGMA >= ? AND EXISTS (SELECT 1 FROM SERVICOVOO S WHERE S.CDFILIAL = "
-             "M.CDFILIAL AND S.CDCIA = M.CDCIA AND S.CDMANCIA = M.CDMANCIA) ORDER BY 1, 2",
-             {"0001", A, B});
-    ASSERT_EQ(manual.size(), 2u);
-    const auto load = text("SELECT NRVOO, CDTRECHO, CDSERVICO FROM SERVICOVOO WHERE CDFILIAL = ? AND CDCIA = ? "
-                           "AND CDMANCIA = ? ORDER BY 1, 2, 3",
-                           {"0001", manual[0], manual[1]});
-    const auto recipe = text("SELECT R.CDPRODUTO, R.CDCIA FROM ITRECEITA R JOIN PRODUTO P ON P.CDPRODUTO = "
-                             "R.CDPRODCOMP WHERE P.IDTPPRODUTO = 'R' AND R.CDCIA <> '' ORDER BY 1, 2",
-                             {});
-    const auto item = text("SELECT M.CDPRODUTO, COUNT(*) FROM MOVESTOQUE M JOIN PRODUTO P ON P.CDPRODUTO = "
-                           "M.CDPRODUTO WHERE M.CDFILIAL = ? AND P.IDTPPRODUTO = 'I' GROUP BY M.CDPRODUTO "
-                           "ORDER BY COUNT(*) DESC, M.CDPRODUTO",
-                           {"0001"});
-    ASSERT_EQ(load.size(), 3u);
-    ASSERT_EQ(recipe.size(), 2u);
-    const std::string& cia = manual[0];
-    const std::string& man = manual[1];
+    const SampleCases cases = chooseCases(*db);
 
     for (const bool built : {false, true}) {
         SCOPED_TRACE(built ? "snapshots built" : "no snapshots");
@@ -128,48 +193,9 @@ TEST_P(VariationSample, EveryKindAndViewAddsUpToTheChartsChange) {
         std::size_t kitchenRows = 0;
         for (int view : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "view " << view);
-            const auto empresa = client.result("GetEmpresa", {"0001", A, B});
-            kitchenRows += expectExact(client.result("GetVarEmpresa", {"0001", A, B, view}),
-                                       figureOn(empresa, B, 1, 0) - figureOn(empresa, A, 1, 0));
-            const auto ciaSeries = client.result("GetCustoCiaMa", {cia, man, A, B, "0001"});
-            expectExact(client.result("GetVarCustoCiaMa", {cia, man, A, B, "0001", view}),
-                        figureOn(ciaSeries, B, 0, 1) - figureOn(ciaSeries, A, 0, 1));
-            const auto legSeries = client.result("GetServicoVooMa", {cia, load[0], load[1], A, B, man, "0001"});
-            expectExact(client.result("GetVarServicoVooMa", {cia, load[0], load[1], A, B, man, "0001", view}),
-                        figureOn(legSeries, B, 0, 1) - figureOn(legSeries, A, 0, 1));
-            const auto service = client.result("GetCustoSeMa", {load[2], cia, man, A, B, "0001"});
-            expectExact(client.result("GetVarCustoSeMa", {load[2], cia, man, A, B, "0001", view}),
-                        figureOn(service, B, 0, 1) - figureOn(service, A, 0, 1));
-
-            // The recipe chart's figures: SetCustoReceita's eight, in the packet's order; measure index
-            // i of the combo box is field 1 + kField[i % 4] + 4 * (i >= 4).
-            const auto days = client.result("GetCustoReceita", {"0001", A, B});
-            for (const bool usable : {false, true}) {
-                const auto figures = client.result(
-                    "SetCustoReceita", {days, "0001", recipe[0], A, "VARIACAO", usable, recipe[1], ""});
-                for (int measure = 0; measure < 8; ++measure) {
-                    SCOPED_TRACE(testing::Message() << "recipe measure " << measure << " usable " << usable);
-                    const std::size_t col = 1 + kField[measure % 4] + (measure >= 4 ? 4 : 0);
-                    expectExact(client.result("GetVarCustoReceita", {"0001", A, B, recipe[0], measure, usable,
-                                                                     recipe[1], "", view}),
-                                figureOn(figures, B, 0, col) - figureOn(figures, A, 0, col));
-                }
-            }
-            const auto bought = client.result("GetCusProd", {item[0], A, B, "0001"});
-            for (const bool usable : {false, true}) {
-                const auto figures =
-                    client.result("SetCusProd", {bought, "0001", item[0], A,
-                                                 text("SELECT SGUNIDADE FROM PRODUTO WHERE CDPRODUTO = ?",
-                                                      {item[0]})[0],
-                                                 usable});
-                for (int measure = 0; measure < 4; ++measure) {
-                    SCOPED_TRACE(testing::Message() << "product measure " << measure << " usable " << usable);
-                    const std::size_t col = 1 + kField[measure];
-                    expectExact(
-                        client.result("GetVarCusProd", {item[0], A, B, "0001", measure, usable, view}),
-                        figureOn(figures, B, 0, col) - figureOn(figures, A, 0, col));
-                }
-            }
+            kitchenRows += checkLoadKinds(client, cases, view);
+            checkRecipe(client, cases, view);
+            checkProduct(client, cases, view);
         }
         EXPECT_GT(kitchenRows, 40u) << "a kitchen split deep enough to fold and order";
     }
