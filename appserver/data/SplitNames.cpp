@@ -57,4 +57,14 @@ SplitNames readSplitNames(db::Database& db, const std::string& branch, const Spl
     return names;
 }
 
+ProductAhead::ProductAhead(db::Database& db, const std::string& code)
+    : m_pending(db.queryAhead("SELECT NMPRODUTO, IDTPPRODUTO FROM PRODUTO WHERE CDPRODUTO = ?", {code})) {}
+
+std::optional<ProductAhead::Row> ProductAhead::get() {
+    const db::Result r = m_pending.get();
+    if (r.empty())
+        return std::nullopt;
+    return Row{db::textOr(r.rows.front()[0], ""), db::textOr(r.rows.front()[1], "")};
+}
+
 } // namespace evolcusto::appserver::data

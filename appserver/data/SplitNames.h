@@ -6,6 +6,7 @@
 #include "db/Database.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -30,5 +31,21 @@ struct SplitNameRequest {
 
 /// Reads the names asked for at `branch`; codes not registered are left out (the row then shows none).
 SplitNames readSplitNames(db::Database& db, const std::string& branch, const SplitNameRequest& wanted);
+
+/// The charted product's name and type (IDTPPRODUTO), its query sent ahead (db::Database::queryAhead) so that
+/// it travels with the call's next statement instead of costing a round trip of its own.
+class ProductAhead {
+public:
+    ProductAhead(db::Database& db, const std::string& code);
+    struct Row {
+        std::string name;
+        std::string type; ///< empty for tree groups
+    };
+    /// The row, read when it has not come yet; nullopt for a code not registered.
+    std::optional<Row> get();
+
+private:
+    db::PendingResult m_pending;
+};
 
 } // namespace evolcusto::appserver::data

@@ -198,11 +198,6 @@ void addLoadedManuals(data::CostInputsReader& reader, const std::vector<engine::
         reader.addManual(std::get<0>(key), std::get<1>(key), services);
 }
 
-std::string productName(CallContext& ctx, const std::string& product) {
-    const auto row = data::readProductRow(ctx.db, product);
-    return row ? row->name : std::string();
-}
-
 } // namespace
 
 seam::Answer getVarEmpresa(CallContext& ctx, const Params& p) {
@@ -270,12 +265,15 @@ seam::Answer getVarCustoSeMa(CallContext& ctx, const Params& p) {
     const View v = view(p, 7);
     ctx.requireBranch(branch);
 
+    data::ProductAhead name(ctx.db, service);
     data::CostInputsReader reader(ctx.db, branch, per.range);
     reader.addManual(airline, manual, {service});
+    const engine::CostInputs& inputs = reader.inputs();
+    const auto row = name.get();
     return answerSplit(
-        ctx, branch, per, v, reader.inputs(),
+        ctx, branch, per, v, inputs,
         [&](engine::CostSplitter& s) -> const engine::SplitNode& { return s.service(airline, manual, service); },
-        {service, productName(ctx, service), true});
+        {service, row ? row->name : std::string(), true});
 }
 
 seam::Answer getVarCustoReceita(CallContext& ctx, const Params& p) {
@@ -329,16 +327,18 @@ seam::Answer getVarCusProd(CallContext& ctx, const Params& p) {
     const View v = view(p, 7);
     ctx.requireBranch(branch);
 
-    const auto row = data::readProductRow(ctx.db, product);
+    // The product's own row travels with the reads' first statement; it is checked once they are in.
+    data::ProductAhead ahead(ctx.db, product);
+    data::CostInputsReader reader(ctx.db, branch, per.range);
+    reader.addProduct(product);
+    const engine::CostInputs& inputs = reader.inputs();
+    const auto row = ahead.get();
     if (!row)
         throw ArgumentError(1, "produto", "produto não cadastrado");
     if (row->type != "I")
         throw ArgumentError(1, "produto", "o produto não é um item comprado");
-
-    data::CostInputsReader reader(ctx.db, branch, per.range);
-    reader.addProduct(product);
     const auto basis = usable ? engine::PriceBasis::Usable : engine::PriceBasis::AsBought;
-    return answerSplit(ctx, branch, per, v, reader.inputs(),
+    return answerSplit(ctx, branch, per, v, inputs,
                        [&](engine::CostSplitter& s) -> const engine::SplitNode& {
                            return s.product(product, measureAt(measure), basis, "");
                        },
