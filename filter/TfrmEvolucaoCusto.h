@@ -5,8 +5,9 @@
 // message table). Handlers are bound in one table, TfrmEvolucaoCustoBindings.cpp, through
 // evolcusto::host::bindEvent and bindCallback.
 //
-// Callers may rely on: every control and data component is a public member named as the design names it
-// (the controls come from the generated Ui::TfrmEvolucaoCusto); chartKind(), recipeMeasure() and
+// Callers may rely on: the controls and data components that other code reads are public members named as
+// the design names them (the controls come from the generated Ui::TfrmEvolucaoCusto, a private base);
+// every one, public or not, carries its design name as its objectName; chartKind(), recipeMeasure() and
 // productMeasure() say what the combos select; chartRequest() is what the chart screen is opened with; the
 // application object runs FormCreate after construction (a failure there leaves no screen behind); FormClose
 // clears Cli_vtr51400::boIDCriado, closes netEvolCusto and lets the base screen dispose of it.
@@ -60,7 +61,7 @@ using ChartOpener = std::function<void(const Cli_vtr51401::ChartRequest&)>;
 
 // The controls are the designed ones of TfrmEvolucaoCusto.ui, inherited from its generated class with
 // their designed names and host types.
-class TfrmEvolucaoCusto : public evolcusto::host::TfrmDadosGraf, public Ui::TfrmEvolucaoCusto {
+class TfrmEvolucaoCusto : public evolcusto::host::TfrmDadosGraf, private Ui::TfrmEvolucaoCusto {
     Q_OBJECT
 public:
     explicit TfrmEvolucaoCusto(QWidget* parent = nullptr);
@@ -161,97 +162,77 @@ public:
     // their last record, as the chart's walk over them has always left them.
     Cli_vtr51401::ChartRequest chartRequest();
 
+    // The designed controls that other code reads by name; the others (bevels, most labels) stay with the
+    // design. Every control and component keeps its design name as its objectName.
+    using Ui::TfrmEvolucaoCusto::btnManual;
+    using Ui::TfrmEvolucaoCusto::btpFilial;
+    using Ui::TfrmEvolucaoCusto::cbbIntervalo;
+    using Ui::TfrmEvolucaoCusto::cbbTipoGrafico;
+    using Ui::TfrmEvolucaoCusto::cbbTipoProduto;
+    using Ui::TfrmEvolucaoCusto::cbbTipoReceita;
+    using Ui::TfrmEvolucaoCusto::depFinal;
+    using Ui::TfrmEvolucaoCusto::depInicial;
+    using Ui::TfrmEvolucaoCusto::edtCdFilial;
+    using Ui::TfrmEvolucaoCusto::edtDsManual;
+    using Ui::TfrmEvolucaoCusto::edtDsReceita;
+    using Ui::TfrmEvolucaoCusto::edtDsServico;
+    using Ui::TfrmEvolucaoCusto::edtManual;
+    using Ui::TfrmEvolucaoCusto::edtNmCia;
+    using Ui::TfrmEvolucaoCusto::edtNmFilial;
+    using Ui::TfrmEvolucaoCusto::edtNmProduto;
+    using Ui::TfrmEvolucaoCusto::edtNmProduto2;
+    using Ui::TfrmEvolucaoCusto::edtNrVoo;
+    using Ui::TfrmEvolucaoCusto::edtSgCia;
+    using Ui::TfrmEvolucaoCusto::edtTrecho;
+    using Ui::TfrmEvolucaoCusto::grbPreco;
+    using Ui::TfrmEvolucaoCusto::lblFilial;
+    using Ui::TfrmEvolucaoCusto::lblGraf;
+    using Ui::TfrmEvolucaoCusto::lblProdutoFin;
+    using Ui::TfrmEvolucaoCusto::medCdProduto;
+    using Ui::TfrmEvolucaoCusto::medCdProduto2;
+    using Ui::TfrmEvolucaoCusto::medCdReceita;
+    using Ui::TfrmEvolucaoCusto::medCdServico;
+    using Ui::TfrmEvolucaoCusto::rbtCom;
+    using Ui::TfrmEvolucaoCusto::rbtSem;
+    using Ui::TfrmEvolucaoCusto::sbtCompanhia;
+    using Ui::TfrmEvolucaoCusto::sbtProduto;
+    using Ui::TfrmEvolucaoCusto::sbtProduto2;
+    using Ui::TfrmEvolucaoCusto::sbtReceita;
+    using Ui::TfrmEvolucaoCusto::sbtServico;
+    using Ui::TfrmEvolucaoCusto::sbtVoo;
+
     // The connection to the cost application server.
     evolcusto::host::TNetConnection* netEvolCusto;
 
     // Lookup queries on the shared database and their persistent fields.
     evolcusto::host::TADOIBQuery* qryFilial;
-    evolcusto::host::TField* qryFilialCDFILIAL;
-    evolcusto::host::TField* qryFilialNMFILIAL;
     evolcusto::host::TADOIBQuery* qryCompanhia;
-    evolcusto::host::TField* qryCompanhiaSGCIA;
     evolcusto::host::TField* qryCompanhiaNMCIA;
     evolcusto::host::TField* qryCompanhiaCDCIA;
     evolcusto::host::TADOIBQuery* qryManualCia;
     evolcusto::host::TField* qryManualCiaCDMANCIA;
     evolcusto::host::TField* qryManualCiaDSMANUAL;
-    evolcusto::host::TField* qryManualCiaDTINIVGMA;
-    evolcusto::host::TField* qryManualCiaDTFIMVGMA;
     evolcusto::host::TADOIBQuery* qryProduto;
     evolcusto::host::TField* qryProdutoCDARVPROD;
     evolcusto::host::TField* qryProdutoCDPRODUTO;
-    evolcusto::host::TField* qryProdutoNMPRODUTO;
-    evolcusto::host::TField* qryProdutoCDNVPRODUTO;
-    evolcusto::host::TField* qryProdutoSGUNIDADE;
     evolcusto::host::TADOIBQuery* qryProduto2;
     evolcusto::host::TField* qryProduto2CDARVPROD;
-    evolcusto::host::TField* qryProduto2CDPRODUTO;
-    evolcusto::host::TField* qryProduto2NMPRODUTO;
-    evolcusto::host::TField* qryProduto2CDNVPRODUTO;
-    evolcusto::host::TField* qryProduto2SGUNIDADE;
 
     // Lookup lists filled by the cost application server.
     evolcusto::host::TClientDataSet* cdsVoo;
-    evolcusto::host::TField* cdsVooPCDVOOTRECHO;
-    evolcusto::host::TField* cdsVooNRVOO;
     evolcusto::host::TField* cdsVooCDTRECHO;
     evolcusto::host::TField* cdsVooTRECHO;
-    evolcusto::host::TField* cdsVooSGORG;
-    evolcusto::host::TField* cdsVooSGDES;
     evolcusto::host::TClientDataSet* cdsServico;
     evolcusto::host::TField* cdsServicoCDPRODUTO;
-    evolcusto::host::TField* cdsServicoNMPRODUTO;
     evolcusto::host::TClientDataSet* cdsReceita;
     evolcusto::host::TField* cdsReceitaCDPRODUTO;
     evolcusto::host::TField* cdsReceitaCDARVPROD;
     evolcusto::host::TField* cdsReceitaNMPRODUTO;
-    evolcusto::host::TField* cdsReceitaCDNVPRODUTO;
-
-    // Data sources of the lookup buttons.
-    evolcusto::host::TDataSource* dtsFilial;
-    evolcusto::host::TDataSource* dtsCompanhia;
-    evolcusto::host::TDataSource* dtsManualCia;
-    evolcusto::host::TDataSource* dtsVoo;
-    evolcusto::host::TDataSource* dtsServico;
-    evolcusto::host::TDataSource* dtsReceita;
-    evolcusto::host::TDataSource* dtsProduto;
-    evolcusto::host::TDataSource* dtsProduto2;
 
     // Cost datasets: one point of a cost series per record (filled by the chart request).
     evolcusto::host::TClientDataSet* cdsEmpresa;
-    evolcusto::host::TField* cdsEmpresaVRCUSUNITMA;
-    evolcusto::host::TField* cdsEmpresaDTCUSTOMA;
-    evolcusto::host::TClientDataSet* cdsCustoCiaMa;
-    evolcusto::host::TField* cdsCustoCiaMaDTCUSTOMA;
-    evolcusto::host::TField* cdsCustoCiaMaVALOR;
-    evolcusto::host::TClientDataSet* cdsServicoVooMa;
-    evolcusto::host::TField* cdsServicoVooMaDTCUSTOMA;
-    evolcusto::host::TField* cdsServicoVooMaVALOR;
-    evolcusto::host::TClientDataSet* cdsCustoSeMa;
-    evolcusto::host::TField* cdsCustoSeMaDTCUSTOMA;
-    evolcusto::host::TField* cdsCustoSeMaVRCUSUNITMA;
     evolcusto::host::TClientDataSet* cdsCustoReceita;
-    evolcusto::host::TField* cdsCustoReceitaDTCUSTOAP;
-    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRLIQ;
-    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRBRU;
-    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRLIQ;
-    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRBRU;
-    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRCLIQ;
-    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRCBRU;
-    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRCLIQ;
-    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRCBRU;
     evolcusto::host::TClientDataSet* cdsCusProd;
-    evolcusto::host::TField* cdsCusProdDTCUSTOAP;
-    evolcusto::host::TField* cdsCusProdVRCUSTOCOMLIQ;
-    evolcusto::host::TField* cdsCusProdVRCUSTOCOMBRU;
-    evolcusto::host::TField* cdsCusProdVRCUSTOMEDLIQ;
-    evolcusto::host::TField* cdsCusProdVRCUSTOMEDBRU;
-    evolcusto::host::TClientDataSet* cdsCompCusProd;
-    evolcusto::host::TField* cdsCompCusProdDTCUSTOAP;
-    evolcusto::host::TField* cdsCompCusProdVRCUSTOCOMLIQ;
-    evolcusto::host::TField* cdsCompCusProdVRCUSTOCOMBRU;
-    evolcusto::host::TField* cdsCompCusProdVRCUSTOMEDLIQ;
-    evolcusto::host::TField* cdsCompCusProdVRCUSTOMEDBRU;
 
 private:
     // The chart request's steps (TfrmEvolucaoCustoRetrieval.cpp).
@@ -275,6 +256,72 @@ private:
     bool isActiveControl(const QWidget* control) const;
     // A focus loss that is no exit of the user's: the focus put back by a check, or the screen going away.
     bool isNoUserExit() const;
+
+    // The design's other components, read by the screen alone.
+    // Lookup queries' further fields.
+    evolcusto::host::TField* qryFilialCDFILIAL;
+    evolcusto::host::TField* qryFilialNMFILIAL;
+    evolcusto::host::TField* qryCompanhiaSGCIA;
+    evolcusto::host::TField* qryManualCiaDTINIVGMA;
+    evolcusto::host::TField* qryManualCiaDTFIMVGMA;
+    evolcusto::host::TField* qryProdutoNMPRODUTO;
+    evolcusto::host::TField* qryProdutoCDNVPRODUTO;
+    evolcusto::host::TField* qryProdutoSGUNIDADE;
+    evolcusto::host::TField* qryProduto2CDPRODUTO;
+    evolcusto::host::TField* qryProduto2NMPRODUTO;
+    evolcusto::host::TField* qryProduto2CDNVPRODUTO;
+    evolcusto::host::TField* qryProduto2SGUNIDADE;
+
+    // The lookup lists' further fields.
+    evolcusto::host::TField* cdsVooPCDVOOTRECHO;
+    evolcusto::host::TField* cdsVooNRVOO;
+    evolcusto::host::TField* cdsVooSGORG;
+    evolcusto::host::TField* cdsVooSGDES;
+    evolcusto::host::TField* cdsServicoNMPRODUTO;
+    evolcusto::host::TField* cdsReceitaCDNVPRODUTO;
+
+    // Data sources of the lookup buttons.
+    evolcusto::host::TDataSource* dtsFilial;
+    evolcusto::host::TDataSource* dtsCompanhia;
+    evolcusto::host::TDataSource* dtsManualCia;
+    evolcusto::host::TDataSource* dtsVoo;
+    evolcusto::host::TDataSource* dtsServico;
+    evolcusto::host::TDataSource* dtsReceita;
+    evolcusto::host::TDataSource* dtsProduto;
+    evolcusto::host::TDataSource* dtsProduto2;
+
+    // The cost datasets' fields, and the cost datasets of the kinds only the chart request reads.
+    evolcusto::host::TField* cdsEmpresaVRCUSUNITMA;
+    evolcusto::host::TField* cdsEmpresaDTCUSTOMA;
+    evolcusto::host::TClientDataSet* cdsCustoCiaMa;
+    evolcusto::host::TField* cdsCustoCiaMaDTCUSTOMA;
+    evolcusto::host::TField* cdsCustoCiaMaVALOR;
+    evolcusto::host::TClientDataSet* cdsServicoVooMa;
+    evolcusto::host::TField* cdsServicoVooMaDTCUSTOMA;
+    evolcusto::host::TField* cdsServicoVooMaVALOR;
+    evolcusto::host::TClientDataSet* cdsCustoSeMa;
+    evolcusto::host::TField* cdsCustoSeMaDTCUSTOMA;
+    evolcusto::host::TField* cdsCustoSeMaVRCUSUNITMA;
+    evolcusto::host::TField* cdsCustoReceitaDTCUSTOAP;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRLIQ;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRBRU;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRLIQ;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRBRU;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRCLIQ;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSULCRCBRU;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRCLIQ;
+    evolcusto::host::TField* cdsCustoReceitaVRCUSMEDRCBRU;
+    evolcusto::host::TField* cdsCusProdDTCUSTOAP;
+    evolcusto::host::TField* cdsCusProdVRCUSTOCOMLIQ;
+    evolcusto::host::TField* cdsCusProdVRCUSTOCOMBRU;
+    evolcusto::host::TField* cdsCusProdVRCUSTOMEDLIQ;
+    evolcusto::host::TField* cdsCusProdVRCUSTOMEDBRU;
+    evolcusto::host::TClientDataSet* cdsCompCusProd;
+    evolcusto::host::TField* cdsCompCusProdDTCUSTOAP;
+    evolcusto::host::TField* cdsCompCusProdVRCUSTOCOMLIQ;
+    evolcusto::host::TField* cdsCompCusProdVRCUSTOCOMBRU;
+    evolcusto::host::TField* cdsCompCusProdVRCUSTOMEDLIQ;
+    evolcusto::host::TField* cdsCompCusProdVRCUSTOMEDBRU;
 
     bool m_refocusing = false;
     ChartOpener m_openChart;

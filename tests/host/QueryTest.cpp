@@ -3,10 +3,10 @@
 // fields against the columns, and the code pictures.
 #include "qtsupport/RecordingMessageSink.h"
 
+#include "host/data/DtmDBGeral.h"
 #include "host/data/TADOIBQuery.h"
 #include "host/services/Exceptions.h"
 #include "host/services/Routines.h"
-#include "host/services/TApplication.h"
 
 #include "tests/support/SampleDatabase.h"
 
@@ -216,7 +216,8 @@ TEST_P(Queries, CodePicturesAndTheirCheck) {
             EXPECT_THROW(ValidEx(nullptr, 0, code, {}, "", true), EAbort);
             EXPECT_EQ(sink.count(), 1);
             // Its own message names the code and what the picture asks for.
-            EXPECT_TRUE(sink.last().contains(QString::fromUtf8(c.code).trimmed())) << sink.last().toStdString();
+            EXPECT_TRUE(sink.last().contains(QString::fromUtf8(c.code).trimmed()))
+                << sink.last().toStdString();
             EXPECT_TRUE(sink.last().contains("10 dígitos")) << sink.last().toStdString();
             EXPECT_EQ(code, c.stored);
             EXPECT_FALSE(ValidEx(nullptr, 0, code, {}, "Produto inválido.", false));
