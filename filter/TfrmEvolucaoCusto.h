@@ -34,7 +34,10 @@
 #include "host/services/TNetConnection.h"
 #include "ui_TfrmEvolucaoCusto.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace Cli_vtr51400 {
 
@@ -120,30 +123,13 @@ public:
     // Entry checks (TfrmEvolucaoCustoChecks.cpp). Final false: the check of a field being left, which
     // looks a filled field up; Final true: the chart request's last pass, which reports an empty field.
     // A rejection shows its message through MensErro and raises; each routine puts the focus back on its
-    // field and raises again.
-    void Vd_Filial(bool Final);
-    void Vd_Companhia(bool Final);
-    void Vd_Manual(bool Final);
-    void Vd_Voo(bool Final);
-    void Vd_Servico(bool Final);
-    void Vd_Receita(bool Final);
-    void Vd_Produto(bool Final, evolcusto::host::TMaskEdit* Campo);
+    // field and raises again. The code fields' checks (Vd_Filial to Vd_Receita, Vd_Produto for each
+    // product field) are the rows of one table, run by runCodeCheck; their fields' OnExit runs them with
+    // Final false.
     void Vd_DataInicial(bool Final);
     void Vd_DataFinal(bool Final);
     void Vd_InicialFinal();
     void Vd_Prod();
-
-    // Exit handlers of the code and date fields.
-    void edtCdFilialExit();
-    void edtSgCiaExit();
-    void edtManualExit();
-    void edtNrVooExit();
-    void medCdServicoExit();
-    void medCdReceitaExit();
-    void medCdProdutoExit();
-    void medCdProduto2Exit();
-    void depInicialExit();
-    void depFinalExit();
 
     // Puts the focus back on a field that failed its check. The field the focus leaves is not checked on
     // this way out: two rejected fields would otherwise hand the focus and their messages back and forth.
@@ -237,7 +223,6 @@ public:
 private:
     // The chart request's steps (TfrmEvolucaoCustoRetrieval.cpp).
     void noDataCheck(evolcusto::host::TClientDataSet* dataSet);
-    void reopenProduct(evolcusto::host::TADOIBQuery* query, const QString& code);
     // Design parts kept out of the handlers (TfrmEvolucaoCustoDesign.cpp, TfrmEvolucaoCustoBindings.cpp).
     void configureControls();
     void createConnection();
@@ -248,6 +233,41 @@ private:
     void fillMessageTable();
     void bindEvents();
 
+    // The host's code pictures (PICTCODIGO) and wait animations the screen uses.
+    static constexpr int kProductPicture = 0;
+    static constexpr int kRecipeListPicture = 6;
+    static constexpr int kConnectingAnimation = 0;
+    static constexpr int kLookupAnimation = 6;
+
+    // One code field's check (TfrmEvolucaoCustoChecks.cpp): the design's routine and the field's OnExit
+    // handler, the field, the gate, the message keys when empty and when unknown, the width the code is
+    // normalised to (0: none), whether the last pass looks a filled field holding the focus up again, the
+    // lookup (true when it finds the code) and the description it fills.
+    struct CodeCheck {
+        const char* routine;
+        const char* exitHandler;
+        evolcusto::host::TEdit* (*field)(TfrmEvolucaoCusto&);
+        bool (*takesPart)(const TfrmEvolucaoCusto&);
+        const char* emptyKey;
+        const char* unknownKey;
+        int width;
+        bool againWhenActive;
+        bool (*lookUp)(TfrmEvolucaoCusto&, const QString& code);
+        void (*fill)(TfrmEvolucaoCusto&);
+    };
+    static constexpr std::size_t kCodeChecks = 8;
+    // The rows from Vd_Produto on (the two product fields), run after Vd_Prod.
+    static constexpr std::ptrdiff_t kFirstProductCheck = 6;
+    static const std::array<CodeCheck, kCodeChecks>& codeChecks();
+    static bool lookUpProduct(TfrmEvolucaoCusto& f, const QString& code);
+    void runCodeCheck(const CodeCheck& check, bool Final);
+    // OnExit of a code field and of a date field.
+    void codeFieldExit(const CodeCheck& check);
+    void dateFieldExit(evolcusto::host::TDateEditPlus* field, const char* invalidKey);
+
+    // Opens a product query (qryProduto, qryProduto2) on the last-level product of that code, or on every
+    // last-level product without one.
+    void openProductQuery(evolcusto::host::TADOIBQuery* query, const std::optional<QString>& code);
     // Number of levels of the product code picture, as the product and recipe lists take it.
     QString productLevels() const;
     // The invalid-date text: the field's text as shown, quoted, then the message of the key.

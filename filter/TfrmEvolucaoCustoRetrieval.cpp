@@ -20,9 +20,6 @@ namespace host = evolcusto::host;
 
 namespace {
 
-// Picture type of the product codes.
-constexpr int kPictProduto = 0;
-
 // The load step: the answer through CheckResultServ into the dataset.
 void load(host::TClientDataSet* dataSet, const QVariant& answer) {
     dataSet->SetData(host::CheckResultServ(answer, true, 0));
@@ -35,15 +32,6 @@ void TfrmEvolucaoCusto::noDataCheck(host::TClientDataSet* dataSet) {
         return;
     depInicial->setFocus(Qt::OtherFocusReason);
     host::MensErro(msgPadrao->Msg(QStringLiteral("NaoDados")), true);
-}
-
-void TfrmEvolucaoCusto::reopenProduct(host::TADOIBQuery* query, const QString& code) {
-    query->Close();
-    query->ParamByName(QStringLiteral("P_TCDARVPROD")).Clear();
-    query->ParamByName(QStringLiteral("P_CDARVPROD")).SetAsString(code);
-    query->ParamByName(QStringLiteral("CDNVPRODUTO"))
-        .SetAsString(QString::number(host::DBPictObj(kPictProduto).GetTtNiveis()));
-    query->Open();
 }
 
 void TfrmEvolucaoCusto::sbtGraficoClick() {
@@ -99,14 +87,14 @@ void TfrmEvolucaoCusto::sbtGraficoClick() {
     }
     case ChartKind::Produto:
         // The checks may have left the product query on the final product: the initial one is read again.
-        reopenProduct(qryProduto, medCdProduto->Text());
+        openProductQuery(qryProduto, medCdProduto->Text());
         loadWithData(cdsCusProd, server.GetCusProd(qryProdutoCDPRODUTO->AsString(), inicial, final, filial));
         load(cdsCusProd, server.SetCusProd(cdsCusProd->Data(), filial, qryProdutoCDPRODUTO->AsString(),
                                            cdsCusProdDTCUSTOAP->AsDateTime(), qryProdutoSGUNIDADE->AsString(),
                                            comAproveitamento));
 
         if (comparesTwoProducts(productMeasure())) {
-            reopenProduct(qryProduto2, medCdProduto2->Text());
+            openProductQuery(qryProduto2, medCdProduto2->Text());
             loadWithData(cdsCompCusProd,
                          server.GetCompCusProd(qryProduto2CDPRODUTO->AsString(), inicial, final, filial));
             load(cdsCompCusProd,
