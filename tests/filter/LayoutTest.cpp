@@ -1,7 +1,7 @@
 // The filter screen's design as it reaches the screen: designed geometry of a few controls, texts, the
 // tab order through the price basis to the branch, and the screen's own settings.
 
-#include "module/ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include "hostapp/ControlDump.h"
 
