@@ -43,23 +43,28 @@ TEST_F(ModuleLoaderTest, AModuleOfThisInterfaceVersionIsEnteredThroughIniProc) {
 }
 
 TEST_F(ModuleLoaderTest, AModuleOfAnotherVersionOrOfNoneIsRefusedBeforeAnythingOfItRuns) {
-    const std::string ours = std::to_string(evolcusto::host::kModuleInterfaceVersion);
-    const std::string theirs = std::to_string(evolcusto::host::kModuleInterfaceVersion + 1);
+    const int ours = evolcusto::host::kModuleInterfaceVersion;
     struct Case {
         const char* path;
-        std::string message;
+        QString message;
     };
     for (const Case& c :
-         {Case{FAKE_MODULE_NEWER, std::string("O módulo ") + FAKE_MODULE_NEWER + " usa a versão " + theirs +
-                                      " da interface com o programa, e este programa usa a versão " + ours +
-                                      ": instale o módulo e o programa da mesma versão."},
-          Case{FAKE_MODULE_UNVERSIONED, std::string("O módulo ") + FAKE_MODULE_UNVERSIONED +
-                                            " não informa a versão da sua interface com o programa (este "
-                                            "programa usa a versão " +
-                                            ours + "): instale o módulo da mesma versão do programa."}}) {
+         {Case{FAKE_MODULE_NEWER,
+               QStringLiteral("O módulo %1 usa a versão %2 da interface com o programa, e este "
+                              "programa usa a versão %3: instale o módulo e o programa da mesma "
+                              "versão.")
+                   .arg(QStringLiteral(FAKE_MODULE_NEWER))
+                   .arg(ours + 1)
+                   .arg(ours)},
+          Case{FAKE_MODULE_UNVERSIONED,
+               QStringLiteral("O módulo %1 não informa a versão da sua interface com o "
+                              "programa (este programa usa a versão %2): instale o módulo "
+                              "da mesma versão do programa.")
+                   .arg(QStringLiteral(FAKE_MODULE_UNVERSIONED))
+                   .arg(ours)}}) {
         ModuleLoader loader(QString::fromUtf8(c.path));
-        EXPECT_EQ(refusal(loader), c.message);
-        EXPECT_EQ(refusal(loader), c.message) << "refused again on the next try";
+        EXPECT_EQ(refusal(loader), c.message.toStdString());
+        EXPECT_EQ(refusal(loader), c.message.toStdString()) << "refused again on the next try";
         EXPECT_EQ(iniProcCalls(), 0) << c.path;
     }
 }
