@@ -69,7 +69,7 @@ private:
 };
 
 DataPacket kitchenSplit(Session& s) {
-    return evolcusto::host::CheckResultServ(s.rdm->GetVarEmpresa(QStringLiteral("0001"), s.from, s.to, 0), true, 0)
+    return evolcusto::host::CheckResultServ(s.rdm->GetVarEmpresa(QStringLiteral("0001"), s.from, s.to, 0), true)
         .value<DataPacket>();
 }
 

@@ -26,7 +26,7 @@ struct ChartCodes {
 };
 
 DataPacket packetOf(const QVariant& answer) {
-    return host::CheckResultServ(answer, true, 0).value<DataPacket>();
+    return host::CheckResultServ(answer, true).value<DataPacket>();
 }
 
 DataPacket askServer(evolcusto::server::RdmEvolCusto& server, const ChartCodes& c, const ChangeQuestion& q) {
@@ -127,12 +127,12 @@ void TfrmEvolucaoCusto::openItemChart(const QString& product, const QDate& from,
                 if (code.trimmed().isEmpty())
                     screen->qryProduto2->Close();
                 else
-                    screen->reopenProduct(screen->qryProduto2, code);
+                    screen->openProductQuery(screen->qryProduto2, code);
             } catch (...) { // NOLINT(bugprone-empty-catch): the query is read again before its next use
             }
         }
     } putBack{this, finalProduct};
-    reopenProduct(qryProduto2, product);
+    openProductQuery(qryProduto2, product);
     if (qryProduto2->Query()->IsEmpty())
         throw host::Exception(QStringLiteral("O item %1 não está cadastrado.").arg(product));
     const QString name = qryProduto2NMPRODUTO->AsString();
@@ -159,7 +159,7 @@ void TfrmEvolucaoCusto::openItemChart(const QString& product, const QDate& from,
     request.deleteCostRecords = [screen, branch, product] {
         if (!screen)
             return;
-        host::CheckResultServ(screen->netEvolCusto->AppServer().DelCustRec(branch, product), true, 0);
+        host::CheckResultServ(screen->netEvolCusto->AppServer().DelCustRec(branch, product), true);
     };
     ChartCodes codes;
     codes.kind = ChartKind::Produto;

@@ -20,12 +20,9 @@ namespace host = evolcusto::host;
 
 namespace {
 
-// Picture type of the product codes.
-constexpr int kPictProduto = 0;
-
 // The load step: the answer through CheckResultServ into the dataset.
 void load(host::TClientDataSet* dataSet, const QVariant& answer) {
-    dataSet->SetData(host::CheckResultServ(answer, true, 0));
+    dataSet->SetData(host::CheckResultServ(answer, true));
 }
 
 } // namespace
@@ -35,15 +32,6 @@ void TfrmEvolucaoCusto::noDataCheck(host::TClientDataSet* dataSet) {
         return;
     depInicial->setFocus(Qt::OtherFocusReason);
     host::MensErro(msgPadrao->Msg(QStringLiteral("NaoDados")), true);
-}
-
-void TfrmEvolucaoCusto::reopenProduct(host::TADOIBQuery* query, const QString& code) {
-    query->Close();
-    query->ParamByName(QStringLiteral("P_TCDARVPROD")).Clear();
-    query->ParamByName(QStringLiteral("P_CDARVPROD")).SetAsString(code);
-    query->ParamByName(QStringLiteral("CDNVPRODUTO"))
-        .SetAsString(QString::number(host::DBPictObj(kPictProduto).GetTtNiveis()));
-    query->Open();
 }
 
 void TfrmEvolucaoCusto::sbtGraficoClick() {
@@ -99,14 +87,14 @@ void TfrmEvolucaoCusto::sbtGraficoClick() {
     }
     case ChartKind::Produto:
         // The checks may have left the product query on the final product: the initial one is read again.
-        reopenProduct(qryProduto, medCdProduto->Text());
+        openProductQuery(qryProduto, medCdProduto->Text());
         loadWithData(cdsCusProd, server.GetCusProd(qryProdutoCDPRODUTO->AsString(), inicial, final, filial));
         load(cdsCusProd, server.SetCusProd(cdsCusProd->Data(), filial, qryProdutoCDPRODUTO->AsString(),
                                            cdsCusProdDTCUSTOAP->AsDateTime(), qryProdutoSGUNIDADE->AsString(),
                                            comAproveitamento));
 
         if (comparesTwoProducts(productMeasure())) {
-            reopenProduct(qryProduto2, medCdProduto2->Text());
+            openProductQuery(qryProduto2, medCdProduto2->Text());
             loadWithData(cdsCompCusProd,
                          server.GetCompCusProd(qryProduto2CDPRODUTO->AsString(), inicial, final, filial));
             load(cdsCompCusProd,
@@ -180,7 +168,7 @@ Cli_vtr51401::ChartRequest TfrmEvolucaoCusto::chartRequest() {
                                "\"Evolução de Custo\" já não está aberta."));
         const QVariant answer = screen->netEvolCusto->AppServer().DelCustRec(screen->edtCdFilial->Text(),
                                                                              QStringLiteral("0000000000"));
-        host::CheckResultServ(answer, true, 0);
+        host::CheckResultServ(answer, true);
     };
     addExplanations(request);
     return request;

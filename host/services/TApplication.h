@@ -1,14 +1,12 @@
 #pragma once
 // The application object shared by the host application and the module: it owns the screens (CreateForm),
-// the screen-wide cursor, the display size (overridable for tests and the batch mode), the MDI main form
-// and the shared database module dtmDBGeral. It destroys the screens still alive when it ends.
-
-#include "host/data/DtmDBGeral.h"
+// the screen-wide cursor, the display size (overridable for tests and the batch mode) and the MDI main
+// form. It destroys the screens still alive when it ends. The shared database module is its own
+// (host/data/DtmDBGeral.h).
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <memory>
 #include <utility>
 
 class QMdiArea;
@@ -58,8 +56,6 @@ public:
     QMdiArea* mdiArea();
     void setMainForm(QMainWindow* mainForm, QMdiArea* mdiArea);
 
-    TDtmDBGeral& dtmDBGeral() { return *m_dtmDBGeral; }
-
     // Destroys the remaining screens (the host application's end).
     void destroyForms();
 
@@ -75,11 +71,8 @@ private:
     QPointer<QMainWindow> m_mainForm;
     QPointer<QMdiArea> m_mdiArea;
     bool m_ownsMainForm = false;
-    std::unique_ptr<TDtmDBGeral> m_dtmDBGeral;
 };
 
 TApplication& Application();
-// Short for Application().dtmDBGeral().
-TDtmDBGeral& dtmDBGeral();
 
 } // namespace evolcusto::host
