@@ -1,8 +1,8 @@
 #include "hostapp/Session.h"
 
+#include "host/data/DtmDBGeral.h"
 #include "host/services/Exceptions.h"
 #include "host/services/LoginValues.h"
-#include "host/services/TApplication.h"
 #include "server/RdmEvolCusto.h"
 #include "server/ServerError.h"
 

@@ -1,7 +1,7 @@
 #include "host/services/Routines.h"
+#include "host/data/DtmDBGeral.h"
 #include "host/services/Exceptions.h"
 #include "host/services/MessageSink.h"
-#include "host/services/TApplication.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
