@@ -29,9 +29,6 @@
 namespace evolcusto::db {
 class Database;
 }
-namespace evolcusto::appserver::logging {
-class CallLog;
-}
 
 namespace evolcusto::appserver::workers {
 
