@@ -204,8 +204,8 @@ template <class Stream> void HttpSession<Stream>::dispatch(Request req) {
     RpcRequest call{std::move(req.body()), std::string(req[http::field::authorization]), m_address};
     // The work guard keeps the connection's io_context running (and so the process alive through a
     // shutdown) until the answer is written: a call in flight is always answered. A handler that answers at
-    // once, on this strand, has its answer written at once (dispatch runs it here); an answer from another
-    // thread is queued to the strand.
+    // once, on this thread, has its answer written at once (dispatch runs it here); an answer from another
+    // thread is queued to this one.
     m_shared->handler(std::move(call),
                       [self = this->shared_from_this(), keepAlive, version,
                        work = asio::make_work_guard(m_stream.get_executor())](RpcAnswer answer) {

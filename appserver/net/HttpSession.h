@@ -1,11 +1,12 @@
 #pragma once
 // One client connection (internal to net/), over plain TCP or over TLS: the same code runs on both, the
-// stream type being the template parameter. Runs entirely on its strand: (TLS: the handshake, under the
-// read deadline,) read a request, follow its route (Routing.h: a call for the request handler, the health
-// check, or a refusal), write the answer, read the next. The session itself is I/O, limits and deadlines. `m_busy`
-// is true from the end of a read to the end of the write, so a shutdown closes only connections that are
-// waiting for a request (or still in their handshake) and have received nothing of the next one: a request
-// that has (partly) arrived gets a few seconds (kStopGrace) to arrive whole and is answered.
+// stream type being the template parameter. Runs entirely on the one thread that runs its context
+// (HttpServer.cpp says why that needs no strand): (TLS: the handshake, under the read deadline,) read a
+// request, follow its route (Routing.h: a call for the request handler, the health check, or a refusal),
+// write the answer, read the next. The session itself is I/O, limits and deadlines. `m_busy` is true from
+// the end of a read to the end of the write, so a shutdown closes only connections that are waiting for a
+// request (or still in their handshake) and have received nothing of the next one: a request that has
+// (partly) arrived gets a few seconds (kStopGrace) to arrive whole and is answered.
 
 #include "appserver/net/Routing.h"
 

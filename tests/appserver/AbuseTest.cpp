@@ -20,14 +20,10 @@ namespace evolcusto::transporttest {
 namespace {
 
 namespace json = boost::json;
+using testsupport::errorCode;
+using testsupport::errorMessage;
 using namespace std::chrono_literals;
 
-int errorCode(const json::value& v) {
-    return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>());
-}
-std::string errorMessage(const json::value& v) {
-    return std::string(v.at("error").at("message").as_string());
-}
 json::object callObject(std::int64_t id, const char* method, json::array params) {
     return json::object{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
 }
