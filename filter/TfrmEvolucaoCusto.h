@@ -31,8 +31,8 @@
 #include "host/data/TDataSource.h"
 #include "host/screens/TfrmDadosGraf.h"
 
+#include "filter/ui_TfrmEvolucaoCusto.h"
 #include "host/services/TNetConnection.h"
-#include "ui_TfrmEvolucaoCusto.h"
 
 #include <array>
 #include <cstddef>

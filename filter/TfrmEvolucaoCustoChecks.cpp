@@ -33,7 +33,7 @@ template <class F> void withFocusBack(TfrmEvolucaoCusto& form, QWidget* field, F
 
 // The answer of a server list through CheckResultServ into its dataset.
 void loadAnswer(evolcusto::host::TClientDataSet* dataSet, const QVariant& answer) {
-    dataSet->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
+    dataSet->SetData(evolcusto::host::CheckResultServ(answer, true));
 }
 
 } // namespace

@@ -77,7 +77,7 @@ void TfrmEvolucaoCusto::sbtVooBeforePesq(QObject* /*Sender*/, bool& /*CanSearch*
     const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
     const QVariant answer =
         netEvolCusto->AppServer().GetVoo(kAll, edtCdFilial->Text(), qryCompanhiaCDCIA->AsString());
-    cdsVoo->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
+    cdsVoo->SetData(evolcusto::host::CheckResultServ(answer, true));
 }
 
 void TfrmEvolucaoCusto::sbtVooAfterPesq() {
@@ -89,7 +89,7 @@ void TfrmEvolucaoCusto::sbtServicoBeforePesq(QObject* /*Sender*/, bool& /*CanSea
     const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
     const QVariant answer =
         netEvolCusto->AppServer().GetServico(qryCompanhiaCDCIA->AsString(), QString(), kAll);
-    cdsServico->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
+    cdsServico->SetData(evolcusto::host::CheckResultServ(answer, true));
 }
 
 void TfrmEvolucaoCusto::sbtServicoAfterPesq() {
@@ -100,7 +100,7 @@ void TfrmEvolucaoCusto::sbtServicoAfterPesq() {
 void TfrmEvolucaoCusto::sbtReceitaBeforePesq(QObject* /*Sender*/, bool& /*CanSearch*/) {
     const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
     const QVariant answer = netEvolCusto->AppServer().GetReceita(productLevels(), QString(), kAll);
-    cdsReceita->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
+    cdsReceita->SetData(evolcusto::host::CheckResultServ(answer, true));
 }
 
 void TfrmEvolucaoCusto::sbtReceitaAfterPesq() {

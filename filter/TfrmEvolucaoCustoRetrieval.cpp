@@ -22,7 +22,7 @@ namespace {
 
 // The load step: the answer through CheckResultServ into the dataset.
 void load(host::TClientDataSet* dataSet, const QVariant& answer) {
-    dataSet->SetData(host::CheckResultServ(answer, true, 0));
+    dataSet->SetData(host::CheckResultServ(answer, true));
 }
 
 } // namespace
@@ -168,7 +168,7 @@ Cli_vtr51401::ChartRequest TfrmEvolucaoCusto::chartRequest() {
                                "\"Evolução de Custo\" já não está aberta."));
         const QVariant answer = screen->netEvolCusto->AppServer().DelCustRec(screen->edtCdFilial->Text(),
                                                                              QStringLiteral("0000000000"));
-        host::CheckResultServ(answer, true, 0);
+        host::CheckResultServ(answer, true);
     };
     return request;
 }

@@ -3,8 +3,13 @@
 #include "module/ScreenLifecycle.h"
 
 #include "host/services/Guard.h"
+#include "host/services/ModuleInterface.h"
 
 // The host calls these through a C function pointer: nothing may leave them as an exception.
+
+extern "C" int EvolCustoModuleInterfaceVersion() {
+    return evolcusto::host::kModuleInterfaceVersion;
+}
 
 extern "C" void IniProc() {
     CriaEvolCusto();

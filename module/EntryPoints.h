@@ -1,6 +1,8 @@
 #pragma once
-// The module's exported entry points, C linkage, undecorated names, no arguments and no result.
-// IniProc is what the host application calls (it only runs CriaEvolCusto); CriaEvolCusto opens the
+// The module's exported entry points, C linkage, undecorated names, no arguments. The host application
+// reads EvolCustoModuleInterfaceVersion first (host/services/ModuleInterface.h) and calls nothing else of a
+// module built against another version. IniProc is what the host application then calls (it only runs
+// CriaEvolCusto); CriaEvolCusto opens the
 // filter screen or brings the open one forward; CriaGraficoCusto shows a new chart screen modally, built
 // from the open filter screen's chart request, and returns when it is closed (the filter screen's chart
 // button opens its chart through the module directly, with the request it has just filled). None lets an
@@ -16,6 +18,7 @@
 #endif
 
 extern "C" {
+EVOLCUSTO_MODULE_EXPORT int EvolCustoModuleInterfaceVersion();
 EVOLCUSTO_MODULE_EXPORT void IniProc();
 EVOLCUSTO_MODULE_EXPORT void CriaEvolCusto();
 EVOLCUSTO_MODULE_EXPORT void CriaGraficoCusto();

@@ -22,7 +22,7 @@ QString Ajusta(const QString& code, int width) {
     return trimmed.rightJustified(width, QLatin1Char('0'));
 }
 
-QVariant CheckResultServ(const QVariant& result, bool raise, int /*kind*/) {
+QVariant CheckResultServ(const QVariant& result, bool raise) {
     if (result.metaType() == QMetaType::fromType<evolcusto::server::DataPacket>())
         return result;
     if (raise)

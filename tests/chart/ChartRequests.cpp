@@ -2,7 +2,7 @@
 
 #include "host/services/TApplication.h"
 
-#include <QCoreApplication>
+#include "qtsupport/EventLoop.h"
 
 namespace charttest {
 
@@ -72,8 +72,7 @@ void ChartScreenTest::TearDown() {
     for (evolcusto::host::TForm* form : evolcusto::host::Application().Forms())
         if (form)
             form->Close();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qtsupport::processDeferredDeletes();
 }
 
 } // namespace charttest

@@ -1,10 +1,10 @@
-// The chart screen's design and its style handler: the 90 series in list order with their settings, the
-// message table, the style menu, and which series every kind, measure and style switches on, with the
-// recipe and product titles. The chart screen is built from a request without figures.
+// The chart screen's style menu as a user meets it: the styles it offers, and for every kind, measure and
+// style which series come on, drawn in that style, each showing its measure's figures, in colours that
+// tell them apart, with the recipe and product titles. The chart screen is built from requests alone.
 
 #include "ChartRequests.h"
 
-#include "chart/SeriesTable.h"
+#include <QSet>
 
 #include <memory>
 
@@ -22,85 +22,21 @@ protected:
     }
 };
 
-TEST_F(ChartSeries, DesignHoldsThe90SeriesInListOrderWithTheirSettingsAndTheMessageTable) {
+TEST_F(ChartSeries, TheScreenOffersFiveStylesAndShowsCostsInReais) {
     auto chart = chartFor(0);
-    host::TDBChart& dch = *chart->dchPadrao;
-    ASSERT_EQ(dch.SeriesCount(), 90);
-    const QStringList firstTen{"Series1", "Series6", "Series2", "Series7", "Series3",
-                               "Series8", "Series4", "Series9", "Series5", "Series10"};
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(dch.Series(i)->Name(), firstTen[i]);
-    for (int i = 10; i < 90; ++i)
-        EXPECT_EQ(dch.Series(i)->Name(), QString("Series%1").arg(i + 1));
-
-    struct Expect {
-        int number;
-        host::TSeriesType type;
-        QColor color;
-        const char* y;
-        bool marks;
-    };
-    const QColor red(255, 0, 0), blue(0, 0, 255), yellow(255, 255, 0), orange(255, 128, 64);
-    const Expect table[] = {
-        {1, host::TSeriesType::Line, red, "", false},
-        {6, host::TSeriesType::Line, blue, "", false},
-        {7, host::TSeriesType::Bar, blue, "", false},
-        {9, host::TSeriesType::Point, red, "", false},
-        {11, host::TSeriesType::Line, red, "VRCUSTOCOMLIQ", false},
-        {18, host::TSeriesType::Bar, orange, "VRCUSTOMEDBRU", true},
-        {31, host::TSeriesType::Line, orange, "VRCUSTOCOMLIQ", false},
-        {33, host::TSeriesType::Line, blue, "VRCUSTOMEDLIQ", false},
-        {42, host::TSeriesType::Area, red, "VRCUSTOMEDBRU", false},
-        {55, host::TSeriesType::Line, QColor(0, 128, 128), "VRCUSULCRCLIQ", false},
-        {58, host::TSeriesType::Line, QColor(128, 255, 255), "VRCUSMEDRCBRU", false},
-        {66, host::TSeriesType::Bar, QColor(0, 255, 255), "VRCUSMEDRCBRU", true},
-        {77, host::TSeriesType::Point, yellow, "VRCUSMEDRLIQ", false},
-        {90, host::TSeriesType::FastLine, QColor(0, 255, 255), "VRCUSMEDRCBRU", false},
-    };
-    for (const Expect& e : table) {
-        host::TChartSeries* s = chart->SeriesNumber(e.number);
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->Type(), e.type) << e.number;
-        EXPECT_EQ(s->SeriesColor(), e.color) << e.number;
-        EXPECT_EQ(s->YValueSource(), QLatin1String(e.y)) << e.number;
-        EXPECT_EQ(s->MarksVisible(), e.marks) << e.number;
-        if (e.marks) {
-            EXPECT_EQ(s->MarksArrowLength(), 20);
-        }
-        if (e.number > 10) {
-            EXPECT_EQ(s->XValueSource(), "DTCUSTOAP");
-        }
-    }
-    EXPECT_FALSE(chart->SeriesNumber(1)->XValuesDateTime());
-    EXPECT_EQ(chart->SeriesNumber(9)->PointerBrushColor(), blue);
-    EXPECT_TRUE(chart->SeriesNumber(4)->PointerVisible());
-    EXPECT_FALSE(chart->SeriesNumber(11)->PointerVisible());
-    EXPECT_TRUE(chart->SeriesNumber(19)->AreaFilled());
-    EXPECT_EQ(chart->SeriesNumber(2)->ValueFormat(), "#,###0.####");
-
-    EXPECT_EQ(chart->msgPadrao->Lines().size(), 15);
-    EXPECT_EQ(chart->msgPadrao->Msg("Voo"), "Custo dos Serviços do Vôo");
-    EXPECT_EQ(chart->msgPadrao->Msg("CusCmpBruC"), "Custo Ult.Compra Bruto (Cia)");
-
-    // The style menu: eleven items with their Tags, six hidden here.
-    const QStringList visible{"mnuGrafLinhas", "mnuGrafBarras", "mnuGrafArea", "mnuGrafPontos",
-                              "mnuGrafLinhasRapidas"};
-    ASSERT_EQ(chart->StyleItems().size(), 11);
-    for (int i = 0; i < 11; ++i) {
-        host::TMenuItem* item = chart->StyleItems()[i];
-        EXPECT_EQ(item->Tag(), i) << item->objectName().toStdString();
-        EXPECT_EQ(item->Visible(), visible.contains(item->objectName())) << item->objectName().toStdString();
-    }
-    EXPECT_EQ(chart->lblCodTela->text(), "VTR51401");
     EXPECT_EQ(chart->Caption(), "Gráfico de Evolução de Custo");
-    EXPECT_EQ(chart->HelpContext(), 10051401);
+    EXPECT_EQ(chart->lblCodTela->text(), "VTR51401");
+    EXPECT_EQ(chart->HelpContext(), 10051401) << "F1 opens the chart's help page";
+    QStringList offered;
+    for (host::TMenuItem* item : chart->StyleItems())
+        if (item->Visible())
+            offered << item->text();
+    EXPECT_EQ(offered, QStringList({"Linhas", "Barras", "Área", "Pontos", "Linhas Rápidas"}));
+    EXPECT_EQ(chart->CheckedStyleItem(), chart->mnuGrafLinhas) << "it opens in the lines style";
+    host::TDBChart& dch = *chart->dchPadrao;
     EXPECT_EQ(dch.BottomAxis().Title(), "Data");
     EXPECT_EQ(dch.LeftAxis().Title(), "Custo");
-    EXPECT_EQ(dch.LeftAxis().AxisValuesFormat(), "R$#,##0.###");
-    // No records: the axis runs from 0 to 8000; kind 0 writes no title without a record.
-    EXPECT_EQ(dch.LeftAxis().Minimum(), 0);
-    EXPECT_EQ(dch.LeftAxis().Maximum(), 8000);
-    EXPECT_EQ(dch.Title().Lines(), QStringList({QString()}));
+    EXPECT_EQ(dch.LeftAxis().FormatValue(1234.5), "R$1.234,5");
 }
 
 // Which series a style shows: names in the lines style, the others at the same places of their groups.
@@ -119,7 +55,32 @@ struct MeasureCase {
     int measure;
     QStringList lines; // active in the lines style
     QStringList titles;
+    std::vector<double> figures; // what each of them shows (see measureRequest)
 };
+
+// The series type each style draws: lines, bars, area, points, fast lines.
+constexpr host::TSeriesType kStyleTypes[] = {host::TSeriesType::Line, host::TSeriesType::Bar,
+                                             host::TSeriesType::Area, host::TSeriesType::Point,
+                                             host::TSeriesType::FastLine};
+
+// A request of the kind and measure with one day of figures that tell the fields apart: the initial
+// product's n-th field holds 100 n, the final product's 1000 n, the recipe's n-th 10 n.
+Cli_vtr51401::ChartRequest measureRequest(int kind, int measure) {
+    Cli_vtr51401::ChartRequest request = requestFor(static_cast<Cli_vtr51401::ChartKind>(kind),
+                                                    kind == 4 ? measure : 0, kind == 5 ? measure : 0);
+    const QDate day(2025, 2, 3);
+    if (kind == 5) {
+        const QStringList fields{"VRCUSTOCOMLIQ", "VRCUSTOCOMBRU", "VRCUSTOMEDLIQ", "VRCUSTOMEDBRU"};
+        request.costs = costPacket("DTCUSTOAP", fields, {{day, {100, 200, 300, 400}}});
+        request.secondProductCosts = costPacket("DTCUSTOAP", fields, {{day, {1000, 2000, 3000, 4000}}});
+    } else {
+        request.costs = costPacket("DTCUSTOAP",
+                                   {"VRCUSULCRLIQ", "VRCUSULCRBRU", "VRCUSMEDRLIQ", "VRCUSMEDRBRU",
+                                    "VRCUSULCRCLIQ", "VRCUSULCRCBRU", "VRCUSMEDRCLIQ", "VRCUSMEDRCBRU"},
+                                   {{day, {10, 20, 30, 40, 50, 60, 70, 80}}});
+    }
+    return request;
+}
 
 TEST_F(ChartSeries, EveryKindMeasureAndStyleSwitchesOnItsSeriesWithTheirTitles) {
     const QStringList productTitles{"Custo de Compra Líquido", "Custo de Compra Bruto", "Custo Médio Líquido",
@@ -129,30 +90,33 @@ TEST_F(ChartSeries, EveryKindMeasureAndStyleSwitchesOnItsSeriesWithTheirTitles) 
                                    "Custo Ult.Compra Líquido (Cia)",    "Custo Ult.Compra Bruto (Cia)",
                                    "Custo Médio Líquido (Cia)",         "Custo Médio Bruto (Cia)"};
     const std::vector<MeasureCase> cases = {
-        {5, 0, {"Series13"}, {}},
-        {5, 1, {"Series14"}, {}},
-        {5, 2, {"Series11"}, {}},
-        {5, 3, {"Series12"}, {}},
-        {5, 4, {"Series13", "Series33"}, {"Produto A", "Produto B"}},
-        {5, 5, {"Series14", "Series34"}, {"Produto A", "Produto B"}},
-        {5, 6, {"Series11", "Series31"}, {"Produto A", "Produto B"}},
-        {5, 7, {"Series12", "Series32"}, {"Produto A", "Produto B"}},
-        {5, 8, {"Series11", "Series12", "Series13", "Series14"}, productTitles},
-        {4, 0, {"Series53"}, {}},
-        {4, 1, {"Series54"}, {}},
-        {4, 2, {"Series51"}, {}},
-        {4, 3, {"Series52"}, {}},
-        {4, 4, {"Series57"}, {}},
-        {4, 5, {"Series58"}, {}},
-        {4, 6, {"Series55"}, {}},
-        {4, 7, {"Series56"}, {}},
+        // Average net, average gross, purchase net, purchase gross; then compared with the final product.
+        {5, 0, {"Series13"}, {}, {300}},
+        {5, 1, {"Series14"}, {}, {400}},
+        {5, 2, {"Series11"}, {}, {100}},
+        {5, 3, {"Series12"}, {}, {200}},
+        {5, 4, {"Series13", "Series33"}, {"Produto A", "Produto B"}, {300, 3000}},
+        {5, 5, {"Series14", "Series34"}, {"Produto A", "Produto B"}, {400, 4000}},
+        {5, 6, {"Series11", "Series31"}, {"Produto A", "Produto B"}, {100, 1000}},
+        {5, 7, {"Series12", "Series32"}, {"Produto A", "Produto B"}, {200, 2000}},
+        {5, 8, {"Series11", "Series12", "Series13", "Series14"}, productTitles, {100, 200, 300, 400}},
+        // The standard recipe's average net, gross, last purchase net, gross; then the airline's.
+        {4, 0, {"Series53"}, {}, {30}},
+        {4, 1, {"Series54"}, {}, {40}},
+        {4, 2, {"Series51"}, {}, {10}},
+        {4, 3, {"Series52"}, {}, {20}},
+        {4, 4, {"Series57"}, {}, {70}},
+        {4, 5, {"Series58"}, {}, {80}},
+        {4, 6, {"Series55"}, {}, {50}},
+        {4, 7, {"Series56"}, {}, {60}},
         {4,
          8,
          {"Series51", "Series52", "Series53", "Series54", "Series55", "Series56", "Series57", "Series58"},
-         recipeTitles},
+         recipeTitles,
+         {10, 20, 30, 40, 50, 60, 70, 80}},
     };
     for (const MeasureCase& c : cases) {
-        auto chart = chartFor(c.kind, c.kind == 4 ? c.measure : 0, c.kind == 5 ? c.measure : 0);
+        auto chart = createdChart(measureRequest(c.kind, c.measure));
         const host::TMenuItem* styles[] = {chart->mnuGrafLinhas, chart->mnuGrafBarras, chart->mnuGrafArea,
                                            chart->mnuGrafPontos, chart->mnuGrafLinhasRapidas};
         QString line1 = c.kind == 4 ? "Receita R" : "Produto A";
@@ -169,10 +133,26 @@ TEST_F(ChartSeries, EveryKindMeasureAndStyleSwitchesOnItsSeriesWithTheirTitles) 
                 EXPECT_EQ(chart->dchPadrao->Title().Lines(),
                           QStringList({line1, "(01/02/2025 - 28/02/2025)"}));
                 QStringList titles;
-                for (host::TChartSeries* series : chart->dchPadrao->ActiveSeries())
+                std::vector<double> figures;
+                QSet<QRgb> colours;
+                for (host::TChartSeries* series : chart->dchPadrao->ActiveSeries()) {
                     if (series->HasTitle())
                         titles << series->Title();
+                    figures.push_back(series->Points().Count() == 1 ? series->Points().Y(0) : -1);
+                    colours.insert(series->SeriesColor().rgb());
+                    EXPECT_EQ(series->Type(), kStyleTypes[s]) << where.toStdString();
+                    // Bars carry their figure above them; points are drawn as markers.
+                    EXPECT_EQ(series->MarksVisible(), kStyleTypes[s] == host::TSeriesType::Bar)
+                        << where.toStdString();
+                    EXPECT_EQ(series->PointerVisible(), kStyleTypes[s] == host::TSeriesType::Point)
+                        << where.toStdString();
+                    EXPECT_EQ(series->AreaFilled(), kStyleTypes[s] == host::TSeriesType::Area)
+                        << where.toStdString();
+                }
                 EXPECT_EQ(titles, c.titles) << where.toStdString();
+                EXPECT_EQ(figures, c.figures) << where.toStdString();
+                EXPECT_EQ(colours.size(), static_cast<qsizetype>(c.figures.size()))
+                    << "the series shown together tell themselves apart: " << where.toStdString();
             }
         // An item that is none of the five styles: nothing on, the title still written.
         chart->dchPadrao->Title().Clear();
@@ -190,14 +170,16 @@ TEST_F(ChartSeries, KindsZeroToThreeShowOneBaseSeriesPerStyleTagAndKeepTheirTitl
         const struct {
             host::TMenuItem* item;
             const char* series;
-        } styles[] = {{chart->mnuGrafBarras, "Series2"},
-                      {chart->mnuGrafArea, "Series3"},
-                      {chart->mnuGrafPontos, "Series4"},
-                      {chart->mnuGrafLinhasRapidas, "Series5"},
-                      {chart->mnuGrafLinhas, "Series1"}};
+            host::TSeriesType type;
+        } styles[] = {{chart->mnuGrafBarras, "Series2", host::TSeriesType::Bar},
+                      {chart->mnuGrafArea, "Series3", host::TSeriesType::Area},
+                      {chart->mnuGrafPontos, "Series4", host::TSeriesType::Point},
+                      {chart->mnuGrafLinhasRapidas, "Series5", host::TSeriesType::FastLine},
+                      {chart->mnuGrafLinhas, "Series1", host::TSeriesType::Line}};
         for (const auto& s : styles) {
             s.item->Click();
             EXPECT_EQ(activeSeries(*chart), QStringList({s.series})) << kind;
+            EXPECT_EQ(chart->dchPadrao->ActiveSeries().first()->Type(), s.type) << kind;
             EXPECT_EQ(chart->dchPadrao->Title().Lines(), title);
         }
         chart->mnuGrafGantt->Click(); // Tag 8: no type

@@ -10,7 +10,7 @@
 
 #include "host/services/TApplication.h"
 #include "module/EntryPoints.h"
-#include "module/ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include <QDate>
 
