@@ -191,6 +191,7 @@ int serve(const Settings& settings) {
     session::ThrottleSettings throttle;
     throttle.freeFailuresPerOperator = settings.loginFreeFailures;
     throttle.freeFailuresPerAddress = settings.loginFreeFailuresPerAddress;
+    throttle.freeFailuresPerOperatorAlone = settings.loginFreeFailuresPerOperator;
     throttle.maxDelay = settings.loginMaxDelay;
     LoginService login(*signer, settings.sessionLifetime, log, throttle);
     jsonrpc::DispatchLimits limits;
