@@ -180,8 +180,8 @@ std::optional<std::string> Dispatcher::answer(Request& request) {
 // saying so.
 void Dispatcher::append(Request& r, Reply reply) const {
     const auto tooLarge = [&](const json::value& id) {
-        m_log.call("-", {}, errc::argument, "resposta grande demais");
-        return json::serialize(errorObject(id, errc::argument,
+        m_log.call("-", {}, errc::limit, "resposta grande demais");
+        return json::serialize(errorObject(id, errc::limit,
                                            "Resposta grande demais: passaria do limite de " +
                                                std::to_string(m_limits.maxAnswerBytes) +
                                                " bytes. Reduza o período ou divida o pedido."));

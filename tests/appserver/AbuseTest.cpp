@@ -20,14 +20,10 @@ namespace evolcusto::transporttest {
 namespace {
 
 namespace json = boost::json;
+using testsupport::errorCode;
+using testsupport::errorMessage;
 using namespace std::chrono_literals;
 
-int errorCode(const json::value& v) {
-    return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>());
-}
-std::string errorMessage(const json::value& v) {
-    return std::string(v.at("error").at("message").as_string());
-}
 json::object callObject(std::int64_t id, const char* method, json::array params) {
     return json::object{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
 }
@@ -128,7 +124,7 @@ TEST_P(Abuse, AnswersAreBoundedInSize) {
     // About ten years of one item's four costs, day by day: several hundred kilobytes.
     const json::value big = c->call("GetCusProd", {"1010010001", "2024-12-31", "2034-12-29", "0001"});
     ASSERT_TRUE(big.as_object().contains("error")) << json::serialize(big).substr(0, 200);
-    EXPECT_EQ(errorCode(big), 1001);
+    EXPECT_EQ(errorCode(big), 1005);
     EXPECT_NE(errorMessage(big).find("65536"), std::string::npos) << errorMessage(big);
     EXPECT_TRUE(big.at("id").is_number()); // the call's own id, not a null one
     // A small one still answers on the same connection.

@@ -19,6 +19,14 @@ std::string rpcRequest(std::string_view method, json::array params, std::int64_t
         json::object{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
 }
 
+int errorCode(const json::value& response) {
+    return static_cast<int>(response.at("error").at("code").to_number<std::int64_t>());
+}
+
+std::string errorMessage(const json::value& response) {
+    return std::string(response.at("error").at("message").as_string());
+}
+
 boost::json::value HttpReply::json() const {
     boost::system::error_code ec;
     auto v = json::parse(body, ec);
@@ -123,9 +131,8 @@ json::value RpcClient::call(std::string_view method, json::array params) {
 json::value RpcClient::result(std::string_view method, json::array params) {
     json::value response = call(method, std::move(params));
     const auto& o = response.as_object();
-    if (const auto* error = o.if_contains("error"))
-        throw RpcCallError(static_cast<int>(error->at("code").to_number<std::int64_t>()),
-                           std::string(error->at("message").as_string()));
+    if (o.contains("error"))
+        throw RpcCallError(errorCode(response), errorMessage(response));
     return o.at("result");
 }
 

@@ -23,6 +23,10 @@ inline constexpr const char* kEndpoint = "/rpc/Vtr51400.rdmEvolCusto";
 /// The body of a JSON-RPC 2.0 request.
 std::string rpcRequest(std::string_view method, boost::json::array params, std::int64_t id = 1);
 
+/// The code and the message of a JSON-RPC error answer (a response object that holds "error").
+int errorCode(const boost::json::value& response);
+std::string errorMessage(const boost::json::value& response);
+
 struct RpcCallError : std::runtime_error {
     RpcCallError(int code, const std::string& message) : std::runtime_error(message), code(code) {}
     int code;
