@@ -12,6 +12,7 @@
 #include "appserver/jsonrpc/Dispatcher.h"
 #include "appserver/jsonrpc/Wire.h"
 #include "appserver/logging/CallLog.h"
+#include "appserver/main/Answering.h"
 #include "appserver/main/ConfigCheck.h"
 #include "appserver/main/Settings.h"
 #include "appserver/methods/CostMethods.h"
@@ -93,22 +94,14 @@ void probeSchema(const std::string& location, CallLog& log) {
 
 // Every call the transport receives runs where it was read, on that network thread with its own database
 // connection, one call at a time and only for a connection that has its thread to itself (InlineCalls.h
-// says why); otherwise on a worker with the worker's connection. The answer goes back to the connection. The dispatcher answers every failure of a call itself;
-// what still escapes it (e.g. no memory to build the answer) is logged and answered as an internal fault.
+// says why); otherwise on a worker with the worker's connection. The answer goes back to the connection.
+// The calls of a batch take turns with other requests' (Answering.h).
 net::RequestHandler runCalls(InlineCalls& inlineCalls, WorkerPool& pool, const Dispatcher& dispatcher,
                              CallLog& log) {
     return [&inlineCalls, &pool, &dispatcher, &log](net::RpcRequest request, net::ReplyFn reply) {
-        auto job = [&dispatcher, &log, request = std::move(request),
-                    reply = std::move(reply)](db::Database& db) {
-            net::RpcAnswer answer;
-            try {
-                answer = dispatcher.handle(request.body, request.authorization, db, request.clientAddress);
-            } catch (const std::exception& e) {
-                log.note(std::string("falha ao responder: ") + e.what());
-                answer = jsonrpc::errorBody(seam::errc::internal, Dispatcher::kGenericInternal);
-            }
-            reply(std::move(answer));
-        };
+        auto job = [&pool, &dispatcher, &log,
+                    answering = std::make_shared<main::Answering>(std::move(request), std::move(reply))](
+                       db::Database& db) { main::Answering::run(answering, db, pool, dispatcher, log); };
         if (NetworkThreads::connectionsHere() > 1 || !inlineCalls.tryRun(job))
             pool.post(std::move(job));
     };
@@ -201,6 +194,7 @@ session::ThrottleSettings throttleOf(const Settings& settings) {
     session::ThrottleSettings throttle;
     throttle.freeFailuresPerOperator = settings.loginFreeFailures;
     throttle.freeFailuresPerAddress = settings.loginFreeFailuresPerAddress;
+    throttle.freeFailuresPerOperatorAlone = settings.loginFreeFailuresPerOperator;
     throttle.maxDelay = settings.loginMaxDelay;
     return throttle;
 }

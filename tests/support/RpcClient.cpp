@@ -37,6 +37,7 @@ struct RpcClient::Impl {
     std::string host;
     unsigned short port;
     std::chrono::seconds timeout;
+    std::string source; // local address to connect from; empty: the system's choice
     asio::io_context ioc;
     std::optional<beast::tcp_stream> stream;
     beast::flat_buffer buffer;
@@ -44,6 +45,10 @@ struct RpcClient::Impl {
     void connect() {
         stream.emplace(ioc);
         stream->expires_after(timeout);
+        if (!source.empty()) {
+            stream->socket().open(asio::ip::tcp::v4());
+            stream->socket().bind(asio::ip::tcp::endpoint(asio::ip::make_address(source), 0));
+        }
         stream->connect(asio::ip::tcp::endpoint(asio::ip::make_address(host), port));
         // A request is written whole: waiting for more to send only delays it.
         stream->socket().set_option(asio::ip::tcp::no_delay(true));
@@ -78,6 +83,11 @@ RpcClient::RpcClient(std::string host, unsigned short port, std::chrono::seconds
 }
 
 RpcClient::~RpcClient() = default;
+
+void RpcClient::setSourceAddress(std::string address) {
+    m_impl->source = std::move(address);
+    m_impl->stream.reset();
+}
 
 bool RpcClient::connected() const {
     return m_impl->stream.has_value();

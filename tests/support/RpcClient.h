@@ -71,6 +71,10 @@ public:
     /// Logs in and keeps the token.
     LoginReply login(const std::string& operatorCode, const std::string& password);
 
+    /// Connects from this local address (e.g. "127.0.0.2": all of 127/8 is the loopback) from the next
+    /// connection on, as a client on another machine would reach the server.
+    void setSourceAddress(std::string address);
+
     /// Whether the connection is still open from our side.
     bool connected() const;
 
