@@ -198,6 +198,7 @@ int serve(const Settings& settings) {
     limits.maxLoginsPerRequest = settings.maxLoginsPerRequest;
     limits.maxAnswerBytes = settings.maxAnswerBytes;
     limits.call.maxRangeDays = settings.maxRangeDays;
+    limits.callTimeout = settings.callTimeout;
     Dispatcher dispatcher(table, login, *signer, log, limits);
     workers::DatabaseHealth health(*pool, settings.database, log);
 

@@ -17,6 +17,8 @@ inline constexpr int argument = 1001;
 inline constexpr int auth = 1002;
 inline constexpr int rights = 1003;
 inline constexpr int internal = 1004;
+inline constexpr int databaseUnavailable = 1007;
+inline constexpr int databaseBusy = 1008;
 } // namespace errc
 
 struct RpcError : std::runtime_error {
@@ -46,6 +48,16 @@ struct RightsError : RpcError {
 /// 1004. For faults the caller can name safely (e.g. a recipe that contains itself).
 struct InternalError : RpcError {
     explicit InternalError(const std::string& message) : RpcError(errc::internal, message) {}
+};
+
+/// 1007. The database server cannot be reached: the connection was lost and could not be made again.
+struct DatabaseUnavailableError : RpcError {
+    DatabaseUnavailableError();
+};
+
+/// 1008. A lock held elsewhere (or a statement) outlasted the call's deadline.
+struct DatabaseBusyError : RpcError {
+    DatabaseBusyError();
 };
 
 } // namespace evolcusto::appserver::seam

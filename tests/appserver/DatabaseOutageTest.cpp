@@ -160,6 +160,8 @@ TEST(DatabaseOutage, ADeadlockedWriteIsRunAgain) {
 
     const std::string touch = "UPDATE CUSTOREC SET VRCUSTOMEDLIQ = VRCUSTOMEDLIQ WHERE CDPRODUTO = ? AND DTCUSTOAP = ?";
     auto other = db::Database::open(location);
+    // This writer checks for a deadlock long after the call does, so that the call is always the victim.
+    other->executeScript("SET deadlock_timeout = '20s'");
     other->begin();
     other->execute(touch, {kItem, "2025-01-02"});
     // The call locks the row of the 1st, then waits for the 2nd, which the other writer holds.
@@ -173,14 +175,11 @@ TEST(DatabaseOutage, ADeadlockedWriteIsRunAgain) {
                          .at(0)) == 0 &&
            Clock::now() < until)
         std::this_thread::sleep_for(20ms);
-    try {
-        other->execute(touch, {kItem, "2025-01-01"}); // now each waits for the other
-        other->commit();
-    } catch (const db::Error&) {
-        other->rollback(); // this writer was the victim: the call goes on by itself
-    }
+    other->execute(touch, {kItem, "2025-01-01"}); // now each waits for the other, until the call is ended
+    other->commit();
     const json::value r = call.get();
     EXPECT_EQ(errorCode(r), 0) << json::serialize(r) << served.log();
+    EXPECT_TRUE(served.waitForLog("SetCusProd repetida", 5s)) << served.log();
 }
 
 class Busy : public ::testing::TestWithParam<std::string> {};
