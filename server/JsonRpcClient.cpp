@@ -97,6 +97,18 @@ ServerError notHttpError(const QString& address, const QString& detail) {
 }
 
 ServerError rpcError(const QString& address, int code, const QString& text) {
+    // The server's database away or busy: what the user can do about it is the same whatever the server's
+    // words, so the client says it in its own.
+    if (code == 1007)
+        return {Kind::Rpc, code,
+                QStringLiteral("O banco de dados do servidor de custos em %1 está indisponível no momento. "
+                               "Tente de novo em alguns instantes; se persistir, avise o suporte.")
+                    .arg(address)};
+    if (code == 1008)
+        return {Kind::Rpc, code,
+                QStringLiteral("O banco de dados do servidor de custos em %1 está ocupado (outra operação o "
+                               "bloqueia) e não respondeu a tempo. Tente de novo em alguns instantes.")
+                    .arg(address)};
     return {Kind::Rpc, code,
             QStringLiteral("%1 (servidor de custos em %2)")
                 .arg(text.isEmpty() ? QStringLiteral("Erro sem descrição.") : text, address)};
