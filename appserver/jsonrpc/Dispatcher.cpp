@@ -268,7 +268,7 @@ seam::Answer Dispatcher::runWithRetries(std::string_view name, const json::array
             // The other transaction of the conflict goes first: a short wait, longer each time, and
             // different per call, so the two do not meet again at once.
             const auto spread = SteadyClock::now().time_since_epoch().count() % 10;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5 * conflicts + spread));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5LL * conflicts + spread));
         }
         caller.logins = logins; // the Login run again is the same one
     }

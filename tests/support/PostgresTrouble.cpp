@@ -30,6 +30,7 @@ Connection connect(const std::string& location) {
 // Runs `sql` with text parameters; answers the first cell of the first row (empty when none).
 std::string run(PGconn* conn, const std::string& sql, const std::vector<std::string>& params = {}) {
     std::vector<const char*> values;
+    values.reserve(params.size());
     for (const auto& p : params)
         values.push_back(p.c_str());
     PGresult* r = PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
