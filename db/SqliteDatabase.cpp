@@ -211,6 +211,58 @@ private:
 
 } // namespace
 
+// The write-ahead log's bound. SQLite's own checkpoint after a commit (PASSIVE, from 1000 pages) copies
+// back only what no open read transaction still needs and never waits, so under readers that always
+// overlap it never reaches the log's end: the log never starts over and grows with every write (gigabytes
+// under a long load). Past kRestartPages a commit also runs a RESTART checkpoint, which holds writers off
+// and waits a little for the readers of older states; once the log is all copied back, new readers read
+// the database file, and the next write starts the log over, journal_size_limit cutting the file back.
+// The RESTART runs on a connection of its own, so that its short wait is not the busy timeout of the
+// connection's statements. One that could not finish in its wait is tried again after the log has grown by
+// kRetryPages: under load the readers it waited for are soon gone.
+struct SqliteDatabase::WalBound {
+    static constexpr int kPassivePages = 1000, kRestartPages = 4096, kRetryPages = 256;
+    static constexpr int kRestartWaitMs = 250;
+    static constexpr const char* kSizeLimit = "PRAGMA journal_size_limit = 16777216"; // 4096 pages of 4 KiB
+
+    std::string path;
+    sqlite3* checkpointer = nullptr; // opened at the first RESTART
+    int restartAt = kRestartPages;
+
+    ~WalBound() { sqlite3_close_v2(checkpointer); }
+
+    bool restart() {
+        if (!checkpointer) {
+            if (sqlite3_open_v2(path.c_str(), &checkpointer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK)
+                return false; // tried again at a later commit
+            sqlite3_busy_timeout(checkpointer, kRestartWaitMs);
+            // A connection opens the log only once it has read the database; until then it has none to
+            // checkpoint.
+            if (sqlite3_exec(checkpointer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+                SQLITE_OK) {
+                sqlite3_close_v2(checkpointer);
+                checkpointer = nullptr;
+                return false;
+            }
+        }
+        return sqlite3_wal_checkpoint_v2(checkpointer, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) ==
+               SQLITE_OK;
+    }
+
+    // sqlite3_wal_hook: `pages` is the log's length after a commit. The commit stands whatever this does.
+    static int afterCommit(void* self, sqlite3* db, const char* schema, int pages) {
+        auto& bound = *static_cast<WalBound*>(self);
+        if (pages >= kPassivePages)
+            sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (pages < kRestartPages)
+            bound.restartAt = kRestartPages; // the log started over
+        else if (pages >= bound.restartAt)
+            bound.restartAt = bound.restart() ? kRestartPages : pages + kRetryPages;
+        return SQLITE_OK;
+    }
+};
+
 SqliteDatabase::SqliteDatabase(const std::string& path, bool create) : m_path(path) {
     if (!create && !std::filesystem::exists(path))
         throw Error("banco de dados não encontrado: " + path);
@@ -237,6 +289,10 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool create) : m_path(pa
         executeScript("PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;");
         query("PRAGMA journal_mode = WAL", {});
         executeScript("PRAGMA synchronous = NORMAL;");
+        query(WalBound::kSizeLimit, {});
+        m_wal = std::make_unique<WalBound>();
+        m_wal->path = path;
+        sqlite3_wal_hook(m_db, &WalBound::afterCommit, m_wal.get());
     } catch (const Error& e) {
         sqlite3_close(m_db);
         m_db = nullptr;

@@ -96,24 +96,6 @@ ServerError notHttpError(const QString& address, const QString& detail) {
                 .arg(address, detail)};
 }
 
-ServerError rpcError(const QString& address, int code, const QString& text) {
-    // The server's database away or busy: what the user can do about it is the same whatever the server's
-    // words, so the client says it in its own.
-    if (code == 1007)
-        return {Kind::Rpc, code,
-                QStringLiteral("O banco de dados do servidor de custos em %1 está indisponível no momento. "
-                               "Tente de novo em alguns instantes; se persistir, avise o suporte.")
-                    .arg(address)};
-    if (code == 1008)
-        return {Kind::Rpc, code,
-                QStringLiteral("O banco de dados do servidor de custos em %1 está ocupado (outra operação o "
-                               "bloqueia) e não respondeu a tempo. Tente de novo em alguns instantes.")
-                    .arg(address)};
-    return {Kind::Rpc, code,
-            QStringLiteral("%1 (servidor de custos em %2)")
-                .arg(text.isEmpty() ? QStringLiteral("Erro sem descrição.") : text, address)};
-}
-
 ServerError httpError(const QString& address, int status, const QString& method) {
     return {Kind::Http, status,
             QStringLiteral("O servidor de custos em %1 respondeu HTTP %2 a %3.")
@@ -210,8 +192,8 @@ QJsonValue resultOf(QNetworkReply& reply, const QString& address, const QString&
 
     if (isRpc && answer.value("error").isObject()) {
         const QJsonObject error = answer.value("error").toObject();
-        throw rpcError(address, error.value("code").toInt(),
-                       JsonRpcClient::cleanServerText(error.value("message").toString()));
+        throw ServerError::rpc(error.value("code").toInt(),
+                               JsonRpcClient::cleanServerText(error.value("message").toString()), address);
     }
     if (status != 200)
         throw httpError(address, status, method);

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,16 @@ public:
     std::optional<std::string> handle(std::string_view body, std::string_view authorization,
                                       db::Database& db, const std::string& clientAddress = "-") const;
 
+    /// A request body being answered (Dispatcher.cpp).
+    struct Request;
+    /// handle() in steps, so that a batch takes turns with other work: begin() parses the body, each
+    /// step() runs one call (true once nothing is left), answer() gives what handle() would have. A
+    /// request may move between threads between steps, each step running with that thread's connection.
+    std::shared_ptr<Request> begin(std::string_view body, std::string_view authorization,
+                                   const std::string& clientAddress = "-") const;
+    bool step(Request& request, db::Database& db) const;
+    static std::optional<std::string> answer(Request& request);
+
     static constexpr std::string_view kGenericInternal =
         "Falha interna no servidor de custos. Tente de novo; se persistir, avise o suporte.";
 
@@ -54,6 +65,7 @@ private:
     struct Caller;
     struct Reply;
     Reply call(const boost::json::value& request, Caller& caller, db::Database& db, bool& answer) const;
+    void append(Request& request, Reply reply) const;
     seam::Answer runWithRetries(std::string_view method, const boost::json::array& params, Caller& caller,
                                 db::Database& db) const;
     /// `wrote` is set once the call may have written.

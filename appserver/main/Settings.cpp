@@ -104,6 +104,11 @@ const std::map<std::string, Setter>& setters() {
              s.loginFreeFailuresPerAddress =
                  static_cast<unsigned>(number("login_free_failures_per_address", v, 1, 100000));
          }},
+        {"login_free_failures_per_operator",
+         [](Settings& s, const std::string& v) {
+             s.loginFreeFailuresPerOperator =
+                 static_cast<unsigned>(number("login_free_failures_per_operator", v, 1, 1000000));
+         }},
         {"login_max_delay_seconds",
          [](Settings& s, const std::string& v) {
              s.loginMaxDelay = std::chrono::seconds(number("login_max_delay_seconds", v, 1, 86400));
@@ -236,7 +241,8 @@ std::string usage() {
            "       [--io-threads N] [--worker-threads N]\n"
            "       [--max-range-days N] [--max-answer-bytes N] [--max-batch-calls N] [--max-logins-per-request N]\n"
            "       [--max-connections N] [--login-free-failures N] [--login-free-failures-per-address N]\n"
-           "       [--login-max-delay-seconds N] [--session-cleanup-seconds N]";
+           "       [--login-free-failures-per-operator N] [--login-max-delay-seconds N]\n"
+           "       [--session-cleanup-seconds N]";
 }
 
 } // namespace evolcusto::appserver::main

@@ -47,8 +47,10 @@ struct Settings {
     std::size_t maxBatchCalls = 100;                // calls in one batch
     std::size_t maxLoginsPerRequest = 1;            // Login calls in one request (each is a slow hash check)
     std::size_t maxConnections = 512;               // open client connections; more wait to be accepted
-    unsigned loginFreeFailures = 5;                 // failed logins of one operator before they are slowed
+    unsigned loginFreeFailures = 5;                 // failed logins of one operator from one address before
+                                                    // they are slowed
     unsigned loginFreeFailuresPerAddress = 20;      // the same, per client address
+    unsigned loginFreeFailuresPerOperator = 100;    // the same, per operator over all addresses
     std::chrono::seconds loginMaxDelay{300};        // the longest wait a failed login can impose
     std::chrono::seconds sessionCleanupInterval{600}; // how often rows of ended sessions are removed
     bool help = false;

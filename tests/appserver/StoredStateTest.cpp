@@ -29,17 +29,12 @@ namespace evolcusto::transporttest {
 namespace {
 
 namespace json = boost::json;
+using testsupport::errorCode;
+using testsupport::errorMessage;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kItem = "1010010001"; // a purchased item of the small sample, unit KG
-
-int errorCode(const json::value& v) {
-    return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>());
-}
-std::string errorMessage(const json::value& v) {
-    return std::string(v.at("error").at("message").as_string());
-}
 
 // A packet of `days` consecutive days from 1 Jan 2025, as SetCusProd takes it back.
 json::value dayPacket(int days) {
