@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -180,6 +182,8 @@ private:
             sqlite3_reset(m_stmt);
             if (!sqlite3_get_autocommit(m_db))
                 *m_failedInTransaction = true;
+            if ((rc & 0xff) == SQLITE_BUSY)
+                throw BusyError("SQLite: " + message);
             throw Error("SQLite: " + message);
         }
         sqlite3_reset(m_stmt);
@@ -351,18 +355,37 @@ std::unique_ptr<Statement> SqliteDatabase::prepare(std::string_view sql) {
 
 void SqliteDatabase::executeScript(std::string_view sql) {
     char* message = nullptr;
-    if (sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errmsg(m_db);
         sqlite3_free(message);
+        if ((rc & 0xff) == SQLITE_BUSY)
+            throw BusyError("SQLite: " + text);
         throw Error("SQLite: " + text);
     }
 }
 
 // IMMEDIATE takes the write lock up front, so two writers wait on the busy timeout instead of one of them
-// failing with a deadlock when it upgrades a read transaction.
+// failing with a deadlock when it upgrades a read transaction. Under a deadline the wait for the lock
+// lasts until the deadline at most; readers never wait for a writer in the WAL journal, so their busy
+// timeout (which only a checkpoint's or a recovery's brief locks can make them use) stays the default.
 void SqliteDatabase::begin() {
     checkWritable();
-    executeScript("BEGIN IMMEDIATE");
+    int waitMs = kBusyTimeoutMs;
+    if (const auto deadline = this->deadline()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            throw BusyError("SQLite: o prazo da chamada passou antes da transação");
+        waitMs = static_cast<int>(std::min<long long>(left.count(), kBusyTimeoutMs));
+    }
+    sqlite3_busy_timeout(m_db, waitMs);
+    try {
+        executeScript("BEGIN IMMEDIATE");
+    } catch (const Error&) {
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        throw;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     m_failedInTransaction = false;
 }
 

@@ -11,6 +11,8 @@ namespace evolcusto::server {
 namespace rpcCode {
 inline constexpr int limit = 1005;   // a limit of the server passed
 inline constexpr int badData = 1006; // data in the database the cost rules cannot work with
+inline constexpr int databaseUnavailable = 1007; // the server cannot reach its database
+inline constexpr int databaseBusy = 1008;        // the database held by another operation past the deadline
 } // namespace rpcCode
 
 class ServerError : public std::runtime_error {

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace evolcusto::appserver::jsonrpc {
 
@@ -244,10 +246,25 @@ Dispatcher::Reply Dispatcher::call(const json::value& request, Caller& caller, d
             throw ArgumentError("Os argumentos devem ser uma lista posicional.");
         static const json::array noParams;
         const json::array& list = (params && params->is_array()) ? params->get_array() : noParams;
-        result = run(name, list, caller, db);
+        result = runWithRetries(name, list, caller, db);
     } catch (const RpcError& e) {
         code = e.code;
         message = e.what();
+    } catch (const db::ConnectionLostError& e) {
+        const seam::DatabaseUnavailableError unavailable;
+        code = unavailable.code;
+        message = unavailable.what();
+        detail = e.what();
+    } catch (const db::BusyError& e) {
+        const seam::DatabaseBusyError busy;
+        code = busy.code;
+        message = busy.what();
+        detail = e.what();
+    } catch (const db::ConflictError& e) { // conflicts that outlasted the retries: a database that busy
+        const seam::DatabaseBusyError busy;
+        code = busy.code;
+        message = busy.what();
+        detail = e.what();
     } catch (const db::UnavailableError& e) {
         code = errc::internal;
         message = e.what();
@@ -268,8 +285,40 @@ Dispatcher::Reply Dispatcher::call(const json::value& request, Caller& caller, d
     return {replyId, std::move(result), std::nullopt};
 }
 
+// The call under its deadline, run again when the database failed it in a way that left nothing done:
+// once after a lost connection (replaced by then) when it had only read, since a write whose connection
+// went may have been done; a few times after a deadlock or serialization conflict, which the database
+// resolved by undoing the whole transaction (every write here is one transaction, or one statement, that
+// replaces or deletes the session's own rows, so running it again writes the same).
+seam::Answer Dispatcher::runWithRetries(std::string_view name, const json::array& params, Caller& caller,
+                                        db::Database& db) const {
+    const db::CallDeadline deadline(db, SteadyClock::now() + m_limits.callTimeout);
+    bool reconnected = false;
+    for (int conflicts = 0;; ) {
+        const std::size_t logins = caller.logins;
+        bool wrote = false;
+        try {
+            return run(name, params, caller, db, wrote);
+        } catch (const db::ConnectionLostError& e) {
+            if (reconnected || wrote)
+                throw;
+            reconnected = true;
+            m_log.note(CallLog::printable(name) + " repetida após perda da conexão com o banco: " + e.what());
+        } catch (const db::ConflictError& e) {
+            if (++conflicts >= kConflictAttempts)
+                throw;
+            m_log.note(CallLog::printable(name) + " repetida após conflito com outra transação: " + e.what());
+            // The other transaction of the conflict goes first: a short wait, longer each time, and
+            // different per call, so the two do not meet again at once.
+            const auto spread = SteadyClock::now().time_since_epoch().count() % 10;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5LL * conflicts + spread));
+        }
+        caller.logins = logins; // the Login run again is the same one
+    }
+}
+
 seam::Answer Dispatcher::run(std::string_view name, const json::array& params, Caller& caller,
-                             db::Database& db) const {
+                             db::Database& db, bool& wrote) const {
     if (name == "Login") {
         // Each password check is slow on purpose: a request may ask for only so many of them.
         return m_login.login(db, params, caller.address, [&] {
@@ -329,6 +378,7 @@ seam::Answer Dispatcher::run(std::string_view name, const json::array& params, C
 
     CallContext ctx{session, db, m_limits.call};
     seam::Answer answer;
+    wrote = !readOnly;
     try {
         answer = (*method)(ctx, params);
     } catch (...) {

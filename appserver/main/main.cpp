@@ -205,6 +205,7 @@ jsonrpc::DispatchLimits dispatchLimitsOf(const Settings& settings) {
     limits.maxLoginsPerRequest = settings.maxLoginsPerRequest;
     limits.maxAnswerBytes = settings.maxAnswerBytes;
     limits.call.maxRangeDays = settings.maxRangeDays;
+    limits.callTimeout = settings.callTimeout;
     return limits;
 }
 
