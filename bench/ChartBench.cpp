@@ -6,7 +6,7 @@
 //
 // Run: build/bin/evolcusto-chart-bench   (offscreen Qt; see docs/benchmarks.md)
 
-#include "HeapCounter.h"
+#include "bench/HeapCounter.h"
 
 #include "chart/TfrmGraficoCusto.h"
 

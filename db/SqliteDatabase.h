@@ -3,7 +3,8 @@
 // workers write while the client reads) and a busy timeout instead of immediate "database is locked".
 // A file it creates is readable by its owner only (0600): it holds password hashes. Before each write
 // transaction it checks that the file it opened is still there, still the one at its path and writable,
-// so that writes never go, reported as success, into a deleted or replaced file.
+// so that writes never go, reported as success, into a deleted or replaced file. Its commits keep the
+// write-ahead log bounded even under readers that never leave a gap (SqliteDatabase.cpp).
 
 #include "db/Database.h"
 
@@ -43,6 +44,8 @@ private:
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
     bool m_failedInTransaction = false; // a statement failed since begin()
+    struct WalBound;                    // keeps the write-ahead log bounded (SqliteDatabase.cpp)
+    std::unique_ptr<WalBound> m_wal;
 };
 
 } // namespace evolcusto::db

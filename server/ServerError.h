@@ -7,6 +7,14 @@
 
 namespace evolcusto::server {
 
+// The server's error codes the client words itself (docs/wire-protocol.md lists them all).
+namespace rpcCode {
+inline constexpr int limit = 1005;   // a limit of the server passed
+inline constexpr int badData = 1006; // data in the database the cost rules cannot work with
+inline constexpr int databaseUnavailable = 1007; // the server cannot reach its database
+inline constexpr int databaseBusy = 1008;        // the database held by another operation past the deadline
+} // namespace rpcCode
+
 class ServerError : public std::runtime_error {
 public:
     enum class Kind {
@@ -27,6 +35,10 @@ public:
     // The JSON-RPC error code for Kind::Rpc, the HTTP status for Kind::Http, 0 otherwise.
     int code() const { return m_code; }
     QString message() const { return m_message; }
+
+    // A JSON-RPC error answer (Kind::Rpc) as a person reads it: the server's text and its address, led for
+    // the codes that are not fixed by trying again by a sentence saying what kind of trouble it is.
+    static ServerError rpc(int code, const QString& serverText, const QString& address);
 
 private:
     Kind m_kind;

@@ -8,14 +8,16 @@
 // One call at a time runs inline, and only with two or more network threads; the calls beyond it go to
 // the worker pool as before. That keeps the lone call's gain (a sequential client never pays a hand-off)
 // and leaves the other network threads to the network (accepting, reading, writing, the deadlines, the
-// stop): measured on 64 connections of short lookups, letting N - 1 of N network threads run calls left
-// one thread for the I/O of every connection and cost a third of the throughput, while one inline call
-// kept most of it. Each network thread runs a context of its own (appserver/net/NetworkThreads.h): while
+// stop): letting N - 1 of N network threads run calls left one thread for the I/O of every connection,
+// and on many connections of short lookups that lost more throughput than one inline call at a time did
+// (the measurement: docs/benchmarks-history.md, "one inline call at a time"). Each network thread runs a context of its own (appserver/net/NetworkThreads.h): while
 // one runs a call inline, the connections it serves wait, for as long as the call takes (a login's password
 // check, a kitchen's costs). So the server runs a call inline only for a connection that has its thread to
 // itself, new connections are seated elsewhere (runningOn), and the listener's thread binds no connection. With one network thread nothing runs inline
 // and no connection is opened. A thread without a bound connection (a worker, a test's thread) never runs
 // a call inline.
+
+#include "appserver/workers/JobFailure.h"
 
 #include <atomic>
 #include <cstddef>
@@ -30,15 +32,11 @@ class Database;
 
 namespace evolcusto::appserver::workers {
 
-/// Logs what a job let escape (stderr) instead of letting it take its thread down; shared by the worker
-/// pool and the inline calls, so that both fail the same way.
-void reportEscapedJobFailure(const std::exception_ptr& failure) noexcept;
-
 class InlineCalls {
 public:
     /// Opens one connection per network thread when there are two or more of them. Throws (db::Error) when
-    /// a connection cannot be opened.
-    InlineCalls(std::size_t networkThreads, const std::string& databaseLocation);
+    /// a connection cannot be opened. What a job lets escape goes to `log`.
+    InlineCalls(std::size_t networkThreads, const std::string& databaseLocation, logging::CallLog& log);
     ~InlineCalls();
     InlineCalls(const InlineCalls&) = delete;
     InlineCalls& operator=(const InlineCalls&) = delete;
@@ -71,7 +69,7 @@ public:
         try {
             job(*connection);
         } catch (...) {
-            reportEscapedJobFailure(std::current_exception());
+            reportEscapedJobFailure(m_log, std::current_exception());
         }
         return true;
     }
@@ -93,6 +91,7 @@ private:
     db::Database* enter();
     void leave();
 
+    logging::CallLog& m_log;
     std::vector<std::unique_ptr<db::Database>> m_connections;
     std::size_t m_limit;
     std::atomic<std::size_t> m_running{0};

@@ -15,6 +15,9 @@
 namespace evolcusto::db {
 class Database;
 }
+namespace evolcusto::appserver::logging {
+class CallLog;
+}
 
 namespace evolcusto::appserver::workers {
 
@@ -22,19 +25,22 @@ class WorkerPool {
 public:
     using Job = std::function<void(db::Database&)>;
 
-    /// Throws (db::Error) when a connection cannot be opened.
-    WorkerPool(std::size_t threads, const std::string& databaseLocation);
+    /// Throws (db::Error) when a connection cannot be opened. What a job lets escape goes to `log`.
+    WorkerPool(std::size_t threads, const std::string& databaseLocation, logging::CallLog& log);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     void post(Job job);
+    /// Whether posted jobs wait for a thread now (a hint: it may change at once); false once stopping.
+    bool hasWaiting();
     /// Runs what is queued, then joins the threads. Idempotent.
     void stop();
 
 private:
     void loop(db::Database& db);
 
+    logging::CallLog& m_log;
     std::vector<std::unique_ptr<db::Database>> m_connections;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;

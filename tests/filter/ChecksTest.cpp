@@ -3,7 +3,7 @@
 // date and product order, how often the chart button looks a field up, failing server calls, and codes
 // typed to break the queries, which stay plain values.
 
-#include "FilterSession.h"
+#include "tests/filter/FilterSession.h"
 
 #include "host/controls/ControlAccess.h"
 #include "host/services/ShowAvi.h"

@@ -1,4 +1,4 @@
-#include "FilterSession.h"
+#include "tests/filter/FilterSession.h"
 
 #include "module/EntryPoints.h"
 #include "tests/modulesupport/ModuleSession.h"

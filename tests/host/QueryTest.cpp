@@ -8,6 +8,7 @@
 #include "host/services/Exceptions.h"
 #include "host/services/Routines.h"
 
+#include "tests/support/PostgresTrouble.h"
 #include "tests/support/SampleDatabase.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,38 @@ TEST_P(Queries, CodePicturesAndTheirCheck) {
             EXPECT_EQ(sink.last(), "Produto inválido.");
         }
     }
+}
+
+// The lookups' own PostgreSQL connection: a backend ended under it is replaced and the query run again
+// (they only read); a database that refuses connections is said to be unavailable, in words, and found
+// again by the next query once it is back.
+TEST(DtmDBGeral, ABrokenPostgresConnectionIsOpenedAgainOnce) {
+    if (testsupport::postgresAdminLocation().empty())
+        GTEST_SKIP() << "EVOLCUSTO_TEST_PG is not set";
+    testsupport::SampleDatabase database("postgres");
+    const std::string name = testsupport::postgresDatabaseName(database.location());
+    dtmDBGeral().Open(QString::fromStdString(database.location()));
+    QryFilial q;
+    q.open(QVariant(), "T");
+    const int branches = q.qry.Query()->RecordCount();
+    ASSERT_GE(branches, 2);
+
+    ASSERT_EQ(testsupport::terminateBackends(name), 1);
+    ASSERT_NO_THROW(q.open(QVariant(), "T"));
+    EXPECT_EQ(q.qry.Query()->RecordCount(), branches);
+
+    testsupport::allowConnections(name, false);
+    ASSERT_EQ(testsupport::terminateBackends(name), 1);
+    try {
+        q.open(QVariant(), "T");
+        ADD_FAILURE() << "answered while the database refuses connections";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("O banco de dados está indisponível")) << e.what();
+    }
+    testsupport::allowConnections(name, true);
+    ASSERT_NO_THROW(q.open(QVariant(), "T"));
+    EXPECT_EQ(q.qry.Query()->RecordCount(), branches);
+    dtmDBGeral().Close();
 }
 
 TEST(DtmDBGeral, AMissingFileIsAnErrorNotANewDatabase) {
