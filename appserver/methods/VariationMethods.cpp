@@ -211,7 +211,7 @@ seam::Answer getVarEmpresa(CallContext& ctx, const Params& p) {
     const auto loads = data::readKitchenLoads(ctx.db, branch, per.range);
     data::CostInputsReader reader(ctx.db, branch, per.range);
     addLoadedManuals(reader, loads);
-    return answerSplit(ctx, branch, per, v, reader.inputs(),
+    return answerSplit(ctx, branch, per, v, reader.read(),
                        [&](engine::CostSplitter& s) -> const engine::SplitNode& { return s.kitchen(loads); },
                        {branch, "Custo unitário dos serviços da filial " + branch});
 }
@@ -229,7 +229,7 @@ seam::Answer getVarCustoCiaMa(CallContext& ctx, const Params& p) {
     const auto loads = data::readAirlineLoads(ctx.db, branch, airline, manual);
     data::CostInputsReader reader(ctx.db, branch, per.range);
     addLoadedManuals(reader, loads);
-    return answerSplit(ctx, branch, per, v, reader.inputs(),
+    return answerSplit(ctx, branch, per, v, reader.read(),
                        [&](engine::CostSplitter& s) -> const engine::SplitNode& { return s.airline(loads); },
                        {airline, "Companhia " + airline + ", manual " + manual});
 }
@@ -249,7 +249,7 @@ seam::Answer getVarServicoVooMa(CallContext& ctx, const Params& p) {
     const auto loads = data::readLegLoads(ctx.db, branch, airline, manual, flight, leg);
     data::CostInputsReader reader(ctx.db, branch, per.range);
     addLoadedManuals(reader, loads);
-    return answerSplit(ctx, branch, per, v, reader.inputs(),
+    return answerSplit(ctx, branch, per, v, reader.read(),
                        [&](engine::CostSplitter& s) -> const engine::SplitNode& { return s.leg(loads); },
                        {flight + "/" + leg, "Vôo " + flight + ", trecho " + leg + ", manual " + manual});
 }
@@ -268,7 +268,7 @@ seam::Answer getVarCustoSeMa(CallContext& ctx, const Params& p) {
     data::ProductAhead name(ctx.db, service);
     data::CostInputsReader reader(ctx.db, branch, per.range);
     reader.addManual(airline, manual, {service});
-    const engine::CostInputs& inputs = reader.inputs();
+    const engine::CostInputs& inputs = reader.read();
     const auto row = name.get();
     return answerSplit(
         ctx, branch, per, v, inputs,
@@ -309,7 +309,7 @@ seam::Answer getVarCustoReceita(CallContext& ctx, const Params& p) {
     data::CostInputsReader reader(ctx.db, branch, per.range);
     reader.addProduct(recipe, airline);
     const auto basis = usable ? engine::PriceBasis::Usable : engine::PriceBasis::AsBought;
-    return answerSplit(ctx, branch, per, v, reader.inputs(),
+    return answerSplit(ctx, branch, per, v, reader.read(),
                        [&](engine::CostSplitter& s) -> const engine::SplitNode& {
                            return s.product(recipe, measureAt(measure), basis, airline);
                        },
@@ -331,7 +331,7 @@ seam::Answer getVarCusProd(CallContext& ctx, const Params& p) {
     data::ProductAhead ahead(ctx.db, product);
     data::CostInputsReader reader(ctx.db, branch, per.range);
     reader.addProduct(product);
-    const engine::CostInputs& inputs = reader.inputs();
+    const engine::CostInputs& inputs = reader.read();
     const auto row = ahead.get();
     if (!row)
         throw ArgumentError(1, "produto", "produto não cadastrado");

@@ -140,7 +140,7 @@ TEST_P(MethodTest, VarErrorsAndNothingWritten) {
          "Argumento 7"},
         {demo.get(), "GetVarEmpresa", {"0001", "2015-01-01", "2025-01-03", 0}, 1001, "limite"},
         {demo.get(), "GetVarEmpresa", {"0001", "2025-01-01", "2025-01-03"}, 1001, "esperados 4"},
-        {demo.get(), "GetVarCustoReceita", {"0001", "2025-01-01", "2025-01-03", R3, 0, false, "", "", 0}, 1004,
+        {demo.get(), "GetVarCustoReceita", {"0001", "2025-01-01", "2025-01-03", R3, 0, false, "", "", 0}, 1006,
          R3},
         {preso.get(), "GetVarEmpresa", {"0001", "2025-01-01", "2025-01-03", 0}, 1003, "0001"},
         {preso.get(), "GetVarCusProd", {M, "2025-01-01", "2025-01-03", "0001", 0, false, 0}, 1003, "0001"},
