@@ -152,7 +152,11 @@ void TfrmGraficoCusto::explain(host::TChartSeries& series, const QDate& from, co
         throw host::Exception(QStringLiteral("A série \"%1\" não mostra um custo que possa ser explicado.")
                                   .arg(series.Title()));
     }
-    QString title = dchPadrao->Title().Lines().join(QLatin1Char(' ')).simplified();
+    // The chart's title without its last line, the chart's own period: the window shows the days it explains.
+    QStringList lines = dchPadrao->Title().Lines();
+    if (lines.size() > 1)
+        lines.removeLast();
+    QString title = lines.join(QLatin1Char(' ')).simplified();
     if (series.HasTitle())
         title += QStringLiteral(" — ") + series.Title();
 
