@@ -123,11 +123,13 @@ void runGuarded(asio::io_context& ioc, CallLog& log) {
     }
 }
 
-// Removes the rows of ended sessions now and then, on a worker like any call, so it waits its turn.
+// Removes the rows of ended sessions now and then, on a worker like any call, so it waits its turn, and
+// under a call's deadline, so that a lock held elsewhere keeps that worker no longer than it would a call.
 class SessionSweeper {
 public:
-    SessionSweeper(asio::io_context& ioc, WorkerPool& pool, CallLog& log, std::chrono::seconds interval)
-        : m_timer(ioc), m_pool(pool), m_log(log), m_interval(interval) {}
+    SessionSweeper(asio::io_context& ioc, WorkerPool& pool, CallLog& log, std::chrono::seconds interval,
+                   std::chrono::seconds deadline)
+        : m_timer(ioc), m_pool(pool), m_log(log), m_interval(interval), m_deadline(deadline) {}
     void start() { arm(); }
     void stop() { m_timer.cancel(); }
 
@@ -139,6 +141,7 @@ private:
                 return;
             m_pool.post([this](db::Database& db) {
                 try {
+                    const db::CallDeadline deadline(db, std::chrono::steady_clock::now() + m_deadline);
                     sweepEndedSessions(db, m_log);
                 } catch (const std::exception& e) {
                     m_log.note(std::string("limpeza de CUSTOREC falhou: ") + e.what());
@@ -152,6 +155,7 @@ private:
     WorkerPool& m_pool;
     CallLog& m_log;
     std::chrono::seconds m_interval;
+    std::chrono::seconds m_deadline;
 };
 
 // The token key and, for HTTPS, the certificate: settings, checked before anything is opened.
@@ -257,7 +261,8 @@ int serve(const Settings& settings) {
         listen(settings, threads, runCalls(inlineCalls, *connections.pool, dispatcher, log), log, keys, health);
 
     // The listener's thread also takes the signals and the sweeper's timer.
-    SessionSweeper sweeper(threads.context(0), *connections.pool, log, settings.sessionCleanupInterval);
+    SessionSweeper sweeper(threads.context(0), *connections.pool, log, settings.sessionCleanupInterval,
+                           settings.callTimeout);
     asio::signal_set signals(threads.context(0), SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code& ec, int) {
         if (ec)
