@@ -130,7 +130,9 @@ TfrmGraficoCusto::TfrmGraficoCusto(QWidget* parent) : host::TfrmPadrGraf(parent)
     SetCaption(QStringLiteral("Gráfico de Evolução de Custo"));
     SetHelpContext(10051401);
     lblCodTela->setText(QStringLiteral("VTR51401"));
-    lblCodTela->setFixedWidth(52);
+    // The designed 52 pixels, or the code's own width where the screen's font is wider than the design's.
+    lblCodTela->setFixedWidth(
+        qMax(52, lblCodTela->fontMetrics().horizontalAdvance(lblCodTela->text()) + 2 * lblCodTela->margin() + 2));
 
     msgPadrao = new host::TMessages(this);
     msgPadrao->setObjectName(QStringLiteral("msgPadrao"));

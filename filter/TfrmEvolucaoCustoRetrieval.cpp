@@ -46,6 +46,7 @@ void TfrmEvolucaoCusto::reopenProduct(host::TADOIBQuery* query, const QString& c
 
 void TfrmEvolucaoCusto::sbtGraficoClick() {
     runFinalChecks();
+    Vd_Periodo();
 
     evolcusto::server::RdmEvolCusto& server = netEvolCusto->AppServer();
     const QString filial = edtCdFilial->Text();

@@ -70,6 +70,7 @@ void logIn(const HostOptions& options, const QString& operatorName, const QStrin
     login.WebPort = options.serverPort;
     login.WebTls = options.serverTls;
     login.WebCaFile = options.serverCa;
+    login.MaxDiasPeriodo = result.maxRangeDays;
     login.SetSessionToken(result.token);
 }
 

@@ -14,6 +14,7 @@
 #include "hostapp/MainWindow.h"
 #include "hostapp/ModuleLoader.h"
 #include "hostapp/PasswordFile.h"
+#include "hostapp/QtTranslations.h"
 #include "hostapp/Session.h"
 
 #include "host/services/LoginValues.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("evolcusto-host"));
+    installQtTranslations(app);
 
     std::vector<BatchStep> steps;
     if (options.batch()) {

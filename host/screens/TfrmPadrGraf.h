@@ -9,7 +9,8 @@
 // mnuGrafLinhasClick with the item as Sender (through the handler boundary); a screen hides the items it
 // does not offer. The menu opens with a right click on the chart and from the toolbar's "Estilo" button.
 // The toolbar also copies the chart, saves it (PNG, SVG, PDF, or the series as CSV), prints it with a
-// preview, opens the properties dialog and goes back to the full view after a zoom.
+// preview, opens the properties dialog and goes back to the full view after a zoom. Esc closes the screen.
+// Maximized, it covers the screen's available area even where no window manager maximizes it.
 
 #include "host/chart/TDBChart.h"
 #include "host/chart/TMenuItem.h"
@@ -48,8 +49,14 @@ public:
 
     // The toolbar's actions, for the host's own menus and for tests.
     void CopiarGrafico();
-    // Asks for a file and saves the chart or its series by the chosen type.
+    // Asks for a file (in the user's documents folder, named after the chart's title) and saves the chart
+    // or its series by the chosen type, then says where the file went.
     void SalvarGrafico();
+    // The file the save dialog offers first.
+    QString SuggestedSavePath() const;
+    // Saves to file (the extension of chosenFilter added when the name has none) and tells the user
+    // where it went; the path written.
+    QString SaveChartTo(const QString& file, const QString& chosenFilter = {});
     void ImprimirGrafico();
     void PropriedadesGrafico();
     void VerTudo();

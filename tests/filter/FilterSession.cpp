@@ -78,6 +78,7 @@ void Backend::logIn(testsupport::ServerProcess* server) {
     login.NomeFiliProc = result.NomeFiliProc;
     login.ModuFili = result.ModuFili;
     login.Operador = result.Operador;
+    login.MaxDiasPeriodo = result.maxRangeDays;
     login.WebURL = QString::fromStdString(target.host());
     login.WebPort = target.port();
     login.SetSessionToken(result.token);

@@ -6,10 +6,12 @@
 
 #include "hostapp/LoginDialog.h"
 #include "hostapp/MainWindow.h"
+#include "hostapp/QtTranslations.h"
 #include "hostapp/ModuleLoader.h"
 #include "hostapp/Session.h"
 
 #include "host/services/LoginValues.h"
+#include "host/controls/TBtnPesquisa.h"
 #include "host/services/TApplication.h"
 #include "support/SampleDatabase.h"
 #include "support/ServerProcess.h"
@@ -23,7 +25,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <gmock/gmock.h>
 
 namespace moduletest {
@@ -56,6 +60,74 @@ TEST_F(HostMainWindow, MenuItemLoadsTheModuleAndOpensOneFilterScreen) {
     EXPECT_EQ(window.mdiArea()->subWindowList().first()->widget(), Cli_vtr51400::frmEvolucaoCusto);
 
     closeAllScreens(); // before the window they live in goes
+}
+
+// After a rejected code, the buttons that take no focus are no exit of the field: a lookup button opens its
+// list, "Fechar" and the screen's close box close the screen; none runs the field's check again. The
+// clicks are real mouse events, so the focus goes where a click gives it.
+TEST_F(HostMainWindow, AfterARejectedCodeTheLookupFecharAndTheCloseBoxAreNoExitOfTheField) {
+    enum class Click { Lookup, Fechar, CloseBox };
+    for (const Click click : {Click::Lookup, Click::Fechar, Click::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(click));
+        ModuleLoader loader;
+        MainWindow window(loader);
+        evolcusto::host::Application().setMainForm(&window, window.mdiArea());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.findChild<QAction*>(QStringLiteral("mnuEvolucaoCusto"))->trigger();
+        ASSERT_TRUE(Cli_vtr51400::boIDCriado);
+        Cli_vtr51400::TfrmEvolucaoCusto* form = Cli_vtr51400::frmEvolucaoCusto;
+
+        form->edtCdFilial->setFocus(Qt::MouseFocusReason);
+        form->edtCdFilial->selectAll();
+        QTest::keyClicks(form->edtCdFilial, QStringLiteral("9999"));
+        QTest::keyClick(form->edtCdFilial, Qt::Key_Tab);
+        ASSERT_EQ(messages.texts(), QStringList({QStringLiteral("Filial não cadastrada.")}));
+        ASSERT_EQ(QApplication::focusWidget(), form->edtCdFilial);
+        messages.clear();
+
+        int listsOpened = 0;
+        evolcusto::host::setLookupChooser([&](evolcusto::host::TBtnPesquisa&) {
+            ++listsOpened;
+            return 0;
+        });
+        auto* sub = qobject_cast<QMdiSubWindow*>(form->frame());
+        ASSERT_NE(sub, nullptr);
+        switch (click) {
+        case Click::Lookup:
+            QTest::mouseClick(form->btpFilial, Qt::LeftButton);
+            EXPECT_EQ(listsOpened, 1) << "the list opened";
+            break;
+        case Click::Fechar:
+            QTest::mouseClick(form->sbtCancel, Qt::LeftButton);
+            break;
+        case Click::CloseBox:
+            // A press on the frame's title bar, as the close box gets, then the close it asks for.
+            QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, QPoint(sub->width() / 2, 8));
+            EXPECT_EQ(QApplication::focusWidget(), form->edtCdFilial) << "the frame took the focus";
+            sub->close();
+            break;
+        }
+        processDeferredDeletes();
+        evolcusto::host::setLookupChooser({});
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Cli_vtr51400::boIDCriado, click == Click::Lookup) << "the screen is open only after the lookup";
+        closeAllScreens();
+    }
+}
+
+// Qt's own dialogs speak Portuguese: the standard buttons and the file dialog, from the machine's Qt
+// translations (Debian's qt6-translations-l10n).
+TEST(HostQtTranslations, QtsOwnButtonsAndFileDialogSpeakPortuguese) {
+    ASSERT_TRUE(evolcusto::hostapp::installQtTranslations(*QCoreApplication::instance()))
+        << "qt6-translations-l10n is installed (scripts/install-deps)";
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text().remove(QLatin1Char('&')), QStringLiteral("Salvar"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text().remove(QLatin1Char('&')), QStringLiteral("Fechar"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
+    for (auto* translator : QCoreApplication::instance()->findChildren<QTranslator*>())
+        QCoreApplication::removeTranslator(translator);
 }
 
 TEST(HostLoginDialog, EntersOnlyWithOperatorAndPasswordAndHidesThePassword) {

@@ -108,6 +108,9 @@ TEST_F(ChartSeries, DesignHoldsThe90SeriesInListOrderWithTheirSettingsAndTheMess
         EXPECT_EQ(item->Visible(), visible.contains(item->objectName())) << item->objectName().toStdString();
     }
     EXPECT_EQ(chart->lblCodTela->text(), "VTR51401");
+    EXPECT_GE(chart->lblCodTela->contentsRect().width(),
+              chart->lblCodTela->fontMetrics().horizontalAdvance(QStringLiteral("VTR51401")))
+        << "the whole code shows";
     EXPECT_EQ(chart->Caption(), "Gráfico de Evolução de Custo");
     EXPECT_EQ(chart->HelpContext(), 10051401);
     EXPECT_EQ(dch.BottomAxis().Title(), "Data");

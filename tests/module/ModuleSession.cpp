@@ -41,6 +41,7 @@ void ModuleSession::logIn(bool boundToBranch) {
     login.NomeFiliProc = result.NomeFiliProc;
     login.ModuFili = result.ModuFili;
     login.Operador = result.Operador;
+    login.MaxDiasPeriodo = result.maxRangeDays;
     login.WebURL = QString::fromStdString(m_server->host());
     login.WebPort = m_server->port();
     login.SetSessionToken(result.token);
