@@ -4,6 +4,8 @@
 // the flag tells whether a live screen exists. The chart screen reads the filter screen through
 // frmEvolucaoCusto while it is open (it is modal over it).
 
+#include "filter/Boundary.h"
+
 namespace Cli_vtr51400 {
 
 class TfrmEvolucaoCusto;

@@ -3,7 +3,7 @@
 #include "host/data/DtmDBGeral.h"
 #include "host/services/Exceptions.h"
 #include "host/services/LoginValues.h"
-#include "host/services/TApplication.h"
+#include "server/RdmEvolCusto.h"
 #include "server/ServerError.h"
 
 #include "db/DatabaseLocation.h"

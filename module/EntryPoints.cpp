@@ -15,5 +15,5 @@ extern "C" void CriaEvolCusto() {
 }
 
 extern "C" void CriaGraficoCusto() {
-    evolcusto::host::guard(nullptr, [] { evolcusto::module::openChartScreen(); });
+    evolcusto::host::guard(nullptr, [] { evolcusto::module::openChartFromFilterScreen(); });
 }

@@ -165,4 +165,10 @@ QSqlDatabase TDtmDBGeral::Database() const {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+TDtmDBGeral& dtmDBGeral() {
+    // Left to the process's end, as the application object is: queries may still close against it.
+    static auto* module = new TDtmDBGeral();
+    return *module;
+}
+
 } // namespace evolcusto::host

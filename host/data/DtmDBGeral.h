@@ -2,7 +2,7 @@
 // The shared database module: one QSqlDatabase opened from an SQLite file path or a PostgreSQL
 // connection string ("postgresql://user:password@host:port/db" or "host=... dbname=... user=..."); which of
 // the two a location names is the database's own rule (db/DatabaseLocation.h). The password is never
-// logged or shown in messages.
+// logged or shown in messages. There is one, dtmDBGeral(), for the host application and the module alike.
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -25,5 +25,8 @@ public:
 private:
     QString m_connectionName;
 };
+
+// The one shared database module, made on first use.
+TDtmDBGeral& dtmDBGeral();
 
 } // namespace evolcusto::host

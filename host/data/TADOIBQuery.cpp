@@ -1,6 +1,6 @@
 #include "host/data/TADOIBQuery.h"
+#include "host/data/DtmDBGeral.h"
 #include "host/services/Exceptions.h"
-#include "host/services/TApplication.h"
 
 #include <QSqlError>
 #include <QSqlField>

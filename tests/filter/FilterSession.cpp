@@ -5,6 +5,7 @@
 
 #include "host/controls/ControlAccess.h"
 #include "host/controls/LookupDialog.h"
+#include "host/data/DtmDBGeral.h"
 #include "host/services/LoginValues.h"
 #include "host/services/TApplication.h"
 #include "server/RdmEvolCusto.h"

@@ -3,10 +3,10 @@
 // fields against the columns, and the code pictures.
 #include "qtsupport/RecordingMessageSink.h"
 
+#include "host/data/DtmDBGeral.h"
 #include "host/data/TADOIBQuery.h"
 #include "host/services/Exceptions.h"
 #include "host/services/Routines.h"
-#include "host/services/TApplication.h"
 
 #include "tests/support/SampleDatabase.h"
 
@@ -126,10 +126,10 @@ TEST_P(Queries, DatesAndTheLastLevelOfProducts) {
     manual.AddField("DSMANUAL", FieldType::String, 30);
     TField* start = manual.AddField("DTINIVGMA", FieldType::DateTime);
     manual.AddField("DTFIMVGMA", FieldType::DateTime);
-    manual.ParamByName("P_CDFILIAL").AsString("0001");
-    manual.ParamByName("P_CDCIA").AsString("0001");
-    manual.ParamByName("P_CDMANCIA").AsString("");
-    manual.ParamByName("P_TCDMANCIA").AsString("T");
+    manual.ParamByName("P_CDFILIAL").SetAsString("0001");
+    manual.ParamByName("P_CDCIA").SetAsString("0001");
+    manual.ParamByName("P_CDMANCIA").SetAsString("");
+    manual.ParamByName("P_TCDMANCIA").SetAsString("T");
     manual.Open();
     ASSERT_FALSE(manual.IsEmpty());
     EXPECT_TRUE(start->AsDateTime().isValid());
@@ -143,9 +143,9 @@ TEST_P(Queries, DatesAndTheLastLevelOfProducts) {
     produto.AddField("NMPRODUTO", FieldType::String, 50, "Nome");
     produto.AddField("CDNVPRODUTO", FieldType::String, 1, {}, false);
     produto.AddField("SGUNIDADE", FieldType::String, 10, {}, false);
-    produto.ParamByName("P_TCDARVPROD").AsString("T");
+    produto.ParamByName("P_TCDARVPROD").SetAsString("T");
     produto.ParamByName("P_CDARVPROD").Clear();
-    produto.ParamByName("CDNVPRODUTO").AsString(QString::number(levels));
+    produto.ParamByName("CDNVPRODUTO").SetAsString(QString::number(levels));
     produto.Open();
     ASSERT_FALSE(produto.IsEmpty());
     for (produto.Query()->First(); !produto.Query()->Eof(); produto.Query()->Next())
@@ -161,7 +161,7 @@ TEST_P(Queries, MistakesInTheQueryAreClearErrors) {
     wrongField.setObjectName("qryCompanhia");
     wrongField.SetSQL(kQryFilial);
     wrongField.AddField("SGCIA", FieldType::String, 5);
-    wrongField.ParamByName("P_TCDFILIAL").AsString("T");
+    wrongField.ParamByName("P_TCDFILIAL").SetAsString("T");
     try {
         wrongField.Open();
         ADD_FAILURE() << "opened without its field";
@@ -216,7 +216,8 @@ TEST_P(Queries, CodePicturesAndTheirCheck) {
             EXPECT_THROW(ValidEx(nullptr, 0, code, {}, "", true), EAbort);
             EXPECT_EQ(sink.count(), 1);
             // Its own message names the code and what the picture asks for.
-            EXPECT_TRUE(sink.last().contains(QString::fromUtf8(c.code).trimmed())) << sink.last().toStdString();
+            EXPECT_TRUE(sink.last().contains(QString::fromUtf8(c.code).trimmed()))
+                << sink.last().toStdString();
             EXPECT_TRUE(sink.last().contains("10 dígitos")) << sink.last().toStdString();
             EXPECT_EQ(code, c.stored);
             EXPECT_FALSE(ValidEx(nullptr, 0, code, {}, "Produto inválido.", false));

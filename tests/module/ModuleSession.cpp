@@ -2,6 +2,7 @@
 
 #include "module/EntryPoints.h"
 
+#include "host/data/DtmDBGeral.h"
 #include "host/services/LoginValues.h"
 #include "host/services/TApplication.h"
 #include "server/RdmEvolCusto.h"

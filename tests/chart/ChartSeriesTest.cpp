@@ -1,41 +1,25 @@
 // The chart screen's design and its style handler: the 90 series in list order with their settings, the
 // message table, the style menu, and which series every kind, measure and style switches on, with the
-// recipe and product titles. The chart screen is built over an open filter screen; no cost is requested.
+// recipe and product titles. The chart screen is built from a request without figures.
 
-#include "ChartFixture.h"
+#include "ChartRequests.h"
 
 #include "chart/SeriesTable.h"
 
 #include <memory>
 
-namespace moduletest {
+namespace charttest {
 namespace {
 
 namespace host = evolcusto::host;
 using Cli_vtr51401::TfrmGraficoCusto;
 
-class ChartSeries : public ScreenTest {
+class ChartSeries : public ChartScreenTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        form = openFilterScreen();
-        ASSERT_NE(form, nullptr);
-        form->edtNmProduto->SetText("Produto A");
-        form->edtNmProduto2->SetText("Produto B");
-        form->edtDsReceita->SetText("Receita R");
-        form->depInicial->SetText("01/02/2025");
-        form->depFinal->SetText("28/02/2025");
+    // A chart screen as the chart request builds it (FormCreate run), for the kind and measures given.
+    static std::unique_ptr<TfrmGraficoCusto> chartFor(int kind, int recipe = 0, int product = 0) {
+        return createdChart(requestFor(static_cast<Cli_vtr51401::ChartKind>(kind), recipe, product));
     }
-    // A chart screen as the request builds it (FormCreate run), for the kind and measures given.
-    std::unique_ptr<TfrmGraficoCusto> chartFor(int kind, int recipe = 0, int product = 0) {
-        form->cbbTipoGrafico->SetItemIndex(kind);
-        form->cbbTipoReceita->SetItemIndex(recipe);
-        form->cbbTipoProduto->SetItemIndex(product);
-        auto chart = std::make_unique<TfrmGraficoCusto>();
-        chart->FormCreate(chart.get());
-        return chart;
-    }
-    Cli_vtr51400::TfrmEvolucaoCusto* form = nullptr;
 };
 
 TEST_F(ChartSeries, DesignHoldsThe90SeriesInListOrderWithTheirSettingsAndTheMessageTable) {
@@ -225,4 +209,4 @@ TEST_F(ChartSeries, KindsZeroToThreeShowOneBaseSeriesPerStyleTagAndKeepTheirTitl
 }
 
 } // namespace
-} // namespace moduletest
+} // namespace charttest
