@@ -33,6 +33,11 @@ TfrmPadrGraf::TfrmPadrGraf(QWidget* parent) : TForm(parent) {
     tlbGrafico->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(tlbGrafico);
 
+    lblDicaEscala = new QLabel(this);
+    lblDicaEscala->setObjectName(QStringLiteral("lblDicaEscala"));
+    lblDicaEscala->hide();
+    layout->addWidget(lblDicaEscala);
+
     dchPadrao = new TDBChart(this);
     dchPadrao->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(dchPadrao, 1);
@@ -45,9 +50,13 @@ TfrmPadrGraf::TfrmPadrGraf(QWidget* parent) : TForm(parent) {
     pmnTipoGraf = new QMenu(this);
     pmnTipoGraf->setObjectName(QStringLiteral("pmnTipoGraf"));
     createStyleMenu();
+    pmnGrafico = new QMenu(this);
+    pmnGrafico->setObjectName(QStringLiteral("pmnGrafico"));
+    pmnGrafico->addActions(pmnTipoGraf->actions());
     createToolBar();
+    createScaleActions();
     connect(dchPadrao, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pmnTipoGraf->popup(dchPadrao->mapToGlobal(at)); });
+            [this](const QPoint& at) { pmnGrafico->popup(dchPadrao->mapToGlobal(at)); });
 
     // Esc closes the screen, as the close box does (an open menu or dialog takes its own Esc first).
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -10,6 +10,13 @@
 // does not offer. The menu opens with a right click on the chart and from the toolbar's "Estilo" button.
 // The toolbar also copies the chart, saves it (PNG, SVG, PDF, or the series as CSV), prints it with a
 // preview, opens the properties dialog and goes back to the full view after a zoom. Esc closes the screen.
+// The right click on the chart opens pmnGrafico: the style items, then the chart's own actions.
+//
+// The cost axis's scale (TfrmPadrGrafScale.cpp): "Ajustar escala aos valores" (actAjustarEscala, in the
+// toolbar's and the context menu's section of chart actions, and in the properties dialog) fits the cost
+// axis to the shown values; off, the axis keeps the bounds the screen set. The choice is remembered per user
+// and applies to the next chart. While the set bounds leave the values in less than a tenth of the axis,
+// the one-line hint lblDicaEscala above the chart says so and offers the fit.
 // Maximized, it covers the screen's available area even where no window manager maximizes it.
 
 #include "host/chart/TDBChart.h"
@@ -19,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 
+class QAction;
 class QEventLoop;
 class QToolBar;
 
@@ -61,10 +69,22 @@ public:
     void PropriedadesGrafico();
     void VerTudo();
 
+    // The cost axis fitted to the values (true) or at the bounds the screen set (false); remembered.
+    void AjustarEscala(bool fit);
+    bool EscalaAjustada() const;
+    // The hint shown above the chart, as plain text; empty when the scale needs none.
+    QString ScaleHintText() const;
+    // Adds an action of the chart to the toolbar and to the context menu, in their section of chart
+    // actions (after the tools, after the styles).
+    void AddChartAction(QAction* action);
+
     QLabel* lblCodTela;
     TDBChart* dchPadrao;
     QMenu* pmnTipoGraf;
+    QMenu* pmnGrafico;
     QToolBar* tlbGrafico;
+    QAction* actAjustarEscala;
+    QLabel* lblDicaEscala;
 
     TMenuItem* mnuGrafLinhas;
     TMenuItem* mnuGrafBarras;
@@ -84,8 +104,11 @@ protected:
 private:
     void createStyleMenu();
     void createToolBar();
+    void createScaleActions();
+    void updateScaleHint();
 
     QList<TMenuItem*> m_styleItems;
+    bool m_chartActionsSection = false;
     int m_modalResult = 0;
     bool m_inModal = false;
     QEventLoop* m_loop = nullptr;

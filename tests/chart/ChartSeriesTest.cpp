@@ -131,24 +131,26 @@ TEST_F(ChartSeries, EveryKindMeasureAndStyleSwitchesOnItsSeriesWithTheirTitles) 
                                    "Custo Médio Líquido (Padrão)",      "Custo Médio Bruto (Padrão)",
                                    "Custo Ult.Compra Líquido (Cia)",    "Custo Ult.Compra Bruto (Cia)",
                                    "Custo Médio Líquido (Cia)",         "Custo Médio Bruto (Cia)"};
+    // A measure of one cost shows its design title: the cost and the price basis (the handler writes none).
+    const auto basis = [](const QString& cost) { return QStringList{cost + " - com aproveitamento"}; };
     const std::vector<MeasureCase> cases = {
-        {5, 0, {"Series13"}, {}},
-        {5, 1, {"Series14"}, {}},
-        {5, 2, {"Series11"}, {}},
-        {5, 3, {"Series12"}, {}},
+        {5, 0, {"Series13"}, basis(productTitles[2])},
+        {5, 1, {"Series14"}, basis(productTitles[3])},
+        {5, 2, {"Series11"}, basis(productTitles[0])},
+        {5, 3, {"Series12"}, basis(productTitles[1])},
         {5, 4, {"Series13", "Series33"}, {"Produto A", "Produto B"}},
         {5, 5, {"Series14", "Series34"}, {"Produto A", "Produto B"}},
         {5, 6, {"Series11", "Series31"}, {"Produto A", "Produto B"}},
         {5, 7, {"Series12", "Series32"}, {"Produto A", "Produto B"}},
         {5, 8, {"Series11", "Series12", "Series13", "Series14"}, productTitles},
-        {4, 0, {"Series53"}, {}},
-        {4, 1, {"Series54"}, {}},
-        {4, 2, {"Series51"}, {}},
-        {4, 3, {"Series52"}, {}},
-        {4, 4, {"Series57"}, {}},
-        {4, 5, {"Series58"}, {}},
-        {4, 6, {"Series55"}, {}},
-        {4, 7, {"Series56"}, {}},
+        {4, 0, {"Series53"}, basis(recipeTitles[2])},
+        {4, 1, {"Series54"}, basis(recipeTitles[3])},
+        {4, 2, {"Series51"}, basis(recipeTitles[0])},
+        {4, 3, {"Series52"}, basis(recipeTitles[1])},
+        {4, 4, {"Series57"}, basis(recipeTitles[6])},
+        {4, 5, {"Series58"}, basis(recipeTitles[7])},
+        {4, 6, {"Series55"}, basis(recipeTitles[4])},
+        {4, 7, {"Series56"}, basis(recipeTitles[5])},
         {4,
          8,
          {"Series51", "Series52", "Series53", "Series54", "Series55", "Series56", "Series57", "Series58"},
@@ -173,8 +175,7 @@ TEST_F(ChartSeries, EveryKindMeasureAndStyleSwitchesOnItsSeriesWithTheirTitles) 
                           QStringList({line1, "(01/02/2025 - 28/02/2025)"}));
                 QStringList titles;
                 for (host::TChartSeries* series : chart->dchPadrao->ActiveSeries())
-                    if (series->HasTitle())
-                        titles << series->Title();
+                    titles << series->Title();
                 EXPECT_EQ(titles, c.titles) << where.toStdString();
             }
         // An item that is none of the five styles: nothing on, the title still written.

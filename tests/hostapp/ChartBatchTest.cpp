@@ -70,7 +70,7 @@ TEST(ChartBatch, OpensTheChartSwitchesItsStyleSavesItAndClosesIt) {
     QFile csvFile(QString::fromStdString(csv));
     ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(csvFile.readAll()).remove(QChar(0xFEFF)).split("\r\n");
-    EXPECT_EQ(lines[0], "Data;Series2");
+    EXPECT_EQ(lines[0], "Data;Custo unitário da cozinha") << "the series is named in words";
     EXPECT_TRUE(lines[1].startsWith("01/01/2025;")) << lines[1].toStdString();
     EXPECT_EQ(lines.size(), 92);
     EXPECT_GT(QFileInfo(QString::fromStdString(svg)).size(), 1000);
