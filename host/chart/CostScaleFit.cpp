@@ -26,6 +26,12 @@ QCPRange fittedRange(double lowest, double highest, QCPAxisTicker& ticker) {
     if (step > 0) {
         lower = std::floor(lower / step + 1e-9) * step;
         upper = std::ceil(upper / step - 1e-9) * step;
+        // Written to the step's decimals, so the bounds are the ticks themselves and not a hair beside them
+        // (71.79999... would lose its label).
+        const int decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(step))));
+        const double scale = std::pow(10.0, decimals);
+        lower = std::round(lower * scale) / scale;
+        upper = std::round(upper * scale) / scale;
     }
     if (positive && lower < 0)
         lower = 0;
