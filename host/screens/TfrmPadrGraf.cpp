@@ -217,7 +217,7 @@ QString TfrmPadrGraf::SaveChartTo(const QString& path, const QString& chosenFilt
             file += chosenFilter.mid(star + 1, 4);
     }
     dchPadrao->SaveToFile(file);
-    const QString written = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    QString written = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
     messageSink().showMessage(MessageKind::Information, QStringLiteral("Arquivo salvo em %1.").arg(written),
                               this);
     return written;

@@ -7,11 +7,13 @@
 
 #include "chart/SeriesTable.h"
 
+#include "host/chart/ChartPropertiesDialog.h"
 #include "host/chart/ChartSettings.h"
 #include "host/chart/CostScaleFit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -91,6 +93,35 @@ TEST_F(ChartScreenTest, TheWheelOverTheCostAxisZoomsItAloneAndTheFullViewReturns
     }
     EXPECT_LT(dch.LeftAxis().ScaleMaximum(), 100) << "fitted";
     host::RememberFitToValues(false);
+}
+
+// The three ways to the fit lead to one state: the toolbar's action, the context menu (the same action, in
+// the chart's own section after the styles) and the properties dialog's box; each is remembered.
+TEST_F(ChartScreenTest, TheToolbarTheContextMenuAndThePropertiesDialogSwitchTheSameFit) {
+    host::RememberFitToValues(false);
+    Cli_vtr51401::ChartRequest request = requestFor(ChartKind::Companhia);
+    request.costs = kindPacket(ChartKind::Companhia, rows({40, 42.5, 45.4}));
+    const auto chart = createdChart(request);
+    ASSERT_TRUE(chart->tlbGrafico->actions().contains(chart->actAjustarEscala));
+    const QList<QAction*> menu = chart->pmnGrafico->actions();
+    ASSERT_TRUE(menu.contains(chart->actAjustarEscala));
+    EXPECT_GT(menu.indexOf(chart->actAjustarEscala), menu.indexOf(chart->mnuGrafSetas)) << "after the styles";
+    EXPECT_EQ(chart->actAjustarEscala->text(), "Ajustar escala aos valores");
+
+    chart->actAjustarEscala->trigger();
+    EXPECT_TRUE(chart->EscalaAjustada());
+    EXPECT_TRUE(host::RememberedFitToValues());
+    {
+        host::ChartPropertiesDialog dialog(chart->dchPadrao);
+        EXPECT_TRUE(dialog.fitCheck()->isChecked());
+        EXPECT_EQ(dialog.fitCheck()->text(), "Ajustar escala aos valores");
+        dialog.fitCheck()->setChecked(false);
+        dialog.apply();
+    }
+    EXPECT_FALSE(chart->EscalaAjustada());
+    EXPECT_FALSE(chart->actAjustarEscala->isChecked()) << "the action follows the dialog";
+    EXPECT_FALSE(host::RememberedFitToValues());
+    EXPECT_EQ(chart->dchPadrao->LeftAxis().ScaleMaximum(), chart->dchPadrao->LeftAxis().Maximum());
 }
 
 // The fit for values of every size: a margin on both sides, never below zero for costs, the bounds on
