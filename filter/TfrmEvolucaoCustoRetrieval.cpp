@@ -36,6 +36,7 @@ void TfrmEvolucaoCusto::noDataCheck(host::TClientDataSet* dataSet) {
 
 void TfrmEvolucaoCusto::sbtGraficoClick() {
     runFinalChecks();
+    Vd_Periodo();
 
     evolcusto::server::RdmEvolCusto& server = netEvolCusto->AppServer();
     const QString filial = edtCdFilial->Text();

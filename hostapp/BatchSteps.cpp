@@ -180,6 +180,17 @@ void stepStyle(BatchContext&, const BatchStep& step) {
     item->Click();
 }
 
+// {"axis":{"fit":true}}: the cost axis fitted to the shown values, as "Ajustar escala aos valores" does;
+// false gives it its designed scale back. Remembered for the next chart, as the click is.
+void stepAxis(BatchContext&, const BatchStep& step) {
+    host::TfrmPadrGraf* chart = topChartScreen(step);
+    const QJsonValue fit = step.args.value(QLatin1String("fit"));
+    if (!fit.isBool())
+        throw BatchError(
+            QStringLiteral("passo %1 (axis): informe \"fit\": true ou false.").arg(step.number));
+    chart->AjustarEscala(fit.toBool());
+}
+
 // The chart as a picture (.png, .svg, .pdf) or its shown series (.csv), by the file's extension.
 void stepSave(BatchContext&, const BatchStep& step) {
     host::TfrmPadrGraf* chart = topChartScreen(step);
@@ -330,7 +341,7 @@ const std::vector<StepKind>& stepTable() {
         {"iniproc", stepIniProc},   {"display", stepDisplay}, {"set", stepSet},     {"exit", stepExit},
         {"focus", stepFocus},       {"select", stepSelect},   {"check", stepCheck}, {"click", stepClick},
         {"activate", stepActivate}, {"close", stepClose},     {"dump", stepDump},   {"lookup", stepLookup},
-        {"style", stepStyle},       {"save", stepSave},
+        {"style", stepStyle},       {"save", stepSave},       {"axis", stepAxis},
     };
     return table;
 }

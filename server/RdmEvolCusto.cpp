@@ -62,6 +62,7 @@ LoginResult RdmEvolCusto::Login(const QString& op, const QString& password) {
     result.NomeFiliProc = o.value("NomeFiliProc").toString();
     result.ModuFili = o.value("ModuFili").toBool();
     result.Operador = o.value("Operador").toString();
+    result.maxRangeDays = qMax(0, o.value("maxRangeDays").toInt());
     if (result.token.isEmpty())
         throw ServerError(ServerError::Kind::Protocol, 0,
                           QStringLiteral("O servidor de custos em %1 não devolveu a sessão do login.")
