@@ -56,8 +56,14 @@ public:
     // characters are kept.
     static QString cleanServerText(const QString& text, int maxChars = 500);
 
+    // What a call does on the server. A read-only call (Login, the Get methods) changes nothing there, so
+    // when it meets a connection closed before its answer or an HTTP 502, 503 or 504 without a JSON-RPC
+    // error (a load balancer whose server went away), it is sent once more, after a short pause; a call
+    // that writes is never sent twice. Two failures in a row give one error saying both attempts failed.
+    enum class Effect { Writes, ReadOnly };
+
     // The result of the call, or a ServerError.
-    QJsonValue call(const QString& method, const QJsonArray& params);
+    QJsonValue call(const QString& method, const QJsonArray& params, Effect effect = Effect::Writes);
 
     // Opens a connection to host:port within the timeout (with TLS: completes the handshake and checks the
     // certificate); throws ServerError (Refused, Timeout, Tls).
@@ -65,8 +71,13 @@ public:
 
     bool busy() const { return m_busy; }
 
+    // The pause before a read-only call is sent again.
+    static constexpr int kRetryPauseMs = 300;
+
 private:
     void refuseWhileBusy() const;
+    // One attempt of call(); `retriable` tells whether its failure may be met by sending it again.
+    QJsonValue attempt(const QString& method, const QJsonArray& params, bool& retriable);
     // The HTTP request every call posts: the endpoint's URL, the content type, TLS and the token.
     QNetworkRequest httpRequest() const;
 
