@@ -39,9 +39,10 @@ engine::Day parseDay(const std::string& iso) {
     return std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d};
 }
 
-std::size_t movementsRead(const data::CostInputsReader& reader) {
+// Reads what was added and counts the movements it brought.
+std::size_t movementsRead(data::CostInputsReader& reader) {
     std::size_t movements = 0;
-    for (const auto& [item, list] : reader.inputs().movements)
+    for (const auto& [item, list] : reader.read().movements)
         movements += list.size();
     return movements;
 }

@@ -96,12 +96,6 @@ ServerError notHttpError(const QString& address, const QString& detail) {
                 .arg(address, detail)};
 }
 
-ServerError rpcError(const QString& address, int code, const QString& text) {
-    return {Kind::Rpc, code,
-            QStringLiteral("%1 (servidor de custos em %2)")
-                .arg(text.isEmpty() ? QStringLiteral("Erro sem descrição.") : text, address)};
-}
-
 ServerError httpError(const QString& address, int status, const QString& method) {
     return {Kind::Http, status,
             QStringLiteral("O servidor de custos em %1 respondeu HTTP %2 a %3.")
@@ -225,8 +219,8 @@ QJsonValue resultOf(QNetworkReply& reply, const QString& address, const QString&
 
     if (isRpc && answer.value("error").isObject()) {
         const QJsonObject error = answer.value("error").toObject();
-        throw rpcError(address, error.value("code").toInt(),
-                       JsonRpcClient::cleanServerText(error.value("message").toString()));
+        throw ServerError::rpc(error.value("code").toInt(),
+                               JsonRpcClient::cleanServerText(error.value("message").toString()), address);
     }
     if (status != 200) {
         retriable = isGatewayFailure(status);

@@ -7,6 +7,16 @@
 
 namespace evolcusto::server {
 
+// The server's own error codes (docs/wire-protocol.md), for the callers that tell them apart.
+namespace rpcCode {
+inline constexpr int argument = 1001;
+inline constexpr int auth = 1002;
+inline constexpr int rights = 1003;
+inline constexpr int internal = 1004;
+inline constexpr int limit = 1005;
+inline constexpr int badData = 1006;
+} // namespace rpcCode
+
 class ServerError : public std::runtime_error {
 public:
     enum class Kind {
@@ -27,6 +37,10 @@ public:
     // The JSON-RPC error code for Kind::Rpc, the HTTP status for Kind::Http, 0 otherwise.
     int code() const { return m_code; }
     QString message() const { return m_message; }
+
+    // A JSON-RPC error answer (Kind::Rpc) as a person reads it: the server's text and its address, led for
+    // the codes that are not fixed by trying again by a sentence saying what kind of trouble it is.
+    static ServerError rpc(int code, const QString& serverText, const QString& address);
 
 private:
     Kind m_kind;

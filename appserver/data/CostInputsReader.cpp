@@ -76,17 +76,7 @@ void CostInputsReader::addManual(const std::string& airline, const std::string& 
     wanted.insert(services.begin(), services.end());
 }
 
-const engine::CostInputs& CostInputsReader::inputs() const {
-    readPending();
-    return m_inputs;
-}
-
-engine::CostInputs& CostInputsReader::inputs() {
-    readPending();
-    return m_inputs;
-}
-
-void CostInputsReader::readPending() const {
+const engine::CostInputs& CostInputsReader::read() {
     if (!m_pendingManuals.empty())
         readManuals(); // adds the services' lines' products to the pending ones
     if (!m_pendingProducts.empty()) {
@@ -96,9 +86,10 @@ void CostInputsReader::readPending() const {
     }
     if (!m_pendingItems.empty())
         readHistories();
+    return m_inputs;
 }
 
-void CostInputsReader::readManuals() const {
+void CostInputsReader::readManuals() {
     std::map<engine::ManualKey, std::set<std::string>> pending;
     pending.swap(m_pendingManuals);
 
@@ -148,7 +139,7 @@ void CostInputsReader::readManuals() const {
 // Breadth-first over (product, airline) pairs, one level of the recipe tree at a time; each product is read
 // once and each pair expanded once, so a composition that contains itself ends the walk there and is
 // reported by the engine, which names the recipe.
-void CostInputsReader::walk(std::vector<Pair> level) const {
+void CostInputsReader::walk(std::vector<Pair> level) {
     while (!level.empty()) {
         std::vector<std::string> unread;
         for (const auto& [code, airline] : level)
@@ -177,7 +168,10 @@ void CostInputsReader::walk(std::vector<Pair> level) const {
 std::vector<CostInputsReader::Pair> CostInputsReader::nextLevel(const std::vector<Pair>& recipes) const {
     std::vector<Pair> next;
     for (const auto& [recipe, airline] : recipes) {
-        const engine::Compositions& all = m_inputs.recipes[recipe];
+        const auto known = m_inputs.recipes.find(recipe);
+        if (known == m_inputs.recipes.end())
+            continue;
+        const engine::Compositions& all = known->second;
         auto chosen = airline.empty() ? all.end() : all.find(airline);
         if (chosen == all.end())
             chosen = all.find("");
@@ -189,7 +183,7 @@ std::vector<CostInputsReader::Pair> CostInputsReader::nextLevel(const std::vecto
     return next;
 }
 
-void CostInputsReader::readProducts(const std::vector<std::string>& codes) const {
+void CostInputsReader::readProducts(const std::vector<std::string>& codes) {
     m_db.forEachRow(kProducts(m_db.dialect()), {db::textList(codes)}, [&](const db::RowView& row) {
         engine::Product p{std::string(row.text(0)), typeOf(row.textOr(1, "")), row.numberOr(2, 1),
                           row.numberOr(3, 1)};
@@ -200,7 +194,7 @@ void CostInputsReader::readProducts(const std::vector<std::string>& codes) const
     });
 }
 
-void CostInputsReader::readCompositions(const std::vector<Pair>& recipes) const {
+void CostInputsReader::readCompositions(const std::vector<Pair>& recipes) {
     std::vector<std::vector<std::string>> pairs;
     pairs.reserve(recipes.size());
     for (const auto& [recipe, airline] : recipes)
@@ -223,7 +217,7 @@ void CostInputsReader::readCompositions(const std::vector<Pair>& recipes) const 
     }
 }
 
-void CostInputsReader::readHistories() const {
+void CostInputsReader::readHistories() {
     std::vector<std::string> items;
     items.swap(m_pendingItems);
     // Only the movements after the latest snapshot before the period: the snapshot carries the rest.

@@ -6,7 +6,7 @@
 // the request involves) and each item's movements at the branch up to the range's last day are read once;
 // where a cost snapshot before the range exists (Snapshots.h), an item's movements are read from it on.
 //
-// add*() only note what is wanted; the reads happen together when the inputs are next asked for, one
+// add*() only note what is wanted; read() then reads it all together and hands out the inputs, one
 // statement per table and level of the recipe tree whatever the number of products (the codes travel as one
 // list parameter, db/Lists.h): the manuals, then all the services' lines, then level by level the product
 // rows and the recipes' compositions, and last every item's snapshot and movements. The reads use bound
@@ -41,31 +41,31 @@ public:
     void addManual(const std::string& airline, const std::string& manual,
                    const std::set<std::string>& services);
 
-    /// What was added, read on first use after an add (db::Error when a read fails).
-    const engine::CostInputs& inputs() const;
-    engine::CostInputs& inputs();
+    /// Reads what was added since the last read (nothing when nothing was) and answers all the inputs
+    /// read so far; db::Error when a read fails.
+    const engine::CostInputs& read();
+    /// The inputs as last read, without reading: what was added since is not in them.
+    const engine::CostInputs& inputs() const { return m_inputs; }
 
 private:
     using Pair = std::pair<std::string, std::string>; // (product, airline)
 
-    void readPending() const;
-    void readManuals() const;
-    void walk(std::vector<Pair> level) const;
+    void readManuals();
+    void walk(std::vector<Pair> level);
     std::vector<Pair> nextLevel(const std::vector<Pair>& recipes) const;
-    void readProducts(const std::vector<std::string>& codes) const;
-    void readCompositions(const std::vector<Pair>& recipes) const;
-    void readHistories() const;
+    void readProducts(const std::vector<std::string>& codes);
+    void readCompositions(const std::vector<Pair>& recipes);
+    void readHistories();
 
     db::Database& m_db;
     std::string m_branch;
-    // What inputs() hands out is filled in on demand, hence mutable: asking for the inputs is what reads.
-    mutable engine::CostInputs m_inputs;
-    mutable std::vector<Pair> m_pendingProducts;
-    mutable std::map<engine::ManualKey, std::set<std::string>> m_pendingManuals; // with their services
-    mutable std::vector<std::string> m_pendingItems; // items whose history is still to read
-    mutable std::unordered_set<std::string> m_seenProducts;
-    mutable std::set<Pair> m_seenCompositions;
-    mutable std::set<engine::ManualKey> m_missingManuals;
+    engine::CostInputs m_inputs;
+    std::vector<Pair> m_pendingProducts;
+    std::map<engine::ManualKey, std::set<std::string>> m_pendingManuals; // with their services
+    std::vector<std::string> m_pendingItems; // items whose history is still to read
+    std::unordered_set<std::string> m_seenProducts;
+    std::set<Pair> m_seenCompositions;
+    std::set<engine::ManualKey> m_missingManuals;
 };
 
 } // namespace evolcusto::appserver::data

@@ -104,8 +104,8 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, std::string
     std::string out;
     std::size_t answered = 0;
     auto tooLarge = [&](const json::value& id) {
-        m_log.call("-", {}, errc::argument, "resposta grande demais");
-        return json::serialize(errorObject(id, errc::argument,
+        m_log.call("-", {}, errc::limit, "resposta grande demais");
+        return json::serialize(errorObject(id, errc::limit,
                                            "Resposta grande demais: passaria do limite de " +
                                                std::to_string(m_limits.maxAnswerBytes) +
                                                " bytes. Reduza o período ou divida o pedido."));

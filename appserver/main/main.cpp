@@ -179,8 +179,8 @@ int serve(const Settings& settings) {
     std::unique_ptr<InlineCalls> inlineCalls;
     try {
         probeSchema(settings.database, log);
-        pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database);
-        inlineCalls = std::make_unique<InlineCalls>(settings.ioThreads, settings.database);
+        pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database, log);
+        inlineCalls = std::make_unique<InlineCalls>(settings.ioThreads, settings.database, log);
     } catch (const std::exception& e) {
         error(std::string("não foi possível abrir o banco de dados: ") + e.what());
         return 1;

@@ -9,20 +9,21 @@
 namespace evolcusto::appserver::methods {
 
 using seam::CallContext;
-using seam::InternalError;
+using seam::BadDataError;
 using seam::Method;
 using seam::MethodTable;
 
 namespace {
 
 // The engine knows nothing of JSON-RPC; its one error a user must see (a recipe that contains itself,
-// named) becomes an InternalError with its message. Everything else goes on to the dispatcher.
+// named) is bad data in the database and answers as such with its message. Everything else goes on to the
+// dispatcher.
 Method guarded(seam::Answer (*method)(CallContext&, const boost::json::array&)) {
     return [method](CallContext& ctx, const boost::json::array& params) {
         try {
             return method(ctx, params);
         } catch (const engine::CompositionCycle& e) {
-            throw InternalError(e.what());
+            throw BadDataError(e.what());
         }
     };
 }

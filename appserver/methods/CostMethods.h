@@ -3,7 +3,7 @@
 // GetCustoSeMa, GetCustoReceita, SetCustoReceita, GetCusProd, SetCusProd, GetCompCusProd, SetCompCusProd,
 // GetVoo, GetServico, GetReceita and DelCustRec. Each checks its arguments (ArgumentError naming the
 // argument), the caller's right to the branch (RightsError), reads through appserver/data, computes with
-// the engine and answers a data packet; a recipe whose composition contains itself is an InternalError
+// the engine and answers a data packet; a recipe whose composition contains itself is a BadDataError (1006)
 // naming it.
 
 namespace evolcusto::appserver::seam {

@@ -59,7 +59,7 @@ seam::Answer getCusProd(CallContext& ctx, const Params& p) {
 
     data::CostInputsReader reader(ctx.db, branch, range);
     reader.addProduct(product);
-    engine::ProductCoster coster(reader.inputs());
+    engine::ProductCoster coster(reader.read());
     const auto product_ = reader.inputs().products.find(product);
     PacketWriter w = productPacket();
     if (product_ == reader.inputs().products.end() || product_->second.type != engine::ProductType::Item)
@@ -103,7 +103,7 @@ seam::Answer setCusProd(CallContext& ctx, const Params& p) {
     if (const auto span = spanOf(days, ctx.limits.maxRangeDays)) {
         data::CostInputsReader reader(ctx.db, branch, *span);
         reader.addProduct(product);
-        engine::ProductCoster coster(reader.inputs());
+        engine::ProductCoster coster(reader.read());
         const bool item = row->type == "I";
         const auto series =
             itemSeries(coster, product, usable ? engine::PriceBasis::Usable : engine::PriceBasis::AsBought);

@@ -118,7 +118,7 @@ seam::Answer setCustoReceita(CallContext& ctx, const Params& p) {
         reader.addProduct(s.recipe);
         if (!s.airline.empty())
             reader.addProduct(s.recipe, s.airline);
-        engine::ProductCoster coster(reader.inputs());
+        engine::ProductCoster coster(reader.read());
         const auto basis = s.usable ? engine::PriceBasis::Usable : engine::PriceBasis::AsBought;
 
         std::array<const engine::DailySeries*, 8> series{};

@@ -28,7 +28,7 @@ void addLoadedManuals(data::CostInputsReader& reader, const std::vector<engine::
         reader.addManual(std::get<0>(key), std::get<1>(key), services);
 }
 
-// The product and the service costers over one reader's inputs; the reader outlives them. Neither copied
+// The product and the service costers over what one reader has read; the reader outlives them. Neither copied
 // nor moved: the service coster refers to the product coster beside it.
 struct Costers {
     explicit Costers(const engine::CostInputs& inputs) : products(inputs), services(inputs, products) {}
@@ -39,8 +39,8 @@ struct Costers {
     engine::ServiceCoster services;
 };
 
-Costers costersFor(const data::CostInputsReader& reader) {
-    return Costers(reader.inputs());
+Costers costersFor(data::CostInputsReader& reader) {
+    return Costers(reader.read());
 }
 
 // An airline's or a leg's cost: the sum over its loads of quantity times the service's unit cost.

@@ -2,6 +2,7 @@
 // The errors a call can end with. The dispatcher turns an RpcError into a JSON-RPC error with its code and
 // message; the message is shown to the user, so it is short Portuguese and never holds a password or token.
 // Any other exception leaving a method becomes 1004 with a generic message (its text goes to the log only).
+// The codes and what each means are listed for callers in docs/wire-protocol.md.
 
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,8 @@ inline constexpr int argument = 1001;
 inline constexpr int auth = 1002;
 inline constexpr int rights = 1003;
 inline constexpr int internal = 1004;
+inline constexpr int limit = 1005;
+inline constexpr int badData = 1006;
 } // namespace errc
 
 struct RpcError : std::runtime_error {
@@ -43,9 +46,16 @@ struct RightsError : RpcError {
     explicit RightsError(std::string_view branch);
 };
 
-/// 1004. For faults the caller can name safely (e.g. a recipe that contains itself).
-struct InternalError : RpcError {
-    explicit InternalError(const std::string& message) : RpcError(errc::internal, message) {}
+/// 1005. A limit of the server passed by a well-formed call (e.g. an answer larger than the server sends);
+/// the message names the limit and what the caller can do.
+struct LimitError : RpcError {
+    explicit LimitError(const std::string& message) : RpcError(errc::limit, message) {}
+};
+
+/// 1006. The database holds what the cost rules cannot work with (e.g. a recipe whose composition contains
+/// itself); the message names the row to correct.
+struct BadDataError : RpcError {
+    explicit BadDataError(const std::string& message) : RpcError(errc::badData, message) {}
 };
 
 } // namespace evolcusto::appserver::seam

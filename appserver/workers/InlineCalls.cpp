@@ -2,7 +2,6 @@
 
 #include "db/Database.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace evolcusto::appserver::workers {
@@ -18,18 +17,9 @@ struct Bound {
 thread_local Bound t_bound;
 } // namespace
 
-void reportEscapedJobFailure(const std::exception_ptr& failure) noexcept {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "evolcusto-server: tarefa interrompida: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "evolcusto-server: tarefa interrompida por exceção desconhecida\n");
-    }
-}
-
-InlineCalls::InlineCalls(std::size_t networkThreads, const std::string& databaseLocation)
-    : m_limit(networkThreads > 1 ? 1 : 0) { // see the header: one inline call at a time
+InlineCalls::InlineCalls(std::size_t networkThreads, const std::string& databaseLocation,
+                         logging::CallLog& log)
+    : m_log(log), m_limit(networkThreads > 1 ? 1 : 0) { // see the header: one inline call at a time
     if (m_limit == 0)
         return;
     for (std::size_t i = 0; i < networkThreads; ++i)

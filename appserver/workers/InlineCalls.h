@@ -17,6 +17,8 @@
 // and no connection is opened. A thread without a bound connection (a worker, a test's thread) never runs
 // a call inline.
 
+#include "appserver/workers/JobFailure.h"
+
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -27,18 +29,17 @@
 namespace evolcusto::db {
 class Database;
 }
+namespace evolcusto::appserver::logging {
+class CallLog;
+}
 
 namespace evolcusto::appserver::workers {
-
-/// Logs what a job let escape (stderr) instead of letting it take its thread down; shared by the worker
-/// pool and the inline calls, so that both fail the same way.
-void reportEscapedJobFailure(const std::exception_ptr& failure) noexcept;
 
 class InlineCalls {
 public:
     /// Opens one connection per network thread when there are two or more of them. Throws (db::Error) when
-    /// a connection cannot be opened.
-    InlineCalls(std::size_t networkThreads, const std::string& databaseLocation);
+    /// a connection cannot be opened. What a job lets escape goes to `log`.
+    InlineCalls(std::size_t networkThreads, const std::string& databaseLocation, logging::CallLog& log);
     ~InlineCalls();
     InlineCalls(const InlineCalls&) = delete;
     InlineCalls& operator=(const InlineCalls&) = delete;
@@ -71,7 +72,7 @@ public:
         try {
             job(*connection);
         } catch (...) {
-            reportEscapedJobFailure(std::current_exception());
+            reportEscapedJobFailure(m_log, std::current_exception());
         }
         return true;
     }
@@ -93,6 +94,7 @@ private:
     db::Database* enter();
     void leave();
 
+    logging::CallLog& m_log;
     std::vector<std::unique_ptr<db::Database>> m_connections;
     std::size_t m_limit;
     std::atomic<std::size_t> m_running{0};

@@ -1,6 +1,6 @@
 #include "appserver/workers/WorkerPool.h"
 
-#include "appserver/workers/InlineCalls.h"
+#include "appserver/workers/JobFailure.h"
 
 #include "db/Database.h"
 
@@ -8,7 +8,8 @@
 
 namespace evolcusto::appserver::workers {
 
-WorkerPool::WorkerPool(std::size_t threads, const std::string& databaseLocation) {
+WorkerPool::WorkerPool(std::size_t threads, const std::string& databaseLocation, logging::CallLog& log)
+    : m_log(log) {
     for (std::size_t i = 0; i < threads; ++i)
         m_connections.push_back(db::Database::open(databaseLocation));
     for (auto& c : m_connections)
@@ -55,7 +56,7 @@ void WorkerPool::loop(db::Database& db) {
         try {
             job(db);
         } catch (...) {
-            reportEscapedJobFailure(std::current_exception());
+            reportEscapedJobFailure(m_log, std::current_exception());
         }
     }
 }

@@ -15,6 +15,9 @@
 namespace evolcusto::db {
 class Database;
 }
+namespace evolcusto::appserver::logging {
+class CallLog;
+}
 
 namespace evolcusto::appserver::workers {
 
@@ -22,8 +25,8 @@ class WorkerPool {
 public:
     using Job = std::function<void(db::Database&)>;
 
-    /// Throws (db::Error) when a connection cannot be opened.
-    WorkerPool(std::size_t threads, const std::string& databaseLocation);
+    /// Throws (db::Error) when a connection cannot be opened. What a job lets escape goes to `log`.
+    WorkerPool(std::size_t threads, const std::string& databaseLocation, logging::CallLog& log);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -35,6 +38,7 @@ public:
 private:
     void loop(db::Database& db);
 
+    logging::CallLog& m_log;
     std::vector<std::unique_ptr<db::Database>> m_connections;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;

@@ -1,6 +1,5 @@
 #include "host/services/Guard.h"
 #include "host/services/MessageSink.h"
-#include "server/ServerError.h"
 
 #include <QWidget>
 
@@ -15,11 +14,9 @@ QWidget* widgetOf(QObject* context) {
     return nullptr;
 }
 
+// Every error this client shows carries its text in what() as UTF-8: the host's Exception and the wire
+// client's ServerError alike, so the boundary needs to know neither.
 QString textOf(const std::exception& error) {
-    if (const auto* e = dynamic_cast<const Exception*>(&error))
-        return e->Message();
-    if (const auto* e = dynamic_cast<const evolcusto::server::ServerError*>(&error))
-        return e->message();
     return QString::fromUtf8(error.what());
 }
 

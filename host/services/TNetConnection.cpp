@@ -2,13 +2,10 @@
 #include "host/services/Exceptions.h"
 #include "host/services/LoginValues.h"
 
-#include "server/ServerError.h"
-
 namespace evolcusto::host {
 
 using evolcusto::server::JsonRpcClient;
 using evolcusto::server::RdmEvolCusto;
-using evolcusto::server::ServerError;
 
 TNetConnection::TNetConnection(QObject* parent)
     : QObject(parent), m_client(std::make_unique<JsonRpcClient>()),
@@ -33,14 +30,10 @@ void TNetConnection::Open() {
                 .arg(address));
     m_client->setEndpoint(m_host, m_port, evolcusto::server::endpointPath(m_serverName));
     m_client->setToken(Login().SessionToken());
-    try {
-        m_client->setTls(Login().WebTls);
-        if (Login().WebTls && !Login().WebCaFile.isEmpty())
-            m_client->setCaCertificatesFile(Login().WebCaFile);
-        m_client->probe();
-    } catch (const ServerError& error) {
-        throw Exception(error.message());
-    }
+    m_client->setTls(Login().WebTls);
+    if (Login().WebTls && !Login().WebCaFile.isEmpty())
+        m_client->setCaCertificatesFile(Login().WebCaFile);
+    m_client->probe();
     m_connected = true;
     emit AfterConnect();
 }

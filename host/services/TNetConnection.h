@@ -1,7 +1,8 @@
 #pragma once
 // The connection to a cost server object. Open() runs BeforeConnect (the form sets Host and Port there;
-// its exception leaves Open unconnected), then really reaches host:port and throws
-// evolcusto::host::Exception naming the address when it cannot.
+// its exception leaves Open unconnected), refuses an address that is no address (evolcusto::host::Exception),
+// then really reaches host:port and, when it cannot, lets the wire client's evolcusto::server::ServerError
+// through naming the address, as the server object's calls do: one error type comes from the wire.
 // Calls go through AppServer(), which carries the session token of the login values; HTTPS and its CA file
 // come from the login values too (WebTls, WebCaFile).
 

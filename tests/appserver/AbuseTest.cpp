@@ -128,7 +128,7 @@ TEST_P(Abuse, AnswersAreBoundedInSize) {
     // About ten years of one item's four costs, day by day: several hundred kilobytes.
     const json::value big = c->call("GetCusProd", {"1010010001", "2024-12-31", "2034-12-29", "0001"});
     ASSERT_TRUE(big.as_object().contains("error")) << json::serialize(big).substr(0, 200);
-    EXPECT_EQ(errorCode(big), 1001);
+    EXPECT_EQ(errorCode(big), 1005);
     EXPECT_NE(errorMessage(big).find("65536"), std::string::npos) << errorMessage(big);
     EXPECT_TRUE(big.at("id").is_number()); // the call's own id, not a null one
     // A small one still answers on the same connection.

@@ -1,8 +1,12 @@
 // The network threads' own calls, in the test's process on a real SQLite file: at most one fewer calls run
 // at once than there are network threads, only on threads bound to a connection of their own, and a job
-// that throws gives its slot back.
+// that throws gives its slot back. A job that throws, inline or on a worker, is written to the call log and
+// its thread goes on.
 
 #include "appserver/workers/InlineCalls.h"
+#include "appserver/workers/WorkerPool.h"
+
+#include "appserver/logging/CallLog.h"
 
 #include "db/Database.h"
 
@@ -12,6 +16,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <future>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -22,6 +28,28 @@ namespace evolcusto::appserver::workers {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The call log the inline calls write their jobs' failures to, in a scratch file the test reads back.
+class ScratchLog {
+public:
+    ScratchLog() : m_file(std::tmpfile()), m_log(m_file) {}
+    ~ScratchLog() { std::fclose(m_file); }
+    ScratchLog(const ScratchLog&) = delete;
+    ScratchLog& operator=(const ScratchLog&) = delete;
+
+    logging::CallLog& log() { return m_log; }
+    std::string text() const {
+        std::string out;
+        std::rewind(m_file);
+        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file))
+            out += static_cast<char>(c);
+        return out;
+    }
+
+private:
+    std::FILE* m_file;
+    logging::CallLog m_log;
+};
 
 // Holds every job that enters until released, counting how many are inside at once.
 class Gate {
@@ -64,7 +92,8 @@ TEST(InlineCalls, RunsOneCallAtATimeOnlyWithTwoOrMoreNetworkThreadsEachWithItsTh
     } cases[] = {{1, 0}, {2, 1}, {4, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.networkThreads);
-        InlineCalls calls(c.networkThreads, database.location());
+        ScratchLog log;
+        InlineCalls calls(c.networkThreads, database.location(), log.log());
         EXPECT_EQ(calls.limit(), c.limit);
         Gate gate;
         std::atomic<int> ran{0}, refused{0};
@@ -94,8 +123,9 @@ TEST(InlineCalls, RunsOneCallAtATimeOnlyWithTwoOrMoreNetworkThreadsEachWithItsTh
 
 TEST(InlineCalls, OnlyThreadsBoundToItsOwnConnectionsRunCalls) {
     const testsupport::SampleDatabase database("sqlite");
-    InlineCalls calls(3, database.location());
-    InlineCalls other(3, database.location());
+    ScratchLog log;
+    InlineCalls calls(3, database.location(), log.log());
+    InlineCalls other(3, database.location(), log.log());
     int ran = 0;
     auto job = [&](db::Database& db) {
         db.query("SELECT 1");
@@ -118,13 +148,12 @@ TEST(InlineCalls, OnlyThreadsBoundToItsOwnConnectionsRunCalls) {
 
 TEST(InlineCalls, AJobThatThrowsIsReportedAndGivesItsSlotBack) {
     const testsupport::SampleDatabase database("sqlite");
-    InlineCalls calls(2, database.location()); // one slot
+    ScratchLog log;
+    InlineCalls calls(2, database.location(), log.log()); // one slot
     const auto binding = calls.bind(0);
     auto throwing = [](db::Database&) { throw std::runtime_error("falhou de propósito"); };
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(calls.tryRun(throwing)); // it ran: the failure stays inside
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("tarefa interrompida: falhou de propósito"),
-              std::string::npos);
+    EXPECT_TRUE(calls.tryRun(throwing)); // it ran: the failure stays inside, and goes to the call log
+    EXPECT_NE(log.text().find("tarefa interrompida: falhou de propósito"), std::string::npos) << log.text();
     EXPECT_EQ(calls.running(), 0u);
     bool ran = false;
     auto next = [&](db::Database&) { ran = true; };
@@ -132,10 +161,26 @@ TEST(InlineCalls, AJobThatThrowsIsReportedAndGivesItsSlotBack) {
     EXPECT_TRUE(ran);
 }
 
+TEST(WorkerPool, AJobThatThrowsIsLoggedAndItsWorkerRunsTheNext) {
+    const testsupport::SampleDatabase database("sqlite");
+    ScratchLog log;
+    WorkerPool pool(1, database.location(), log.log());
+    pool.post([](db::Database&) { throw std::runtime_error("falhou de propósito"); });
+    std::promise<void> next;
+    pool.post([&](db::Database& db) {
+        db.query("SELECT 1");
+        next.set_value();
+    });
+    ASSERT_EQ(next.get_future().wait_for(20s), std::future_status::ready) << "the one worker was lost";
+    pool.stop();
+    EXPECT_NE(log.text().find("tarefa interrompida: falhou de propósito"), std::string::npos) << log.text();
+}
+
 TEST(InlineCalls, AConnectionThatCannotBeOpenedFailsTheStart) {
     const testsupport::SampleDatabase database("sqlite");
-    EXPECT_THROW(InlineCalls(2, database.location() + ".nenhum"), db::Error);
-    EXPECT_NO_THROW(InlineCalls(1, database.location() + ".nenhum")); // one thread opens nothing
+    ScratchLog log;
+    EXPECT_THROW(InlineCalls(2, database.location() + ".nenhum", log.log()), db::Error);
+    EXPECT_NO_THROW(InlineCalls(1, database.location() + ".nenhum", log.log())); // one thread opens nothing
 }
 
 } // namespace

@@ -77,7 +77,7 @@ struct Harness {
         signer = std::make_unique<session::TokenSigner>(key);
         // The call log would drown libFuzzer's own output.
         log = std::make_unique<logging::CallLog>(std::fopen("/dev/null", "w"));
-        pool = std::make_unique<workers::WorkerPool>(2, database);
+        pool = std::make_unique<workers::WorkerPool>(2, database, *log);
         methods::registerCostMethods(table);
         login = std::make_unique<session::LoginService>(*signer, std::chrono::hours(24), *log);
         dispatcher = std::make_unique<jsonrpc::Dispatcher>(table, *login, *signer, *log);

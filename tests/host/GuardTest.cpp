@@ -8,6 +8,7 @@
 #include "host/services/Exceptions.h"
 #include "host/services/Guard.h"
 #include "host/services/MessageSink.h"
+#include "server/ServerError.h"
 
 #include <QTest>
 #include <QTimer>
@@ -63,6 +64,14 @@ TEST(Guard, AbortIsSilentOtherErrorsShowOnce) {
          false},
         {"bare abort", [] { throw EAbort(); }, {}, false},
         {"host exception", [] { throw Exception("Banco fora do ar."); }, {"Banco fora do ar."}, false},
+        {"the server's error, as the wire client words it",
+         [] {
+             throw evolcusto::server::ServerError::rpc(
+                 1006, "A composição da receita 2010010004 contém a própria receita.", "127.0.0.1:5000");
+         },
+         {"Há um erro nos dados cadastrados que impede o cálculo. A composição da receita 2010010004 contém a "
+          "própria receita. (servidor de custos em 127.0.0.1:5000)"},
+         false},
         {"standard exception",
          [] { throw std::runtime_error("falha de memória"); },
          {"falha de memória"},

@@ -116,11 +116,12 @@ TEST(TNetConnection, UnreachableServerIsAClearErrorNamingTheAddress) {
         QString host;
         int port;
         QString mentions;
+        bool fromWire; // refused by the wire client (nothing listens), else by the host (no address)
     };
     const Case cases[] = {
-        {"127.0.0.1", port, QString("127.0.0.1:%1").arg(port)},
-        {"", 3000, ":3000"},
-        {"127.0.0.1", 0, "127.0.0.1:0"},
+        {"127.0.0.1", port, QString("127.0.0.1:%1").arg(port), true},
+        {"", 3000, ":3000", false},
+        {"127.0.0.1", 0, "127.0.0.1:0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mentions.toStdString());
@@ -131,7 +132,12 @@ TEST(TNetConnection, UnreachableServerIsAClearErrorNamingTheAddress) {
         try {
             net.Open();
             ADD_FAILURE() << "opened";
+        } catch (const evolcusto::server::ServerError& e) {
+            EXPECT_TRUE(c.fromWire) << e.what();
+            EXPECT_EQ(e.kind(), evolcusto::server::ServerError::Kind::Refused);
+            EXPECT_TRUE(e.message().contains(c.mentions)) << e.what();
         } catch (const Exception& e) {
+            EXPECT_FALSE(c.fromWire) << e.what();
             EXPECT_TRUE(e.Message().contains(c.mentions)) << e.what();
         }
         EXPECT_FALSE(net.Connected());

@@ -322,3 +322,36 @@ TEST(JsonRpcTransport, ServerTextsAreCleanedBeforeTheyAreShown) {
             << "U+" << std::hex << static_cast<int>(c.unicode());
     EXPECT_TRUE(m.contains(QString("127.0.0.1:%1").arg(listener.port()))); // the address is still named
 }
+
+TEST(JsonRpcTransport, ALimitAndBadDataAreToldApartFromWhatTheCallerGotWrong) {
+    struct Case {
+        int code;
+        const char* server;
+        QString shown; // before " (servidor de custos em ADDRESS)"
+    };
+    const Case cases[] = {
+        {1001, "Argumento 2 (data inicial): data inválida.", "Argumento 2 (data inicial): data inválida."},
+        {1005, "Resposta grande demais: passaria do limite de 65536 bytes. Reduza o período ou divida o pedido.",
+         "O pedido passa de um limite do servidor de custos. Resposta grande demais: passaria do limite de "
+         "65536 bytes. Reduza o período ou divida o pedido."},
+        {1006, "A composição da receita 2010010004 contém a própria receita; corrija a composição no cadastro.",
+         "Há um erro nos dados cadastrados que impede o cálculo. A composição da receita 2010010004 contém a "
+         "própria receita; corrija a composição no cadastro."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{"jsonrpc", "2.0"},
+                                      {"id", 1},
+                                      {"error", QJsonObject{{"code", c.code},
+                                                            {"message", QString::fromUtf8(c.server)}}}})
+                .toJson(QJsonDocument::Compact);
+        RawListener listener(RawListener::Mode::Answer, http(200, body));
+        auto client = clientOn(listener.port());
+        const ServerError e = callFails(*client);
+        EXPECT_EQ(e.kind(), ServerError::Kind::Rpc);
+        EXPECT_EQ(e.code(), c.code);
+        EXPECT_EQ(e.message(), c.shown + QString(" (servidor de custos em 127.0.0.1:%1)").arg(listener.port()));
+        EXPECT_EQ(QString::fromUtf8(e.what()), e.message()) << "what() is the same text, in UTF-8";
+    }
+}

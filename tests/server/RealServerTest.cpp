@@ -1,6 +1,7 @@
 // The wire client against the real cost server process on a real copy of the sample: login right and
 // wrong, typed method calls and their packets, a packet sent back by a Set method, a JSON-RPC error
-// carried through with the server's text, and the host's connection using the session token.
+// carried through with the server's text (a limit led by the client's own words), and the host's
+// connection using the session token.
 #include "server/JsonRpcClient.h"
 #include "server/RdmEvolCusto.h"
 #include "server/ServerError.h"
@@ -114,6 +115,27 @@ TEST_P(RealServer, MethodCallsAnswerTypedPacketsAndErrorsCarryTheServersText) {
     }
     // The client is free for the next call after an error.
     EXPECT_NO_THROW(rdm->GetVoo("T", "0001", "0001"));
+}
+
+TEST_P(RealServer, AnAnswerPastTheServersLimitIsALimitInThePersonsWords) {
+    const testsupport::ServerProcess small(database->location(), {"--max-answer-bytes", "65536"});
+    JsonRpcClient limited;
+    limited.setEndpoint(QString::fromStdString(small.host()), small.port(), endpointPath(kRdmEvolCustoName));
+    limited.setTimeoutMs(30000);
+    RdmEvolCusto costs(limited);
+    limited.setToken(costs.Login(kOperator, password).token);
+    try {
+        // Ten years of one item's costs, day by day: several hundred kilobytes.
+        costs.GetCusProd("1010010001", QDate(2024, 12, 31), QDate(2034, 12, 29), "0001");
+        ADD_FAILURE() << "an answer past the limit was sent";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.kind(), ServerError::Kind::Rpc);
+        EXPECT_EQ(e.code(), rpcCode::limit);
+        EXPECT_TRUE(e.message().startsWith("O pedido passa de um limite do servidor de custos. Resposta grande "
+                                           "demais: passaria do limite de 65536 bytes."))
+            << e.what();
+    }
+    EXPECT_NO_THROW(costs.GetCusProd("1010010001", QDate(2024, 12, 31), QDate(2025, 1, 5), "0001"));
 }
 
 TEST_P(RealServer, APacketGoesBackThroughASetMethod) {

@@ -133,7 +133,7 @@ TEST_P(MethodTest, CompositionCycleIsAnErrorNamingTheRecipe) {
         demo->result("SetCustoReceita", {days, "0001", R3, "2025-01-01", "DEMO", false});
         FAIL() << "expected an error";
     } catch (const testsupport::RpcCallError& e) {
-        EXPECT_EQ(e.code, 1004);
+        EXPECT_EQ(e.code, 1006);
         const std::string msg = e.what();
         EXPECT_TRUE(msg.find(R3) != std::string::npos || msg.find("2010010004") != std::string::npos) << msg;
     }

@@ -9,9 +9,9 @@
 
 #include <string>
 
-namespace evolcusto::db::tool {
+namespace evolcusto::dbtool {
 
 /// Throws db::Error (or std::exception) naming what failed; FILE is left untouched then.
 void backupSqlite(const std::string& source, const std::string& target);
 
-} // namespace evolcusto::db::tool
+} // namespace evolcusto::dbtool

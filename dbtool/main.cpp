@@ -8,7 +8,7 @@
 // DATABASE is an SQLite file path or a PostgreSQL connection string. Every failure prints one line on
 // stderr and exits non-zero; no password is ever printed.
 
-#include "db/tool/Commands.h"
+#include "dbtool/Commands.h"
 
 #include "db/Database.h"
 
@@ -17,9 +17,9 @@
 
 int main(int argc, char** argv) {
     try {
-        return evolcusto::db::tool::run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const evolcusto::db::tool::UsageError& e) {
-        std::fprintf(stderr, "evolcusto-db: %s\n%s", e.what(), evolcusto::db::tool::usage());
+        return evolcusto::dbtool::run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const evolcusto::dbtool::UsageError& e) {
+        std::fprintf(stderr, "evolcusto-db: %s\n%s", e.what(), evolcusto::dbtool::usage());
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "evolcusto-db: %s\n", e.what());

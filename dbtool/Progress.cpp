@@ -1,9 +1,9 @@
-#include "db/tool/Progress.h"
+#include "dbtool/Progress.h"
 
 #include <cstdio>
 #include <unistd.h>
 
-namespace evolcusto::db::tool {
+namespace evolcusto::dbtool {
 
 namespace {
 constexpr int kWidth = 30;
@@ -40,4 +40,4 @@ void ProgressBar::finish(const std::string& detail) {
     m_open = false;
 }
 
-} // namespace evolcusto::db::tool
+} // namespace evolcusto::dbtool

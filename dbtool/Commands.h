@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace evolcusto::db::tool {
+namespace evolcusto::dbtool {
 
 /// A command line that does not say what to do; main() prints the usage after it.
 class UsageError : public std::runtime_error {
@@ -17,4 +17,4 @@ const char* usage();
 /// Runs the command; returns the exit code. Throws UsageError or another exception on failure.
 int run(const std::vector<std::string>& args);
 
-} // namespace evolcusto::db::tool
+} // namespace evolcusto::dbtool

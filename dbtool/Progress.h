@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace evolcusto::db::tool {
+namespace evolcusto::dbtool {
 
 class ProgressBar {
 public:
@@ -28,4 +28,4 @@ private:
     bool m_open = false;
 };
 
-} // namespace evolcusto::db::tool
+} // namespace evolcusto::dbtool

@@ -1,8 +1,8 @@
-#include "db/tool/Commands.h"
+#include "dbtool/Commands.h"
 
 #include "appserver/data/Snapshots.h"
-#include "db/tool/Backup.h"
-#include "db/tool/Progress.h"
+#include "dbtool/Backup.h"
+#include "dbtool/Progress.h"
 
 #include "db/Database.h"
 #include "db/Passwords.h"
@@ -18,11 +18,23 @@
 #include <map>
 #include <set>
 
-namespace evolcusto::db::tool {
+namespace evolcusto::dbtool {
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace sample = db::sample;
+using db::addSnapshotSchema;
+using db::asInt;
+using db::createSchema;
+using db::Database;
+using db::Dialect;
+using db::dropSchema;
+using db::Error;
+using db::hasAnyTable;
+using db::hashPassword;
+using db::isPostgresLocation;
+using db::Transaction;
 
 // Options with a value, flags, and the positional words, from one command line.
 struct Parsed {
@@ -281,4 +293,4 @@ int run(const std::vector<std::string>& args) {
     throw UsageError("comando desconhecido: " + args[0]);
 }
 
-} // namespace evolcusto::db::tool
+} // namespace evolcusto::dbtool

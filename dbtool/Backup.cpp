@@ -1,6 +1,6 @@
-#include "db/tool/Backup.h"
+#include "dbtool/Backup.h"
 
-#include "db/tool/Progress.h"
+#include "dbtool/Progress.h"
 
 #include "db/Database.h"
 #include "db/DatabaseLocation.h"
@@ -13,11 +13,13 @@
 #include <memory>
 #include <thread>
 
-namespace evolcusto::db::tool {
+namespace evolcusto::dbtool {
 
 namespace {
 
 namespace fs = std::filesystem;
+using db::Error;
+using db::isPostgresLocation;
 
 // Pages per step: small enough for a smooth bar, large enough not to spend the time in calls.
 constexpr int kPagesPerStep = 256;
@@ -125,4 +127,4 @@ void backupSqlite(const std::string& source, const std::string& target) {
                 target.c_str(), pages, seconds);
 }
 
-} // namespace evolcusto::db::tool
+} // namespace evolcusto::dbtool
