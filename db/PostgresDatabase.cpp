@@ -550,4 +550,13 @@ void PostgresDatabase::rollback() {
     executeScript("ROLLBACK");
 }
 
+std::string PostgresDatabase::passwordSecret(const std::string& role, const std::string& password) {
+    char* secret = PQencryptPasswordConn(m_conn, password.c_str(), role.c_str(), "scram-sha-256");
+    if (!secret)
+        throw Error(std::string("PostgreSQL: não foi possível cifrar a senha: ") + PQerrorMessage(m_conn));
+    std::string out(secret);
+    PQfreemem(secret);
+    return out;
+}
+
 } // namespace evolcusto::db

@@ -37,6 +37,10 @@ public:
     /// (PQclear); null when libpq had none to give (PQerrorMessage says why).
     pg_result* runPrepared(const std::string& name, int count, const char* const* values);
 
+    /// The SCRAM-SHA-256 secret of `password` for `role`, made here (libpq), so that CREATE/ALTER ROLE can
+    /// carry it instead of the clear password, which then never reaches the server's statement log.
+    std::string passwordSecret(const std::string& role, const std::string& password);
+
 private:
     /// Ends the pipeline: marks its sync point, reads the answers of the reads sent ahead into their
     /// PendingResults, hands the answers of the `own` statements sent after them to `onOwn` in turn

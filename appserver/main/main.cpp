@@ -27,6 +27,7 @@
 #include "appserver/workers/WorkerPool.h"
 
 #include "db/Database.h"
+#include "db/SqliteFileLock.h"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 
@@ -177,8 +179,19 @@ int serve(const Settings& settings) {
     CallLog log;
     std::unique_ptr<WorkerPool> pool;
     std::unique_ptr<InlineCalls> inlineCalls;
+    // An SQLite file is held (shared) for as long as the server runs: `evolcusto-db create --replace`
+    // refuses to replace it meanwhile, and a file being replaced is not opened.
+    std::unique_ptr<db::SqliteFileLock> fileLock;
     try {
+        if (!db::isPostgresLocation(settings.database)) {
+            fileLock = std::make_unique<db::SqliteFileLock>(settings.database, db::SqliteFileLock::Mode::Shared);
+            if (!fileLock->acquired())
+                throw db::Error("o banco " + settings.database +
+                                " está sendo substituído (evolcusto-db create --replace); tente de novo quando terminar");
+        }
         probeSchema(settings.database, log);
+        if (fileLock && !fileLock->stillAtPath())
+            throw db::Error("o banco " + settings.database + " foi substituído enquanto o servidor o abria");
         pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database, log);
         inlineCalls = std::make_unique<InlineCalls>(settings.ioThreads, settings.database, log);
     } catch (const std::exception& e) {
@@ -261,6 +274,9 @@ int serve(const Settings& settings) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // PostgreSQL shows the server's connections under this name (pg_stat_activity); evolcusto-db looks for
+    // them before it replaces the schema. A name set by the caller stays.
+    ::setenv("PGAPPNAME", "evolcusto-server", 0);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (std::find(args.begin(), args.end(), "--check-config") != args.end()) {
         if (sodium_init() < 0) {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 
 namespace evolcusto::host {
 
@@ -21,6 +22,10 @@ public:
     bool IsOpen() const;
     // The open database; throws evolcusto::host::Exception when none is open.
     QSqlDatabase Database() const;
+    // What a failed statement's error says to the user: a table the database's role may not read
+    // (PostgreSQL's insufficient_privilege) becomes a sentence naming the role and the table, and what to
+    // ask of the administrator; any other error is the driver's text.
+    QString ErrorText(const QSqlError& error) const;
 
 private:
     QString m_connectionName;

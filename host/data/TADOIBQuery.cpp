@@ -147,7 +147,7 @@ void TADOIBQuery::Open() {
     query.setForwardOnly(true);
     const auto fail = [&](const QSqlError& error) {
         throw Exception(QStringLiteral("Erro ao consultar o banco de dados (%1): %2")
-                            .arg(objectName(), error.text().trimmed()));
+                            .arg(objectName(), dtmDBGeral().ErrorText(error)));
     };
     if (!query.prepare(m_positionalSql))
         fail(query.lastError());
