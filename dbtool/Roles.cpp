@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace evolcusto::dbtool {
 
@@ -62,82 +63,106 @@ const std::vector<std::string>& desktopTables() {
     return tables;
 }
 
-int role(const std::vector<std::string>& args) {
+namespace {
+
+struct RoleCommand {
+    bool desktop = false;
+    std::string name, location;
+    std::optional<std::string> passwordFile;
+};
+
+RoleCommand parseRole(const std::vector<std::string>& args) {
     if (args.size() < 2 || (args[1] != "desktop" && args[1] != "server"))
         throw UsageError("informe o tipo do papel: role desktop NOME BANCO ou role server NOME BANCO");
-    const bool desktop = args[1] == "desktop";
-    std::optional<std::string> passwordFile;
+    RoleCommand c;
+    c.desktop = args[1] == "desktop";
     std::vector<std::string> words;
     for (std::size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--password-file") {
-            if (i + 1 >= args.size())
-                throw UsageError("a opção --password-file precisa de um valor");
-            passwordFile = args[++i];
-        } else if (args[i].starts_with("--")) {
-            throw UsageError("opção desconhecida: " + args[i]);
-        } else {
+        if (args[i] != "--password-file") {
+            if (args[i].starts_with("--"))
+                throw UsageError("opção desconhecida: " + args[i]);
             words.push_back(args[i]);
+        } else if (i + 1 < args.size()) {
+            c.passwordFile = args[++i];
+        } else {
+            throw UsageError("a opção --password-file precisa de um valor");
         }
     }
     if (words.size() != 2)
         throw UsageError("informe o nome do papel e o banco PostgreSQL");
-    const std::string& name = words[0];
-    const std::string& location = words[1];
-    checkRoleName(name);
-    if (!db::isPostgresLocation(location))
+    c.name = words[0];
+    c.location = words[1];
+    checkRoleName(c.name);
+    if (!db::isPostgresLocation(c.location))
         throw Error("papéis só existem no PostgreSQL; um banco SQLite é um arquivo, protegido pelas "
-                    "permissões do sistema: " + location);
-    std::string password = passwordFile ? readPassword(*passwordFile) : std::string();
+                    "permissões do sistema: " + c.location);
+    return c;
+}
 
-    auto db = Database::open(location);
+std::string joinedNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names)
+        out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// The role's rights on the system's tables, set anew: whatever it held goes first. Returns the tables it
+// may read and those it may write.
+std::pair<std::vector<std::string>, std::vector<std::string>> grantTables(Database& db, const std::string& name,
+                                                                          bool desktop) {
+    const std::string schema = db::asText(db.query("SELECT current_schema()").rows.at(0).at(0));
+    runFormatted(db, "GRANT USAGE ON SCHEMA %I TO %I", {schema, name});
+    std::vector<std::string> reads, writes;
+    const auto& lookups = desktopTables();
+    for (const std::string& table : db::schemaTables()) {
+        if (!db.hasTable(table))
+            continue;
+        const db::Params target{schema, lower(table), name};
+        runFormatted(db, "REVOKE ALL ON TABLE %I.%I FROM %I", target);
+        if (!desktop || std::find(lookups.begin(), lookups.end(), table) != lookups.end()) {
+            runFormatted(db, "GRANT SELECT ON TABLE %I.%I TO %I", target);
+            reads.push_back(table);
+        }
+        if (!desktop && (table == "CUSTOREC" || table == "CUSTOSNAP")) {
+            runFormatted(db, "GRANT INSERT, UPDATE, DELETE ON TABLE %I.%I TO %I", target);
+            writes.push_back(table);
+        }
+    }
+    return {reads, writes};
+}
+
+} // namespace
+
+int role(const std::vector<std::string>& args) {
+    const RoleCommand c = parseRole(args);
+    std::string password = c.passwordFile ? readPassword(*c.passwordFile) : std::string();
+
+    auto db = Database::open(c.location);
     if (!db->hasTable("OPERADOR"))
         throw Error("o banco não tem as tabelas do sistema; crie-as antes com evolcusto-db create");
     std::string secret;
     if (!password.empty()) {
         auto* postgres = dynamic_cast<db::PostgresDatabase*>(db.get());
         if (!postgres)
-            throw Error("o banco não é PostgreSQL: " + location);
-        secret = postgres->passwordSecret(name, password);
+            throw Error("o banco não é PostgreSQL: " + c.location);
+        secret = postgres->passwordSecret(c.name, password);
         std::fill(password.begin(), password.end(), '\0');
     }
 
     db::Transaction tx(*db);
-    const bool exists = !db->query("SELECT 1 FROM pg_roles WHERE rolname = ?", {name}).empty();
-    runFormatted(*db, exists ? "ALTER ROLE %I LOGIN" : "CREATE ROLE %I LOGIN", {name});
+    const bool exists = !db->query("SELECT 1 FROM pg_roles WHERE rolname = ?", {c.name}).empty();
+    runFormatted(*db, exists ? "ALTER ROLE %I LOGIN" : "CREATE ROLE %I LOGIN", {c.name});
     if (!secret.empty())
-        runFormatted(*db, "ALTER ROLE %I PASSWORD %L", {name, secret});
+        runFormatted(*db, "ALTER ROLE %I PASSWORD %L", {c.name, secret});
     const std::string database = db::asText(db->query("SELECT current_database()").rows.at(0).at(0));
-    const std::string schema = db::asText(db->query("SELECT current_schema()").rows.at(0).at(0));
-    runFormatted(*db, "GRANT CONNECT ON DATABASE %I TO %I", {database, name});
-    runFormatted(*db, "GRANT USAGE ON SCHEMA %I TO %I", {schema, name});
-    // Anew each time: whatever the role held on the system's tables goes first.
-    std::vector<std::string> reads, writes;
-    for (const std::string& table : db::schemaTables()) {
-        if (!db->hasTable(table))
-            continue;
-        runFormatted(*db, "REVOKE ALL ON TABLE %I.%I FROM %I", {schema, lower(table), name});
-        const bool read = !desktop || std::find(desktopTables().begin(), desktopTables().end(), table) !=
-                                          desktopTables().end();
-        const bool write = !desktop && (table == "CUSTOREC" || table == "CUSTOSNAP");
-        if (read) {
-            runFormatted(*db, "GRANT SELECT ON TABLE %I.%I TO %I", {schema, lower(table), name});
-            reads.push_back(table);
-        }
-        if (write) {
-            runFormatted(*db, "GRANT INSERT, UPDATE, DELETE ON TABLE %I.%I TO %I", {schema, lower(table), name});
-            writes.push_back(table);
-        }
-    }
+    runFormatted(*db, "GRANT CONNECT ON DATABASE %I TO %I", {database, c.name});
+    const auto [reads, writes] = grantTables(*db, c.name, c.desktop);
     tx.commit();
 
-    std::string readList, writeList;
-    for (const auto& t : reads)
-        readList += (readList.empty() ? "" : ", ") + t;
-    for (const auto& t : writes)
-        writeList += (writeList.empty() ? "" : ", ") + t;
-    std::printf("evolcusto-db: papel %s %s (%s): lê %s%s%s\n", name.c_str(), exists ? "atualizado" : "criado",
-                desktop ? "estação" : "servidor", desktop ? readList.c_str() : "todas as tabelas do sistema",
-                writeList.empty() ? "" : "; grava ", writeList.c_str());
+    std::printf("evolcusto-db: papel %s %s (%s): lê %s%s%s\n", c.name.c_str(), exists ? "atualizado" : "criado",
+                c.desktop ? "estação" : "servidor",
+                c.desktop ? joinedNames(reads).c_str() : "todas as tabelas do sistema",
+                writes.empty() ? "" : "; grava ", joinedNames(writes).c_str());
     return 0;
 }
 

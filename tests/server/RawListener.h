@@ -18,7 +18,7 @@ class RawListener : public QObject {
 public:
     enum class Mode { Answer, Silent, KeepAlive };
 
-    explicit RawListener(Mode mode, QByteArray answer = {}) : RawListener(mode, QList<QByteArray>{answer}) {}
+    explicit RawListener(Mode mode, QByteArray answer = {}) : RawListener(mode, QList<QByteArray>{std::move(answer)}) {}
     // Answer mode with one answer per request in turn (the last one for every request after it); an empty
     // answer closes the connection without a byte, and "{{id}}" in an answer becomes the request's id.
     explicit RawListener(QList<QByteArray> answers) : RawListener(Mode::Answer, std::move(answers)) {}
