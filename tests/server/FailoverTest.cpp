@@ -92,6 +92,13 @@ private:
     std::string m_log;
 };
 
+// What a process has read so far (rchar of /proc/PID/io), or -1 once it is gone.
+long long bytesRead(pid_t pid) {
+    const std::string io = testsupport::readFile("/proc/" + std::to_string(pid) + "/io");
+    const auto at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : std::stoll(io.substr(at + 7));
+}
+
 // True once GET /health through the balancer answers 200, i.e. it listens and a server is in rotation.
 bool healthAnswers(int port, std::chrono::seconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
@@ -130,26 +137,48 @@ TEST(Failover, OneOfTwoServersKilledMidRunNoErrorReachesTheClient) {
     client.setEndpoint("127.0.0.1", port, endpointPath(kRdmEvolCustoName));
     client.setTimeoutMs(30000);
     RdmEvolCusto rdm(client);
-    client.setToken(rdm.Login("BALANCEADO", password).token);
+    const QString token = rdm.Login("BALANCEADO", password).token;
+    client.setToken(token);
 
     const QDate start(2025, 1, 1), end(2025, 1, 31);
     const auto rowsNow = [&] { return rdm.GetEmpresa("0001", start, end).value<DataPacket>().rows.size(); };
     const auto expectedRows = rowsNow();
     ASSERT_GT(expectedRows, 0U);
 
-    // The kill lands while the first server holds a call: it is stopped (SIGSTOP) first, so that of the
-    // next two calls, which the balancer deals out in turn, the one sent to it waits there; the timer then
-    // kills it (SIGKILL) inside the client's wait for that answer. Whatever the balancer then does with
-    // that call (sends it to the second server, or answers 502 and the client sends it again), and with
-    // the calls after it, the client sees answers only.
+    // The kill lands while the first server computes a call: a timer inside the client's wait watches
+    // how much that server has read (/proc/PID/io), and kills it (SIGKILL) as soon as it has read a
+    // request, a long one (two years of the kitchen's cost) so that it is still at work. The balancer
+    // deals the calls out in turn, so one of the next two is the first server's. The balancer drops that
+    // call's connection (HAProxy 2.6 does, where an older one answered 502) and the call is sent once
+    // more, which the balancer gives to the second server; the calls after it wait at most the balancer's
+    // one second before it tries the second server. The user sees answers only.
     constexpr int kCalls = 40, kKillAt = 10;
+    const QDate longStart(2025, 1, 1), longEnd(2026, 12, 31);
     int failures = 0;
     for (int i = 0; i < kCalls; ++i) {
-        if (i == kKillAt) {
-            ::kill(first->pid(), SIGSTOP);
-            QTimer::singleShot(300, [pid = first->pid()] { ::kill(pid, SIGKILL); });
-        }
         try {
+            if (i == kKillAt) {
+                const pid_t victim = first->pid();
+                const long long before = bytesRead(victim);
+                QTimer watch;
+                QObject::connect(&watch, &QTimer::timeout, [&watch, victim, before] {
+                    if (bytesRead(victim) != before) {
+                        ::kill(victim, SIGKILL);
+                        watch.stop();
+                    }
+                });
+                watch.start(1);
+                // A client of its own, so its first call opens a connection of its own to the balancer
+                // and the balancer one of its own to the server.
+                JsonRpcClient newcomer;
+                newcomer.setEndpoint("127.0.0.1", port, endpointPath(kRdmEvolCustoName));
+                newcomer.setTimeoutMs(30000);
+                newcomer.setToken(token);
+                RdmEvolCusto newcomerRdm(newcomer);
+                for (int call = 0; call < 2 && watch.isActive(); ++call)
+                    newcomerRdm.GetEmpresa("0001", longStart, longEnd);
+                ::kill(victim, SIGKILL); // a health check read first: then it dies between calls
+            }
             EXPECT_EQ(rowsNow(), expectedRows) << "call " << i;
             rdm.GetVoo("T", "0001", "0001");
         } catch (const ServerError& e) {
