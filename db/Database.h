@@ -49,6 +49,14 @@ public:
     using Error::Error;
 };
 
+/// The database refused a statement for want of a right (PostgreSQL's insufficient_privilege, 42501): the
+/// role logged in may not read or write that table. The message is meant for the user (Portuguese) and names
+/// the role and the table.
+class PermissionError : public Error {
+public:
+    using Error::Error;
+};
+
 /// Rows of a query, fully read.
 struct Result {
     std::vector<std::string> columns;

@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
@@ -41,10 +42,34 @@ std::string failureOf(pg_conn* conn, PGresult* result) {
     return {};
 }
 
+// A right the logged-in role lacks, told as a sentence with the role and the table (the text PostgreSQL
+// gives, "permission denied for table custorec", names the table in the server's language).
+bool isPermissionDenied(const PGresult* result) {
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::string_view(state) == "42501";
+}
+
+PermissionError permissionError(pg_conn* conn, const PGresult* result) {
+    const std::string text = trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+    std::string table = "(não informada)";
+    if (const auto space = text.find_last_of(' '); space != std::string::npos && space + 1 < text.size()) {
+        table = text.substr(space + 1);
+        for (char& c : table)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const std::string role = PQuser(conn) ? PQuser(conn) : "(desconhecido)";
+    return PermissionError("O usuário " + role + " do banco de dados PostgreSQL não tem permissão na tabela " + table +
+                          ". O administrador do banco deve dar a ele o papel do servidor de custos (evolcusto-db "
+                          "role server " + role + " ...).");
+}
+
 PgResult check(pg_conn* conn, PGresult* raw) {
     PgResult result(raw);
-    if (std::string message = failureOf(conn, raw); !message.empty())
+    if (std::string message = failureOf(conn, raw); !message.empty()) {
+        if (isPermissionDenied(raw))
+            throw permissionError(conn, raw);
         throw Error(message);
+    }
     return result;
 }
 
@@ -309,6 +334,8 @@ bool takeAnswer(pg_conn* conn, const PgResult& r, PendingResult::State& state) {
         return false;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         state.rows = readResult(r.get());
+    else if (isPermissionDenied(r.get()))
+        state.error = std::make_exception_ptr(permissionError(conn, r.get()));
     else
         state.error = std::make_exception_ptr(
             Error("PostgreSQL: " + trimmed(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn))));

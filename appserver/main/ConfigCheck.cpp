@@ -117,6 +117,9 @@ void checkDatabase(const Settings& s, std::vector<std::string>& problems) {
     }
     try {
         database->query("SELECT CDOPERADOR FROM OPERADOR WHERE 1 = 0");
+    } catch (const db::PermissionError& e) {
+        problems.push_back(std::string("database: ") + e.what());
+        return;
     } catch (const std::exception&) {
         problems.push_back("database: " + what +
                            " não tem as tabelas do sistema (crie-as com evolcusto-db create --sample none)");

@@ -1,13 +1,16 @@
 // `evolcusto-db role` on the PostgreSQL leg (EVOLCUSTO_TEST_PG): a desktop role reads the lookup tables
 // and is refused on every other table (CUSTOREC and OPERADOR, with the password hashes, among them); the
-// server's role reads everything and writes only CUSTOREC and CUSTOSNAP; running it again with the other
+// server's role reads everything, writes only CUSTOREC and CUSTOSNAP and is all a server needs; a server
+// started as a desktop role is told which table it may not read; running it again with the other
 // kind takes the old rights away; and a name that is not a plain role name is refused before any SQL.
 
 #include "db/Database.h"
 
 #include "tests/support/Paths.h"
 #include "tests/support/Process.h"
+#include "tests/support/RpcClient.h"
 #include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +44,10 @@ public:
     const std::string& name() const { return m_name; }
     const std::string& passwordFile() const { return m_passwordFile; }
     // The sample database, logged in as this role (later keywords of a libpq string win).
-    std::unique_ptr<Database> connect() const {
-        return Database::open(m_sample.location() + " user='" + m_name + "' password='" + m_password + "'");
+    std::string location() const {
+        return m_sample.location() + " user='" + m_name + "' password='" + m_password + "'";
     }
+    std::unique_ptr<Database> connect() const { return Database::open(location()); }
 
 private:
     const testsupport::SampleDatabase& m_sample;
@@ -57,12 +61,13 @@ testsupport::ProcessResult roleCommand(const std::string& kind, const TestRole& 
                       {"role", kind, role.name(), "--password-file", role.passwordFile(), sample.location()});
 }
 
+// Whether the role may read the table; a refusal is a sentence naming the table.
 bool reads(Database& db, const std::string& table) {
     try {
         db.query("SELECT count(*) FROM " + table);
         return true;
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("permission denied"), std::string::npos) << e.what();
+    } catch (const PermissionError& e) {
+        EXPECT_NE(std::string(e.what()).find("não tem permissão na tabela " + table), std::string::npos) << e.what();
         return false;
     }
 }
@@ -74,6 +79,7 @@ TEST(ToolRole, ADesktopReadsTheLookupsOnlyAndTheServerWritesOnlyItsRecords) {
         GTEST_SKIP() << "EVOLCUSTO_TEST_PG is not set: the roles are PostgreSQL's";
     testsupport::SampleDatabase sample("postgres");
     TestRole role(sample);
+    testsupport::TempDir keys;
 
     auto r = roleCommand("desktop", role, sample);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -87,8 +93,27 @@ TEST(ToolRole, ADesktopReadsTheLookupsOnlyAndTheServerWritesOnlyItsRecords) {
         EXPECT_THROW(desktop->execute("DELETE FROM FILIAL WHERE CDFILIAL = 'XXXX'"), Error);
     }
 
+    // A server started as the desktop role is told, by name, what it may not read.
+    const std::string key = keys.write("token.key", testsupport::randomHex(32));
+    auto check = runProcess(testsupport::serverPath(), {"--check-config", "--database", role.location(),
+                                                        "--token-key-file", key, "--listen", "127.0.0.1:0"});
+    EXPECT_EQ(check.exitCode, 2);
+    EXPECT_NE(check.err.find("O usuário " + role.name() + " do banco de dados PostgreSQL não tem permissão na "
+                             "tabela OPERADOR"),
+              std::string::npos)
+        << check.err;
+
     r = roleCommand("server", role, sample);
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    {
+        // The server's role is all the server needs: it starts, logs in, reads and writes cost records.
+        const std::string password = testsupport::readFirstLine(sample.addOperator("PAPEL", "0001", false));
+        testsupport::ServerProcess server(role.location(), {"--token-key-file", key});
+        testsupport::RpcClient client(server.host(), static_cast<unsigned short>(server.port()));
+        client.login("PAPEL", password);
+        EXPECT_NO_THROW(client.result("GetEmpresa", {"0001", "2025-01-01", "2025-01-31"}));
+        EXPECT_NO_THROW(client.result("DelCustRec", {"0001", "0000000000"}));
+    }
     EXPECT_NE(r.out.find("atualizado"), std::string::npos) << r.out;
     {
         auto server = role.connect();
