@@ -1,15 +1,14 @@
 // The chart screen with 365, 3,650 and 36,500 records in all 90 series: opening it through its first
-// paint (FormCreate over the filter screen's cost dataset, then the first drawing) and a style switch,
+// paint (FormCreate over an airline chart request's cost packet, then the first drawing) and a style switch,
 // each beside a bare baseline in the same run: the same points put into 90 plain QCustomPlot plot items
 // in bulk (one copy per item, the screen's mix of 72 graphs and 18 bar plots, the first one shown) and
 // drawn once. Peak heap (max_bytes_used) comes from the heap counter.
 //
 // Run: build/bin/evolcusto-chart-bench   (offscreen Qt; see docs/benchmarks.md)
 
-#include "HeapCounter.h"
+#include "bench/HeapCounter.h"
 
 #include "chart/TfrmGraficoCusto.h"
-#include "filter/TfrmEvolucaoCusto.h"
 
 #include "host/chart/FormatFloat.h"
 #include "server/DataPacket.h"
@@ -20,6 +19,7 @@
 #include <QApplication>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -40,25 +40,15 @@ DataPacket costPacket(int records) {
     return packet;
 }
 
-// The filter screen the chart screen reads: an airline chart over its cost dataset.
-Cli_vtr51400::TfrmEvolucaoCusto& filterScreen() {
-    static Cli_vtr51400::TfrmEvolucaoCusto* screen = [] {
-        auto* f = new Cli_vtr51400::TfrmEvolucaoCusto();
-        f->cbbTipoGrafico->SetItemIndex(1);
-        f->edtNmCia->SetText(QStringLiteral("Aerosul Linhas Aéreas"));
-        f->depInicial->SetText(QStringLiteral("01/01/1990"));
-        f->depFinal->SetText(QStringLiteral("31/12/2089"));
-        Cli_vtr51400::frmEvolucaoCusto = f;
-        Cli_vtr51400::boIDCriado = true;
-        return f;
-    }();
-    return *screen;
-}
-
 std::unique_ptr<Cli_vtr51401::TfrmGraficoCusto> openChart(const DataPacket& packet) {
-    Cli_vtr51400::TfrmEvolucaoCusto& filter = filterScreen();
-    filter.cdsCustoCiaMa->SetData(QVariant::fromValue(packet));
-    auto chart = std::make_unique<Cli_vtr51401::TfrmGraficoCusto>();
+    // An airline chart over the packet, as the filter screen asks for it.
+    Cli_vtr51401::ChartRequest request;
+    request.kind = Cli_vtr51401::ChartKind::Companhia;
+    request.texts.airline = QStringLiteral("Aerosul Linhas Aéreas");
+    request.start = QDate(1990, 1, 1);
+    request.end = QDate(2089, 12, 31);
+    request.costs = packet;
+    auto chart = std::make_unique<Cli_vtr51401::TfrmGraficoCusto>(std::move(request));
     chart->FormCreate(chart.get());
     chart->dchPadrao->resize(kWidth, kHeight);
     chart->dchPadrao->Refresh();

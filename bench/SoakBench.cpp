@@ -9,6 +9,14 @@
 //   rss_*_mib                 the server's resident memory: idle before the load (idle), under load after a
 //                             warm-up of a tenth of the window (start), halfway (mid), at 95 % (end), and
 //                             idle again once the load has stopped (after)
+//   wal_max_mib               SQLite: the largest size of the database's -wal file at those moments
+//   refused                   answers that were a clear refusal: 1007 (database unavailable) or 1008 (busy)
+//   wrong                     GetCusProd answers whose result differs from the one read before the load
+//                             (the mix writes only CUSTOREC, so every one must be the same)
+// BM_Soak/postgres runs the same load on PostgreSQL (EVOLCUSTO_BENCH_PG) and, when EVOLCUSTO_BENCH_PG_CTL
+// holds a pg_ctl command line for that cluster (as EVOLCUSTO_TEST_PG_CTL does for the tests), restarts the
+// cluster at a third and at two thirds of the window: calls then answer 1007 or are run again, none fails
+// otherwise (refused counts them).
 // Run: build/bin/evolcusto-bench --benchmark_filter=BM_Soak (results in docs/benchmarks.md).
 
 #include "bench/BenchEnvironment.h"
@@ -29,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -63,6 +72,8 @@ double residentMiB(pid_t pid) {
 
 struct Mix {
     std::vector<std::string> bodies; // one cycle, in order
+    std::size_t checkedIndex = 0;    // a GetCusProd of the cycle, whose result must never change
+    std::string checkedResult;       // its result before the load
 };
 
 Mix makeMix(BenchEnvironment& env, const std::string& password) {
@@ -84,6 +95,7 @@ Mix makeMix(BenchEnvironment& env, const std::string& password) {
     Mix m;
     for (int i = 0; i < 12; ++i)
         m.bodies.push_back(testsupport::rpcRequest(voo.method, voo.params));
+    m.checkedIndex = m.bodies.size();
     for (int i = 0; i < 4; ++i)
         m.bodies.push_back(testsupport::rpcRequest(prod.method, prod.params));
     m.bodies.push_back(testsupport::rpcRequest(empresa.method, empresa.params));
@@ -96,12 +108,35 @@ Mix makeMix(BenchEnvironment& env, const std::string& password) {
 
 struct ConnectionResult {
     std::vector<float> latencyMs;
-    std::uint64_t errors = 0;
+    std::uint64_t errors = 0, refused = 0, wrong = 0;
     std::string firstError;
 };
 
+// The text of an answer's result, from "result": to the end (the id before it differs per call).
+std::string resultPart(const std::string& body) {
+    const auto at = body.find("\"result\":");
+    return at == std::string::npos ? std::string() : body.substr(at);
+}
+
+bool isClearRefusal(const std::string& body) {
+    return body.find("\"code\":1007") != std::string::npos || body.find("\"code\":1008") != std::string::npos;
+}
+
+// The -wal file's size in MiB (0 when there is none: PostgreSQL, or a checkpointed SQLite database).
+double walMiB(const std::string& location) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(location + "-wal", ec);
+    return ec ? 0 : static_cast<double>(size) / (1024.0 * 1024.0);
+}
+
 void drive(unsigned short port, const std::string& token, const Mix& mix, std::size_t offset,
            Clock::time_point deadline, ConnectionResult& out) {
+    const auto reconnect = [&](beast::tcp_stream& stream) {
+        beast::error_code ec;
+        stream.socket().close(ec);
+        stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+        return !ec;
+    };
     asio::io_context ioc;
     beast::tcp_stream stream(ioc);
     try {
@@ -128,12 +163,23 @@ void drive(unsigned short port, const std::string& token, const Mix& mix, std::s
         if (!ec)
             http::read(stream, buffer, res, ec);
         out.latencyMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - t0).count());
+        const std::size_t at = i % mix.bodies.size();
+        if (!ec && res.result() == http::status::ok && isClearRefusal(res.body())) {
+            ++out.refused;
+            continue;
+        }
         if (ec || res.result() != http::status::ok || !isResult(res.body())) {
             ++out.errors;
             if (out.firstError.empty())
                 out.firstError = ec ? ec.message() : res.body().substr(0, 300);
-            if (ec)
-                return; // the connection is gone
+            if (ec && !reconnect(stream))
+                return; // the server is gone
+            continue;
+        }
+        if (at == mix.checkedIndex && resultPart(res.body()) != mix.checkedResult) {
+            ++out.wrong;
+            if (out.firstError.empty())
+                out.firstError = "GetCusProd com outro resultado: " + res.body().substr(0, 300);
         }
     }
 }
@@ -145,10 +191,31 @@ double percentile(const std::vector<float>& sorted, double p) {
     return sorted[at];
 }
 
-void BM_Soak(benchmark::State& state) {
+// Runs EVOLCUSTO_BENCH_PG_CTL with `action` appended; false when it is not set or fails.
+bool controlCluster(const char* action) {
+    const char* command = std::getenv("EVOLCUSTO_BENCH_PG_CTL");
+    if (!command || !*command)
+        return false;
+    return std::system((std::string(command) + " " + action + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void BM_Soak(benchmark::State& state, Backend backend) {
     try {
-        auto& env = BenchEnvironment::get();
-        const Mix mix = makeMix(env, env.password());
+        if (backend == Backend::Postgres && !std::getenv("EVOLCUSTO_BENCH_PG")) {
+            state.SkipWithError("EVOLCUSTO_BENCH_PG is not set");
+            return;
+        }
+        auto& env = BenchEnvironment::get(backend);
+        Mix mix = makeMix(env, env.password());
+        {
+            testsupport::RpcClient reference("127.0.0.1", env.port());
+            reference.setToken(env.token());
+            mix.checkedResult = resultPart(
+                reference.post(mix.bodies[mix.checkedIndex]).body);
+            if (mix.checkedResult.empty())
+                throw std::runtime_error("GetCusProd de referência falhou");
+        }
+        const bool restarts = backend == Backend::Postgres && std::getenv("EVOLCUSTO_BENCH_PG_CTL");
         const auto duration = soakDuration();
         for (auto _ : state) {
             std::vector<ConnectionResult> results(kConnections);
@@ -160,13 +227,27 @@ void BM_Soak(benchmark::State& state) {
             for (int i = 0; i < kConnections; ++i)
                 threads.emplace_back(drive, env.port(), env.token(), std::cref(mix),
                                      static_cast<std::size_t>(i) * 7, deadline, std::ref(results[i]));
-            // Under load: after a warm-up (a tenth of the window), halfway, and just before the end.
+            // Under load: after a warm-up (a tenth of the window), halfway, and just before the end; on
+            // PostgreSQL with a cluster to control, a restart at a third and at two thirds.
+            double walMax = 0;
+            const auto sample = [&] {
+                walMax = std::max(walMax, walMiB(env.databaseLocation()));
+                return residentMiB(env.serverPid());
+            };
+            int restarted = 0;
+            const auto restartAt = [&](Clock::time_point when) {
+                std::this_thread::sleep_until(when);
+                if (restarts && controlCluster("restart -m fast"))
+                    ++restarted;
+            };
             std::this_thread::sleep_until(start + duration / 10);
-            const double rssWarm = residentMiB(env.serverPid());
+            const double rssWarm = sample();
+            restartAt(start + duration / 3);
             std::this_thread::sleep_until(start + duration / 2);
-            const double rssMid = residentMiB(env.serverPid());
+            const double rssMid = sample();
+            restartAt(start + duration * 2 / 3);
             std::this_thread::sleep_until(start + duration * 19 / 20);
-            const double rssEnd = residentMiB(env.serverPid());
+            const double rssEnd = sample();
             for (auto& t : threads)
                 t.join();
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -174,11 +255,13 @@ void BM_Soak(benchmark::State& state) {
             state.SetIterationTime(seconds);
 
             std::vector<float> all;
-            std::uint64_t errors = 0, least = UINT64_MAX, most = 0;
+            std::uint64_t errors = 0, refused = 0, wrong = 0, least = UINT64_MAX, most = 0;
             std::string firstError;
             for (const auto& r : results) {
                 all.insert(all.end(), r.latencyMs.begin(), r.latencyMs.end());
                 errors += r.errors;
+                refused += r.refused;
+                wrong += r.wrong;
                 least = std::min<std::uint64_t>(least, r.latencyMs.size());
                 most = std::max<std::uint64_t>(most, r.latencyMs.size());
                 if (firstError.empty())
@@ -188,6 +271,10 @@ void BM_Soak(benchmark::State& state) {
             state.counters["calls"] = static_cast<double>(all.size());
             state.counters["calls_per_s"] = static_cast<double>(all.size()) / seconds;
             state.counters["errors"] = static_cast<double>(errors);
+            state.counters["refused"] = static_cast<double>(refused);
+            state.counters["wrong"] = static_cast<double>(wrong);
+            state.counters["restarts"] = restarted;
+            state.counters["wal_max_mib"] = walMax;
             state.counters["p50_ms"] = percentile(all, 0.50);
             state.counters["p90_ms"] = percentile(all, 0.90);
             state.counters["p99_ms"] = percentile(all, 0.99);
@@ -200,7 +287,7 @@ void BM_Soak(benchmark::State& state) {
             state.counters["rss_mid_mib"] = rssMid;
             state.counters["rss_end_mib"] = rssEnd;
             state.counters["rss_after_mib"] = rssAfter;
-            if (errors > 0)
+            if (errors > 0 || wrong > 0)
                 state.SkipWithError(("soak errors; first: " + firstError).c_str());
         }
     } catch (const std::exception& e) {
@@ -210,6 +297,7 @@ void BM_Soak(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Soak)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Soak, sqlite, Backend::SQLite)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Soak, postgres, Backend::Postgres)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace evolcusto::bench

@@ -2,7 +2,7 @@
 // benchmark, which passes its environment on), it turns SQLite's memory statistics off before SQLite
 // starts. With them on (SQLite's default), every sqlite3_malloc and sqlite3_free takes one process-wide
 // mutex, which the server's worker threads then queue on; running a benchmark with and without this
-// library measures what that mutex costs. See docs/benchmarks.md.
+// library measures what that mutex costs. See docs/benchmarks-history.md.
 #include <sqlite3.h>
 
 namespace {

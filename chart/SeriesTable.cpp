@@ -94,12 +94,4 @@ const std::vector<SeriesDesign>& seriesDesigns() {
     return designs;
 }
 
-const char* productField(int place) {
-    return kProductFields.at(static_cast<std::size_t>(place - 1));
-}
-
-const char* recipeField(int place) {
-    return kRecipeFields.at(static_cast<std::size_t>(place - 1));
-}
-
 } // namespace Cli_vtr51401

@@ -45,8 +45,4 @@ struct StyleGroups {
 // Lines, bars, area, points, fast lines.
 const std::vector<StyleGroups>& styleGroups();
 
-// The Y fields by place: products 1-4, recipe 1-8.
-const char* productField(int place);
-const char* recipeField(int place);
-
 } // namespace Cli_vtr51401

@@ -4,7 +4,6 @@
 
 #include "chart/CostAxisRule.h"
 #include "chart/SeriesTable.h"
-#include "filter/TfrmEvolucaoCusto.h"
 
 #include "host/chart/FormatFloat.h"
 #include "host/services/Exceptions.h"
@@ -18,6 +17,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace Cli_vtr51401 {
 
@@ -25,18 +25,16 @@ TfrmGraficoCusto* frmGraficoCusto = nullptr;
 bool boIDCriado = false;
 
 namespace host = evolcusto::host;
-using Cli_vtr51400::ChartKind;
-using Cli_vtr51400::frmEvolucaoCusto;
 
 namespace {
 
 // Colour of every point that FormCreate adds: clBlue.
 const QColor kPointColor(0, 0, 255);
 
-struct KindData {
-    host::TClientDataSet* dataSet;
-    host::TField* date;
-    host::TField* value;
+// The date and value fields of a kind that plotsOneDataSet.
+struct KindFields {
+    const char* date;
+    const char* value;
 };
 
 // The kinds read into one dataset, charted in every series: Empresa, Companhia, Voo and Servico.
@@ -44,18 +42,26 @@ bool plotsOneDataSet(ChartKind kind) {
     return kind >= ChartKind::Empresa && kind <= ChartKind::Servico;
 }
 
-// The dataset and fields of a kind that plotsOneDataSet.
-KindData kindData(const Cli_vtr51400::TfrmEvolucaoCusto& f, ChartKind kind) {
+KindFields kindFields(ChartKind kind) {
     switch (kind) {
-    case ChartKind::Empresa:
-        return {f.cdsEmpresa, f.cdsEmpresaDTCUSTOMA, f.cdsEmpresaVRCUSUNITMA};
     case ChartKind::Companhia:
-        return {f.cdsCustoCiaMa, f.cdsCustoCiaMaDTCUSTOMA, f.cdsCustoCiaMaVALOR};
     case ChartKind::Voo:
-        return {f.cdsServicoVooMa, f.cdsServicoVooMaDTCUSTOMA, f.cdsServicoVooMaVALOR};
-    default: // ChartKind::Servico
-        return {f.cdsCustoSeMa, f.cdsCustoSeMaDTCUSTOMA, f.cdsCustoSeMaVRCUSUNITMA};
+        return {"DTCUSTOMA", "VALOR"};
+    default: // ChartKind::Empresa, ChartKind::Servico
+        return {"DTCUSTOMA", "VRCUSUNITMA"};
     }
+}
+
+// A packet's date value as a date; an empty date for anything else.
+QDate dateOf(const QVariant& value) {
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return value.toDate();
+}
+
+// A packet's value as a figure: 0 for a null, as a field reads it.
+double figureOf(const QVariant& value) {
+    return value.isNull() || !value.isValid() ? 0.0 : value.toDouble();
 }
 
 // The lowest and highest of the values taken in, both 0 until the first.
@@ -77,17 +83,17 @@ struct ValueRange {
 };
 
 // The first title line of a kind that plotsOneDataSet.
-QString titleLine(const Cli_vtr51400::TfrmEvolucaoCusto& f, ChartKind kind, const host::TMessages& messages) {
+QString titleLine(const ChartTitleTexts& t, ChartKind kind, const host::TMessages& messages) {
     switch (kind) {
     case ChartKind::Empresa:
         return QStringLiteral("Custo da Empresa");
     case ChartKind::Companhia:
-        return f.edtNmCia->Text();
+        return t.airline;
     case ChartKind::Voo:
-        return f.edtNmCia->Text() + QStringLiteral(" - ") + messages.Msg(QStringLiteral("Voo")) + QLatin1Char(' ') +
-               f.edtNrVoo->Text();
+        return t.airline + QStringLiteral(" - ") + messages.Msg(QStringLiteral("Voo")) + QLatin1Char(' ') +
+               t.flight;
     default: // ChartKind::Servico
-        return f.edtDsServico->Text() + QStringLiteral(" - ") + f.edtDsManual->Text();
+        return t.service + QStringLiteral(" - ") + t.manual;
     }
 }
 
@@ -101,20 +107,17 @@ void takeActiveValues(const host::TDBChart& chart, ValueRange& range) {
     }
 }
 
-// One column of a cost dataset as chart points, read from its packet so the dataset's position stays.
-host::TChartPointsPtr columnPoints(const host::TClientDataSet& dataSet, const QString& dateField,
+// One column of a cost packet as chart points.
+host::TChartPointsPtr columnPoints(const evolcusto::server::DataPacket& packet, const QString& dateField,
                                    const QString& valueField) {
     auto points = std::make_shared<host::TChartPoints>();
-    if (!dataSet.Active())
-        return points;
-    const evolcusto::server::DataPacket packet = dataSet.packet();
     const int dateColumn = packet.fieldIndex(dateField);
     const int valueColumn = packet.fieldIndex(valueField);
     if (dateColumn < 0 || valueColumn < 0)
         return points;
     points->Reserve(static_cast<int>(packet.rows.size()));
     for (const QVariantList& row : packet.rows) {
-        const QDate day = row.value(dateColumn).toDate();
+        const QDate day = dateOf(row.value(dateColumn));
         const QVariant value = row.value(valueColumn);
         const double y =
             value.isNull() || !value.isValid() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble();
@@ -125,7 +128,8 @@ host::TChartPointsPtr columnPoints(const host::TClientDataSet& dataSet, const QS
 
 } // namespace
 
-TfrmGraficoCusto::TfrmGraficoCusto(QWidget* parent) : host::TfrmPadrGraf(parent) {
+TfrmGraficoCusto::TfrmGraficoCusto(ChartRequest request, QWidget* parent)
+    : host::TfrmPadrGraf(parent), m_request(std::move(request)) {
     setObjectName(QStringLiteral("frmGraficoCusto"));
     SetCaption(QStringLiteral("Gráfico de Evolução de Custo"));
     SetHelpContext(10051401);
@@ -155,39 +159,35 @@ host::TChartSeries* TfrmGraficoCusto::SeriesNumber(int number) const {
 
 void TfrmGraficoCusto::FormCreate(QObject* Sender) {
     host::TfrmPadrGraf::FormCreate(Sender);
-    if (!Cli_vtr51400::boIDCriado || !frmEvolucaoCusto)
-        throw host::Exception(QStringLiteral("O gráfico é aberto pela tela \"Evolução de Custo\", que não "
-                                             "está aberta."));
-    const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
     host::TDBChart& chart = *dchPadrao;
 
     ValueRange range;
-    const ChartKind kind = f.chartKind();
+    const ChartKind kind = m_request.kind;
     if (plotsOneDataSet(kind)) {
-        const KindData data = kindData(f, kind);
-        // The current record's value starts the range, as the walk below starts there.
-        range.take(data.value->AsFloat());
+        const evolcusto::server::DataPacket& packet = m_request.costs;
+        const KindFields fields = kindFields(kind);
+        const int dateColumn = packet.fieldIndex(QLatin1String(fields.date));
+        const int valueColumn = packet.fieldIndex(QLatin1String(fields.value));
+        // The first record's value starts the range (0 without one), as the walk below starts there.
+        range.take(packet.rows.isEmpty() ? 0.0 : figureOf(packet.rows.first().value(valueColumn)));
 
-        auto writeTitle = [&] { writeDateRangeTitle(titleLine(f, kind, *msgPadrao)); };
+        auto writeTitle = [&] { writeDateRangeTitle(titleLine(m_request.texts, kind, *msgPadrao)); };
         if (kind != ChartKind::Empresa)
             writeTitle();
 
         // Every series gets the same point per record: they share one set of points.
         auto points = std::make_shared<host::TChartPoints>();
-        points->Reserve(data.dataSet->RecordCount());
-        while (!data.dataSet->Eof()) {
+        points->Reserve(static_cast<int>(packet.rows.size()));
+        for (const QVariantList& row : packet.rows) {
             if (kind == ChartKind::Empresa)
                 writeTitle();
-            const double v = data.value->AsFloat();
+            const double v = figureOf(row.value(valueColumn));
             range.take(v);
-            const QDate day = data.date->AsDateTime();
+            const QDate day = dateOf(row.value(dateColumn));
             points->Add(host::DateToDateTime(day), v, host::DateToStr(day), kPointColor);
-            data.dataSet->Next();
         }
         for (int i = 0; i < chart.SeriesCount(); ++i)
             chart.Series(i)->SetPoints(points);
-        if (kind == ChartKind::Empresa)
-            f.cdsEmpresa->Close();
     } else if (kind == ChartKind::Receita || kind == ChartKind::Produto) {
         feedRecipeAndProductSeries();
     }
@@ -205,28 +205,27 @@ void TfrmGraficoCusto::FormCreate(QObject* Sender) {
 }
 
 void TfrmGraficoCusto::feedRecipeAndProductSeries() {
-    const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
-    const ChartKind kind = f.chartKind();
-    const bool secondProduct =
-        kind == ChartKind::Produto && Cli_vtr51400::comparesTwoProducts(f.productMeasure());
+    const ChartKind kind = m_request.kind;
+    const bool secondProduct = kind == ChartKind::Produto && comparesTwoProducts(m_request.productMeasure);
 
-    // One set of points per data set and field, shared by the five styles' series of that field.
+    // One set of points per packet and field, shared by the five styles' series of that field.
     QHash<QString, host::TChartPointsPtr> columns;
     for (const SeriesDesign& d : seriesDesigns()) {
-        const host::TClientDataSet* dataSet = nullptr;
-        if (d.feed == SeriesFeed::FirstProduct && kind == ChartKind::Produto)
-            dataSet = f.cdsCusProd;
-        else if (d.feed == SeriesFeed::SecondProduct && secondProduct)
-            dataSet = f.cdsCompCusProd;
-        else if (d.feed == SeriesFeed::Recipe && kind == ChartKind::Receita)
-            dataSet = f.cdsCustoReceita;
-        if (!dataSet)
+        // The recipe's and the initial product's figures are the request's costs; the final product's
+        // come apart.
+        const bool fed = (d.feed == SeriesFeed::FirstProduct && kind == ChartKind::Produto) ||
+                         (d.feed == SeriesFeed::Recipe && kind == ChartKind::Receita) ||
+                         (d.feed == SeriesFeed::SecondProduct && secondProduct);
+        if (!fed)
             continue;
+        const evolcusto::server::DataPacket& packet =
+            d.feed == SeriesFeed::SecondProduct ? m_request.secondProductCosts : m_request.costs;
         host::TChartSeries* series = SeriesNumber(d.number);
-        const QString key = dataSet->objectName() + QLatin1Char('.') + series->YValueSource();
+        const QString key =
+            QString::number(static_cast<int>(d.feed)) + QLatin1Char('.') + series->YValueSource();
         host::TChartPointsPtr& points = columns[key];
         if (!points)
-            points = columnPoints(*dataSet, series->XValueSource(), series->YValueSource());
+            points = columnPoints(packet, series->XValueSource(), series->YValueSource());
         series->SetPoints(points);
     }
 }
@@ -238,14 +237,10 @@ void TfrmGraficoCusto::FormClose(QObject* Sender, host::TCloseAction& Action) {
     boIDCriado = false;
 
     try {
-        if (!frmEvolucaoCusto)
-            throw host::Exception(
-                QStringLiteral("Os custos do gráfico não foram apagados no servidor: a tela "
-                               "\"Evolução de Custo\" já não está aberta."));
-        const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
-        const QVariant answer =
-            f.netEvolCusto->AppServer().DelCustRec(f.edtCdFilial->Text(), QStringLiteral("0000000000"));
-        host::CheckResultServ(answer, true, 0);
+        if (!m_request.deleteCostRecords)
+            throw host::Exception(QStringLiteral("Os custos do gráfico não foram apagados no servidor: o "
+                                                 "pedido do gráfico não diz como apagá-los."));
+        m_request.deleteCostRecords();
     } catch (...) {
         // Shown once the screen is gone, by the host's handler boundary, as any handler's failure.
         const std::exception_ptr failure = std::current_exception();

@@ -4,17 +4,12 @@
 #include "chart/TfrmGraficoCusto.h"
 
 #include "chart/SeriesTable.h"
-#include "filter/TfrmEvolucaoCusto.h"
 
 #include "host/chart/FormatFloat.h"
 
 namespace Cli_vtr51401 {
 
 namespace host = evolcusto::host;
-using Cli_vtr51400::ChartKind;
-using Cli_vtr51400::frmEvolucaoCusto;
-using Cli_vtr51400::ProductMeasure;
-using Cli_vtr51400::RecipeMeasure;
 
 namespace {
 
@@ -62,7 +57,7 @@ bool isOfType(host::TChartSeries* series, host::TSeriesType type) {
     return false;
 }
 
-// The places of a first-product group, in order (productField(place)): the measure that switches the
+// The places of a first-product group, in order: the measure that switches the
 // place on alone, the comparison that switches it on in both products' groups, and its title when
 // ProductMeasure::ComparativoEntreCustos switches on every place.
 struct ProductPlace {
@@ -77,7 +72,7 @@ constexpr ProductPlace kProductPlaces[] = {
     {ProductMeasure::MedioBruto, ProductMeasure::ComparativoMedioBruto, "CusMedBru"},
 };
 
-// The places of a recipe group, in order (recipeField(place)): the measure that switches the place on,
+// The places of a recipe group, in order: the measure that switches the place on,
 // and its title when RecipeMeasure::ComparativoEntreCustos switches on every place.
 struct RecipePlace {
     RecipeMeasure measure;
@@ -120,15 +115,15 @@ void TfrmGraficoCusto::mnuGrafLinhasClick(QObject* Sender) {
     if (item)
         item->SetChecked(true);
 
-    const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
-    const ChartKind kind = f.chartKind();
+    const ChartTitleTexts& texts = m_request.texts;
+    const ChartKind kind = m_request.kind;
     if (kind == ChartKind::Produto || kind == ChartKind::Receita) {
         if (kind == ChartKind::Receita)
-            writeDateRangeTitle(f.edtDsReceita->Text());
-        else if (Cli_vtr51400::comparesTwoProducts(f.productMeasure()))
-            writeDateRangeTitle(f.edtNmProduto->Text() + QStringLiteral(" x ") + f.edtNmProduto2->Text());
+            writeDateRangeTitle(texts.recipe);
+        else if (comparesTwoProducts(m_request.productMeasure))
+            writeDateRangeTitle(texts.product + QStringLiteral(" x ") + texts.product2);
         else
-            writeDateRangeTitle(f.edtNmProduto->Text());
+            writeDateRangeTitle(texts.product);
 
         const host::TMenuItem* styles[] = {mnuGrafLinhas, mnuGrafBarras, mnuGrafArea, mnuGrafPontos,
                                            mnuGrafLinhasRapidas};
@@ -154,25 +149,22 @@ void TfrmGraficoCusto::mnuGrafLinhasClick(QObject* Sender) {
 }
 
 void TfrmGraficoCusto::writeDateRangeTitle(const QString& line1) {
-    const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
     dchPadrao->Title().Clear();
     dchPadrao->Title().Add(line1);
-    dchPadrao->Title().Add(QStringLiteral("(") + host::DateToStr(f.depInicial->GetDate()) +
-                           QStringLiteral(" - ") + host::DateToStr(f.depFinal->GetDate()) +
-                           QStringLiteral(")"));
+    dchPadrao->Title().Add(QStringLiteral("(") + host::DateToStr(m_request.start) + QStringLiteral(" - ") +
+                           host::DateToStr(m_request.end) + QStringLiteral(")"));
 }
 
 void TfrmGraficoCusto::selectProductSeries(int firstOfGroup, int secondOfGroup) {
-    const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
-    const ProductMeasure measure = f.productMeasure();
+    const ProductMeasure measure = m_request.productMeasure;
     if (const int place = productPlace(measure)) {
         host::TChartSeries* first = SeriesNumber(firstOfGroup + place - 1);
         first->SetActive(true);
-        if (Cli_vtr51400::comparesTwoProducts(measure)) {
+        if (comparesTwoProducts(measure)) {
             host::TChartSeries* second = SeriesNumber(secondOfGroup + place - 1);
             second->SetActive(true);
-            first->SetTitle(f.edtNmProduto->Text());
-            second->SetTitle(f.edtNmProduto2->Text());
+            first->SetTitle(m_request.texts.product);
+            second->SetTitle(m_request.texts.product2);
         }
     } else if (measure == ProductMeasure::ComparativoEntreCustos) {
         for (int place = 1; place <= static_cast<int>(std::size(kProductPlaces)); ++place) {
@@ -184,8 +176,7 @@ void TfrmGraficoCusto::selectProductSeries(int firstOfGroup, int secondOfGroup) 
 }
 
 void TfrmGraficoCusto::selectRecipeSeries(int firstOfGroup) {
-    const Cli_vtr51400::TfrmEvolucaoCusto& f = *frmEvolucaoCusto;
-    const RecipeMeasure measure = f.recipeMeasure();
+    const RecipeMeasure measure = m_request.recipeMeasure;
     if (const int place = recipePlace(measure))
         SeriesNumber(firstOfGroup + place - 1)->SetActive(true);
     else if (measure == RecipeMeasure::ComparativoEntreCustos)

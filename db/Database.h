@@ -9,7 +9,8 @@
 //   on PostgreSQL; asDouble() reads both);
 // - column names as the backend reports them (PostgreSQL folds unquoted names to lower case), so look
 //   columns up with Result::column(), which ignores case;
-// - every failure thrown as evolcusto::db::Error carrying the backend's message.
+// - every failure thrown as evolcusto::db::Error carrying the backend's message; a lost connection, a
+//   deadline passed and a deadlock are told apart (ConnectionLostError, BusyError, ConflictError).
 // A Database object is one connection: use it from one thread at a time (give each worker its own).
 // A Statement belongs to its connection and must not outlive it. On SQLite, begin() takes the write lock
 // at once (BEGIN IMMEDIATE), so concurrent writers queue on the busy timeout instead of failing midway;
@@ -17,6 +18,7 @@
 
 #include "db/DatabaseLocation.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -53,6 +55,32 @@ public:
 /// role logged in may not read or write that table. The message is meant for the user (Portuguese) and names
 /// the role and the table.
 class PermissionError : public Error {
+public:
+    using Error::Error;
+};
+
+/// The connection to the database server is gone and could not be made again yet: PostgreSQL stopped,
+/// restarting or refusing connections, or this connection's backend ended. The message is the backend's,
+/// for the log; what the user is told is the caller's. A connection that found it broken opens a new one
+/// on its next use outside a transaction, at once the first time and then no more often than a short
+/// backoff allows (failing at once meanwhile); inside a transaction every statement up to the rollback
+/// fails this way, since the transaction went with the connection.
+class ConnectionLostError : public Error {
+public:
+    using Error::Error;
+};
+
+/// The call's deadline (Database::setDeadline) passed while a statement waited for a lock held elsewhere
+/// or ran: PostgreSQL's lock_timeout or statement_timeout, SQLite's busy timeout on a write. Nothing of the
+/// statement was done. The message is the backend's.
+class BusyError : public Error {
+public:
+    using Error::Error;
+};
+
+/// The database ended a transaction to break a deadlock or a serialization conflict with another one
+/// (PostgreSQL's 40P01 and 40001): nothing of it was done, and running it again may succeed.
+class ConflictError : public Error {
 public:
     using Error::Error;
 };
@@ -180,12 +208,34 @@ public:
     virtual void beginReads() {}
     virtual void endReads() {}
 
+    using Deadline = std::chrono::steady_clock::time_point;
+    /// The moment by which the statements from now on must be done, or none. Past it a statement fails
+    /// with BusyError instead of waiting: on PostgreSQL every statement runs under a statement_timeout and
+    /// a lock_timeout of what is left (set again only when what is left differs from the setting by more
+    /// than a second, so a short call costs no round trip for it); on SQLite a write transaction waits for
+    /// the write lock until the deadline at most (reads never wait for writers there). Use CallDeadline.
+    void setDeadline(std::optional<Deadline> deadline) { m_deadline = deadline; }
+    std::optional<Deadline> deadline() const { return m_deadline; }
+
     /// Whether this database has a table of that name (any case). The answer is kept for the connection's
     /// life: a table made meanwhile by another process is seen by the next connection.
     bool hasTable(const std::string& name);
 
 private:
     std::vector<std::pair<std::string, bool>> m_tables; // names asked about, upper case, and the answers
+    std::optional<Deadline> m_deadline;
+};
+
+/// Sets a deadline on construction and takes it away on destruction.
+class CallDeadline {
+public:
+    CallDeadline(Database& db, Database::Deadline deadline) : m_db(db) { m_db.setDeadline(deadline); }
+    ~CallDeadline() { m_db.setDeadline(std::nullopt); }
+    CallDeadline(const CallDeadline&) = delete;
+    CallDeadline& operator=(const CallDeadline&) = delete;
+
+private:
+    Database& m_db;
 };
 
 /// Begins on construction; rolls back on destruction unless commit() was called. Not nestable.

@@ -4,8 +4,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -44,11 +47,6 @@ std::string failureOf(pg_conn* conn, PGresult* result) {
 
 // A right the logged-in role lacks, told as a sentence with the role and the table (the text PostgreSQL
 // gives, "permission denied for table custorec", names the table in the server's language).
-bool isPermissionDenied(const PGresult* result) {
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    return state && std::string_view(state) == "42501";
-}
-
 PermissionError permissionError(pg_conn* conn, const PGresult* result) {
     const std::string text = trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
     std::string table = "(não informada)";
@@ -63,13 +61,28 @@ PermissionError permissionError(pg_conn* conn, const PGresult* result) {
                           "role server " + role + " ...).");
 }
 
+// The error of a failed statement, of the kind its SQLSTATE (or the connection's state) tells: a connection
+// gone (class 08, a backend ended by an administrator or a shutdown, or libpq's own view of the socket), a
+// lock or statement timeout, a deadlock or serialization conflict, a right the role lacks, or anything else.
+std::exception_ptr errorOf(pg_conn* conn, PGresult* result, const std::string& message) {
+    const char* field = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string_view state = field ? field : "";
+    if (PQstatus(conn) != CONNECTION_OK || state.starts_with("08") || state == "57P01" || state == "57P02" ||
+        state == "57P03")
+        return std::make_exception_ptr(ConnectionLostError(message));
+    if (state == "55P03" || state == "57014")
+        return std::make_exception_ptr(BusyError(message));
+    if (state == "40001" || state == "40P01")
+        return std::make_exception_ptr(ConflictError(message));
+    if (state == "42501") // insufficient_privilege
+        return std::make_exception_ptr(permissionError(conn, result));
+    return std::make_exception_ptr(Error(message));
+}
+
 PgResult check(pg_conn* conn, PGresult* raw) {
     PgResult result(raw);
-    if (std::string message = failureOf(conn, raw); !message.empty()) {
-        if (isPermissionDenied(raw))
-            throw permissionError(conn, raw);
-        throw Error(message);
-    }
+    if (std::string message = failureOf(conn, raw); !message.empty())
+        std::rethrow_exception(errorOf(conn, raw, message));
     return result;
 }
 
@@ -274,10 +287,13 @@ void checkCount(int expected, const Params& params) {
 
 class PostgresStatement final : public Statement {
 public:
-    PostgresStatement(PostgresDatabase& db, pg_conn* conn, std::string name, int parameters)
-        : m_db(db), m_conn(conn), m_name(std::move(name)), m_parameters(parameters) {}
+    PostgresStatement(PostgresDatabase& db, std::string name, std::string text, int parameters)
+        : m_db(db), m_name(std::move(name)), m_text(std::move(text)), m_parameters(parameters),
+          m_generation(db.generation()) {}
     ~PostgresStatement() override {
-        // Best effort: a broken connection takes its statements with it.
+        // Best effort; a connection that broke took its statements with it (and is not replaced here).
+        if (m_generation != m_db.generation() || PQstatus(m_db.connection()) != CONNECTION_OK)
+            return;
         try {
             m_db.executeScript("DEALLOCATE " + m_name);
         } catch (const Error&) {
@@ -299,9 +315,9 @@ public:
     void send(const Params& params) {
         checkCount(m_parameters, params);
         TextParams text(params);
-        if (!PQsendQueryPrepared(m_conn, m_name.c_str(), m_parameters, text.pointers.data(), nullptr, nullptr,
-                                 0))
-            throw Error("PostgreSQL: " + trimmed(PQerrorMessage(m_conn)));
+        pg_conn* conn = m_db.connection();
+        if (!PQsendQueryPrepared(conn, m_name.c_str(), m_parameters, text.pointers.data(), nullptr, nullptr, 0))
+            std::rethrow_exception(errorOf(conn, nullptr, "PostgreSQL: " + trimmed(PQerrorMessage(conn))));
     }
 
     const std::string& name() const { return m_name; }
@@ -310,12 +326,19 @@ private:
     PgResult exec(const Params& params) {
         checkCount(m_parameters, params);
         TextParams text(params);
-        return check(m_conn, m_db.runPrepared(m_name, m_parameters, text.pointers.data()));
+        // Kept by its caller across a new connection, it is prepared again there.
+        m_db.ensureConnected();
+        if (m_generation != m_db.generation()) {
+            m_db.prepareNamed(m_name, m_text, m_parameters);
+            m_generation = m_db.generation();
+        }
+        return check(m_db.connection(), m_db.runPrepared(m_name, m_parameters, text.pointers.data()));
     }
     PostgresDatabase& m_db;
-    pg_conn* m_conn;
     std::string m_name;
+    std::string m_text; // as sent to the server, $n placeholders
     int m_parameters;
+    int m_generation; // the connection it was prepared on
 };
 
 // One query's answer in a pipeline: its result, then the null that ends it.
@@ -334,11 +357,9 @@ bool takeAnswer(pg_conn* conn, const PgResult& r, PendingResult::State& state) {
         return false;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         state.rows = readResult(r.get());
-    else if (isPermissionDenied(r.get()))
-        state.error = std::make_exception_ptr(permissionError(conn, r.get()));
     else
-        state.error = std::make_exception_ptr(
-            Error("PostgreSQL: " + trimmed(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn))));
+        state.error = errorOf(conn, r.get(),
+                              "PostgreSQL: " + trimmed(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn)));
     return true;
 }
 
@@ -371,6 +392,55 @@ void runAlone(pg_conn* conn, const std::string& statement, const TextParams& par
 
 constexpr std::size_t kMaxCachedStatements = 128;
 
+// A server that does not answer the connection attempt is given up after this, unless the connection
+// string says otherwise.
+constexpr const char* kConnectTimeoutSeconds = "5";
+// After a failed attempt to connect again, the next one waits this long, doubling up to the ceiling:
+// a server that is away is not asked by every call, and one that is back is found within a second.
+constexpr std::chrono::milliseconds kFirstBackoff{100};
+constexpr std::chrono::milliseconds kMaxBackoff{1000};
+// A statement runs under timeouts set to what is left of its call's deadline; they are set again only when
+// they differ from it by more than this, so a short call pays no round trip for them.
+constexpr std::chrono::milliseconds kTimeoutSlack{1000};
+
+// Counts the connections made in this process. A connection waiting out its backoff tries again at once
+// when another one has connected since its last attempt: the server is back, and every connection finds it
+// as soon as one has.
+std::atomic<std::uint64_t> g_connectsMade{0};
+
+// Opens a connection and gives it the session settings every statement here relies on. Dates as
+// YYYY-MM-DD and no notices on stderr; the client encoding matches our UTF-8 texts. No JIT: every
+// statement here is a short keyed read or write, and the planner's cost guess for a recursive or list
+// query can pass the JIT threshold, whose compiling then costs tens of milliseconds a call. Generic plans:
+// each statement is prepared once per connection and planned once, not again on every execution. Left to
+// choose, the planner kept re-planning the list and range reads for good (a generic plan's guess for a
+// `DTMOVIMENTO <= $n` range never beats the custom one's), which cost more than running them; every
+// statement here reads by the leading columns of a key or index, which the generic plan uses as well as a
+// custom one.
+pg_conn* openConnection(const std::string& conninfo) {
+    // The connection string is expanded in place of dbname, so its own connect_timeout, if any, wins.
+    const char* keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char* values[] = {kConnectTimeoutSeconds, conninfo.c_str(), nullptr};
+    pg_conn* conn = PQconnectdbParams(keywords, values, 1);
+    if (!conn)
+        throw Error("PostgreSQL: sem memória para a conexão");
+    if (PQstatus(conn) != CONNECTION_OK) {
+        // libpq's message names host and port but never the password.
+        std::string message = trimmed(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw Error("não foi possível conectar ao PostgreSQL: " + message);
+    }
+    try {
+        check(conn, PQexec(conn, "SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
+                                 "SET client_encoding = 'UTF8'; SET jit = off; "
+                                 "SET plan_cache_mode = force_generic_plan"));
+    } catch (...) {
+        PQfinish(conn);
+        throw;
+    }
+    return conn;
+}
+
 } // namespace
 
 struct PostgresDatabase::Ahead {
@@ -379,41 +449,81 @@ struct PostgresDatabase::Ahead {
     TextParams params; // kept to run it again alone when an earlier read aborted the pipeline
 };
 
-PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
-    m_conn = PQconnectdb(conninfo.c_str());
-    if (!m_conn)
-        throw Error("PostgreSQL: sem memória para a conexão");
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        // libpq's message names host and port but never the password.
-        std::string message = trimmed(PQerrorMessage(m_conn));
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        throw Error("não foi possível conectar ao PostgreSQL: " + message);
-    }
-    try {
-        // Dates as YYYY-MM-DD and no notices on stderr; the client encoding matches our UTF-8 texts. No JIT:
-        // every statement here is a short keyed read or write, and the planner's cost guess for a recursive
-        // or list query can pass the JIT threshold, whose compiling then costs tens of milliseconds a call.
-        // Generic plans: each statement is prepared once per connection and planned once, not again on every
-        // execution. Left to choose, the planner kept re-planning the list and range reads for good (a
-        // generic plan's guess for a `DTMOVIMENTO <= $n` range never beats the custom one's), which cost
-        // more than running them; every statement here reads by the leading columns of a key or index,
-        // which the generic plan uses as well as a custom one.
-        executeScript("SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
-                      "SET client_encoding = 'UTF8'; SET jit = off; SET plan_cache_mode = force_generic_plan");
-    } catch (...) {
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        throw;
-    }
-}
+PostgresDatabase::PostgresDatabase(const std::string& conninfo)
+    : m_conninfo(conninfo), m_conn(openConnection(conninfo)) {}
 
 PostgresDatabase::~PostgresDatabase() {
     m_cache.clear(); // statements go before their connection
     PQfinish(m_conn);
 }
 
+void PostgresDatabase::ensureConnected() {
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    if (m_inTransaction)
+        throw ConnectionLostError("PostgreSQL: a conexão caiu durante a transação, que foi desfeita");
+    if (m_conn)
+        dropConnection();
+    const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t made = g_connectsMade.load(std::memory_order_relaxed);
+    if (now < m_nextAttempt && made == m_connectsSeen)
+        throw ConnectionLostError(m_lastFailure);
+    try {
+        m_conn = openConnection(m_conninfo);
+    } catch (const Error& e) {
+        m_backoff = std::min(kMaxBackoff, m_backoff.count() == 0 ? kFirstBackoff : 2 * m_backoff);
+        m_nextAttempt = now + m_backoff;
+        m_connectsSeen = made;
+        m_lastFailure = e.what();
+        throw ConnectionLostError(m_lastFailure);
+    }
+    g_connectsMade.fetch_add(1, std::memory_order_relaxed);
+    m_backoff = {};
+    m_nextAttempt = {};
+}
+
+void PostgresDatabase::dropConnection() {
+    // The statements prepared on it are stale from now on: none is deallocated, a kept one is prepared
+    // again on the next connection, and the cache starts empty there.
+    ++m_generation;
+    m_cache.clear();
+    for (Ahead& a : m_ahead)
+        a.state->error = std::make_exception_ptr(ConnectionLostError("PostgreSQL: a conexão caiu"));
+    m_ahead.clear();
+    m_timeoutMs = -1;
+    PQfinish(m_conn);
+    m_conn = nullptr;
+}
+
+void PostgresDatabase::applyDeadline() {
+    const auto deadline = this->deadline();
+    if (!deadline)
+        return;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        throw BusyError("PostgreSQL: o prazo da chamada passou antes do comando");
+    // In a pipeline or a failed transaction no SET can be sent; the statements there run under the last one.
+    if (PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        return;
+    if (m_timeoutMs >= 0 && std::chrono::abs(std::chrono::milliseconds(m_timeoutMs) - left) <= kTimeoutSlack)
+        return;
+    const std::string ms = std::to_string(left.count());
+    check(m_conn, PQexec(m_conn, ("SET statement_timeout = " + ms + "; SET lock_timeout = " + ms).c_str()));
+    m_timeoutMs = left.count();
+    if (m_inTransaction)
+        m_timeoutSetInTransaction = true; // undone by a rollback
+}
+
+void PostgresDatabase::prepareNamed(const std::string& name, const std::string& text, int parameters) {
+    ensureConnected();
+    settlePipeline();
+    applyDeadline(); // preparing takes the locks of the tables named, and may wait for them
+    check(m_conn, PQprepare(m_conn, name.c_str(), text.c_str(), parameters, nullptr));
+}
+
 Statement& PostgresDatabase::cached(std::string_view sql) {
+    ensureConnected();
     if (const auto found = m_cache.find(sql); found != m_cache.end())
         return *found->second;
     if (m_cache.size() >= kMaxCachedStatements)
@@ -436,6 +546,7 @@ void PostgresDatabase::forEachRow(std::string_view sql, const Params& params, co
 
 PendingResult PostgresDatabase::queryAhead(std::string_view sql, const Params& params) {
     auto& statement = static_cast<PostgresStatement&>(cached(sql));
+    applyDeadline();
     const bool piped = PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF;
     // Inside a transaction a failed read would abort the statements after it: there it runs at once.
     if (!piped && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
@@ -459,6 +570,7 @@ void PostgresDatabase::forEachRowOfEach(std::string_view sql, const std::vector<
     if (paramSets.size() < 2)
         return Database::forEachRowOfEach(sql, paramSets, onRow);
     auto& statement = static_cast<PostgresStatement&>(cached(sql));
+    applyDeadline();
     if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(m_conn))
         throw Error("PostgreSQL: " + trimmed(PQerrorMessage(m_conn)));
     try {
@@ -481,7 +593,7 @@ void PostgresDatabase::forEachRowOfEach(std::string_view sql, const std::vector<
             return;
         }
         if (const std::string message = failureOf(m_conn, r.get()); !message.empty()) {
-            failure = std::make_exception_ptr(Error(message));
+            failure = errorOf(m_conn, r.get(), message);
             return;
         }
         try {
@@ -503,6 +615,7 @@ void PostgresDatabase::forEachRowOfEach(std::string_view sql, const std::vector<
 }
 
 pg_result* PostgresDatabase::runPrepared(const std::string& name, int count, const char* const* values) {
+    applyDeadline();
     if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF)
         return execPrepared(m_conn, name, count, values);
     if (!PQsendQueryPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0)) {
@@ -549,31 +662,50 @@ void PostgresDatabase::settlePipeline(int own, const std::function<void(int, pg_
 }
 
 std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql) {
-    settlePipeline();
     auto rewritten = rewritePlaceholders(sql);
     std::string name = "evolcusto_s" + std::to_string(++m_statements);
-    check(m_conn, PQprepare(m_conn, name.c_str(), rewritten.text.c_str(), rewritten.parameters, nullptr));
-    return std::make_unique<PostgresStatement>(*this, m_conn, std::move(name), rewritten.parameters);
+    prepareNamed(name, rewritten.text, rewritten.parameters);
+    return std::make_unique<PostgresStatement>(*this, std::move(name), std::move(rewritten.text),
+                                               rewritten.parameters);
 }
 
 void PostgresDatabase::executeScript(std::string_view sql) {
+    ensureConnected();
     settlePipeline();
     check(m_conn, PQexec(m_conn, std::string(sql).c_str()));
 }
 
 void PostgresDatabase::begin() {
     executeScript("BEGIN");
+    m_inTransaction = true;
+    m_timeoutSetInTransaction = false;
 }
 // PostgreSQL answers COMMIT of a failed transaction with a successful ROLLBACK; say so instead.
 void PostgresDatabase::commit() {
+    if (m_inTransaction && PQstatus(m_conn) != CONNECTION_OK) {
+        m_inTransaction = false;
+        throw ConnectionLostError("PostgreSQL: a conexão caiu durante a transação, que foi desfeita");
+    }
     settlePipeline();
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
         rollback();
         throw Error("PostgreSQL: transação desfeita porque um comando falhou dentro dela");
     }
+    // A COMMIT that fails leaves no transaction open either way: the server ended it, or the connection
+    // went and took it along (then whether it was committed cannot be known, and the error says the
+    // connection was lost).
+    m_inTransaction = false;
     executeScript("COMMIT");
 }
 void PostgresDatabase::rollback() {
+    const bool wasIn = m_inTransaction;
+    m_inTransaction = false;
+    if (m_timeoutSetInTransaction)
+        m_timeoutMs = -1; // the rollback undid it
+    m_timeoutSetInTransaction = false;
+    // A broken connection has no transaction left to undo: the server ended it with the connection.
+    if (wasIn && PQstatus(m_conn) != CONNECTION_OK)
+        return;
     executeScript("ROLLBACK");
 }
 

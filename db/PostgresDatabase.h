@@ -4,6 +4,8 @@
 
 #include "db/Database.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,7 +43,25 @@ public:
     /// carry it instead of the clear password, which then never reaches the server's statement log.
     std::string passwordSecret(const std::string& role, const std::string& password);
 
+    /// The connection in use now; another one once a broken one has been replaced.
+    pg_conn* connection() const { return m_conn; }
+    /// Counts the connections replaced: a statement prepared under another count must be prepared again.
+    int generation() const { return m_generation; }
+    /// Prepares `text` ($n placeholders) as statement `name` on the connection in use now.
+    void prepareNamed(const std::string& name, const std::string& text, int parameters);
+
+    /// Replaces a connection found broken (outside a transaction; inside one it throws
+    /// ConnectionLostError, since the transaction is gone), subject to the backoff after a failed attempt.
+    /// Every use of the connection calls it first.
+    void ensureConnected();
+
 private:
+    /// Lets go of the connection: its prepared statements, its pending reads (they fail), its settings.
+    void dropConnection();
+    /// Fails with BusyError once the deadline has passed; sets the statement and lock timeouts to what is
+    /// left of it when they are more than a little off.
+    void applyDeadline();
+
     /// Ends the pipeline: marks its sync point, reads the answers of the reads sent ahead into their
     /// PendingResults, hands the answers of the `own` statements sent after them to `onOwn` in turn
     /// (its to free; null when libpq had none), and leaves pipeline mode. Every use of the connection
@@ -52,7 +72,16 @@ private:
     /// cache, emptied when full), so a repeated call is one round trip without parsing or planning again.
     Statement& cached(std::string_view sql);
 
+    std::string m_conninfo;
     pg_conn* m_conn = nullptr;
+    int m_generation = 0;
+    bool m_inTransaction = false; // between begin() and commit() or rollback()
+    std::chrono::steady_clock::time_point m_nextAttempt{}; // no attempt to connect again before it
+    std::chrono::milliseconds m_backoff{0};
+    std::uint64_t m_connectsSeen = 0; // the process's count of connections made at the last failed attempt
+    std::string m_lastFailure; // why the last attempt to connect again failed
+    long long m_timeoutMs = -1;  // the statement and lock timeouts set on the connection; -1 unknown
+    bool m_timeoutSetInTransaction = false;
     int m_statements = 0; // names the prepared statements of this connection
     std::map<std::string, std::unique_ptr<Statement>, std::less<>> m_cache;
     struct Ahead; // a read sent in pipeline mode, its answer not read yet

@@ -251,6 +251,27 @@ std::string staleSnapshots(const char* row) {
            ".CDPRODUTO AND DTSNAP >= " + r + ".DTMOVIMENTO";
 }
 
+// PostgreSQL: marks an item's snapshots as touched by this transaction (CUSTOSNAPALT, below). Only the
+// transaction's first mark of an item writes a row version; later ones find their own mark and only lock it.
+std::string stampSql(const std::string& branch, const std::string& item) {
+    return "INSERT INTO CUSTOSNAPALT (CDFILIAL, CDPRODUTO, NRTRANSACAO) VALUES (" + branch + ", " + item +
+           ", txid_current()) ON CONFLICT (CDFILIAL, CDPRODUTO) DO UPDATE SET NRTRANSACAO = "
+           "EXCLUDED.NRTRANSACAO WHERE CUSTOSNAPALT.NRTRANSACAO <> EXCLUDED.NRTRANSACAO";
+}
+
+// The snapshot triggers. SQLite runs one writer at a time, and a transaction that read an older state than
+// the last commit cannot write at all (SQLITE_BUSY_SNAPSHOT), so a trigger's delete always sees every
+// snapshot committed before it.
+//
+// PostgreSQL needs two more things. (1) A writer under REPEATABLE READ or SERIALIZABLE deletes with the view
+// its transaction began with, so it would miss snapshots committed after that by `evolcusto-db snapshot`. So
+// the triggers and the builder both mark the item in CUSTOSNAPALT: when the builder marked an item after such
+// a writer's view began, the writer's mark meets a row version it cannot see and PostgreSQL refuses the
+// writer with a serialization failure (which such writers retry) instead of letting it miss the snapshots.
+// Under READ COMMITTED each statement sees every commit, and the builder's lock on MOVESTOQUE orders the two.
+// (2) Triggers fire ALWAYS, also under session_replication_role = replica (logical replication, restores);
+// row triggers, since logical replication's apply fires no statement trigger. A truncate empties CUSTOSNAP
+// with TRUNCATE, which, unlike DELETE, removes rows whatever the transaction's view.
 std::string snapshotTriggersDdl(Dialect d) {
     if (d == Dialect::SQLite)
         return "CREATE TRIGGER TG_MOVESTOQUE_SNAP_INS AFTER INSERT ON MOVESTOQUE BEGIN " +
@@ -261,20 +282,34 @@ std::string snapshotTriggersDdl(Dialect d) {
                "; END;\n"
                "CREATE TRIGGER TG_MOVESTOQUE_SNAP_DEL AFTER DELETE ON MOVESTOQUE BEGIN " +
                staleSnapshots("OLD") + "; END;\n";
-    return "CREATE FUNCTION FN_MOVESTOQUE_SNAP() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+    return "CREATE TABLE IF NOT EXISTS CUSTOSNAPALT (CDFILIAL VARCHAR(4) NOT NULL, CDPRODUTO VARCHAR(10) "
+           "NOT NULL, NRTRANSACAO BIGINT NOT NULL, PRIMARY KEY (CDFILIAL, CDPRODUTO));\n"
+           "CREATE FUNCTION FN_MOVESTOQUE_SNAP() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
            "IF TG_OP <> 'INSERT' THEN " +
-           staleSnapshots("OLD") +
+           stampSql("OLD.CDFILIAL", "OLD.CDPRODUTO") + "; " + staleSnapshots("OLD") +
            "; END IF; "
            "IF TG_OP <> 'DELETE' THEN " +
-           staleSnapshots("NEW") +
+           stampSql("NEW.CDFILIAL", "NEW.CDPRODUTO") + "; " + staleSnapshots("NEW") +
            "; END IF; "
            "RETURN NULL; END $$;\n"
            "CREATE FUNCTION FN_MOVESTOQUE_SNAP_ALL() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-           "DELETE FROM CUSTOSNAP; RETURN NULL; END $$;\n"
+           "TRUNCATE CUSTOSNAP; RETURN NULL; END $$;\n"
            "CREATE TRIGGER TG_MOVESTOQUE_SNAP AFTER INSERT OR UPDATE OR DELETE ON MOVESTOQUE "
            "FOR EACH ROW EXECUTE FUNCTION FN_MOVESTOQUE_SNAP();\n"
            "CREATE TRIGGER TG_MOVESTOQUE_SNAP_TRUNC AFTER TRUNCATE ON MOVESTOQUE "
-           "FOR EACH STATEMENT EXECUTE FUNCTION FN_MOVESTOQUE_SNAP_ALL();\n";
+           "FOR EACH STATEMENT EXECUTE FUNCTION FN_MOVESTOQUE_SNAP_ALL();\n"
+           "ALTER TABLE MOVESTOQUE ENABLE ALWAYS TRIGGER TG_MOVESTOQUE_SNAP;\n"
+           "ALTER TABLE MOVESTOQUE ENABLE ALWAYS TRIGGER TG_MOVESTOQUE_SNAP_TRUNC;\n";
+}
+
+// Drops the snapshot triggers (and on PostgreSQL their functions), so that they can be made again.
+const char* dropSnapshotTriggersSql(Dialect d) {
+    return d == Dialect::SQLite
+               ? "DROP TRIGGER IF EXISTS TG_MOVESTOQUE_SNAP_INS; DROP TRIGGER IF EXISTS "
+                 "TG_MOVESTOQUE_SNAP_UPD; DROP TRIGGER IF EXISTS TG_MOVESTOQUE_SNAP_DEL"
+               : "DROP TRIGGER IF EXISTS TG_MOVESTOQUE_SNAP ON MOVESTOQUE; DROP TRIGGER IF EXISTS "
+                 "TG_MOVESTOQUE_SNAP_TRUNC ON MOVESTOQUE; DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP(); "
+                 "DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP_ALL()";
 }
 
 } // namespace
@@ -339,37 +374,44 @@ void dropSchema(Database& db) {
         for (const auto& e : existing)
             if (sameName(*it, e))
                 db.executeScript("DROP TABLE " + *it);
-    // The triggers went with MOVESTOQUE; PostgreSQL keeps their functions apart.
+    // The triggers went with MOVESTOQUE; PostgreSQL keeps their functions and the snapshots' marks apart.
     if (db.dialect() == Dialect::PostgreSQL)
-        db.executeScript(
-            "DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP(); DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP_ALL()");
+        db.executeScript("DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP(); DROP FUNCTION IF EXISTS "
+                         "FN_MOVESTOQUE_SNAP_ALL(); DROP TABLE IF EXISTS CUSTOSNAPALT");
     tx.commit();
 }
 
 void addSnapshotSchema(Database& db) {
-    bool hasMovements = false, hasSnapshots = false;
+    const bool postgres = db.dialect() == Dialect::PostgreSQL;
+    bool hasMovements = false, hasSnapshots = false, hasMarks = false;
     for (const auto& e : existingTables(db)) {
         hasMovements = hasMovements || sameName(e, "MOVESTOQUE");
         hasSnapshots = hasSnapshots || sameName(e, "CUSTOSNAP");
+        hasMarks = hasMarks || sameName(e, "CUSTOSNAPALT");
     }
     if (!hasMovements)
         throw Error("o banco de dados não tem a tabela MOVESTOQUE: não é um banco deste sistema");
-    if (hasSnapshots)
+    // Up to date: the table is there, and on PostgreSQL the marks too (they came with the triggers that
+    // hold under every writer; a database with the table but without the marks has the older triggers).
+    if (hasSnapshots && (!postgres || hasMarks))
         return;
     Transaction tx(db);
-    for (const auto& t : tables())
-        if (std::string_view(t.name) == "CUSTOSNAP")
-            db.executeScript(tableDdl(t, db.dialect()));
-    // Triggers left from a table dropped by hand are made again with the table.
-    db.executeScript(
-        db.dialect() == Dialect::SQLite
-            ? "DROP TRIGGER IF EXISTS TG_MOVESTOQUE_SNAP_INS; DROP TRIGGER IF EXISTS "
-              "TG_MOVESTOQUE_SNAP_UPD; DROP TRIGGER IF EXISTS TG_MOVESTOQUE_SNAP_DEL"
-            : "DROP TRIGGER IF EXISTS TG_MOVESTOQUE_SNAP ON MOVESTOQUE; DROP TRIGGER IF EXISTS "
-              "TG_MOVESTOQUE_SNAP_TRUNC ON MOVESTOQUE; DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP(); "
-              "DROP FUNCTION IF EXISTS FN_MOVESTOQUE_SNAP_ALL()");
+    if (!hasSnapshots)
+        for (const auto& t : tables())
+            if (std::string_view(t.name) == "CUSTOSNAP")
+                db.executeScript(tableDdl(t, db.dialect()));
+    // Triggers left from a table dropped by hand, or older ones, are made again.
+    db.executeScript(dropSnapshotTriggersSql(db.dialect()));
     db.executeScript(snapshotTriggersDdl(db.dialect()));
+    // Snapshots built under the older triggers may have been missed by a writer: build them again.
+    if (hasSnapshots)
+        db.executeScript("DELETE FROM CUSTOSNAP");
     tx.commit();
+}
+
+void markSnapshotsBuilt(Database& db, const std::string& branch, const std::string& item) {
+    if (db.dialect() == Dialect::PostgreSQL)
+        db.execute(stampSql("?", "?"), {branch, item});
 }
 
 bool hasAnyTable(Database& db) {

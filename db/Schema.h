@@ -19,8 +19,14 @@ void createSchema(Database& db);
 /// Drops the schema's tables that exist, in reverse dependency order, in one transaction.
 void dropSchema(Database& db);
 /// Adds the cost snapshot table (CUSTOSNAP) and the MOVESTOQUE triggers that keep it exact to a database
-/// made before they existed; does nothing when the table is there already.
+/// made before they existed, and replaces older triggers (PostgreSQL: those made before CUSTOSNAPALT, which
+/// a writer under snapshot isolation or in replica mode could pass by; their snapshots are dropped, to be
+/// built again); does nothing when both are up to date.
 void addSnapshotSchema(Database& db);
+/// Called by the snapshot builder in the transaction that added snapshots of the item at the branch: on
+/// PostgreSQL marks them in CUSTOSNAPALT, so that a writer whose view began before the builder's commit
+/// conflicts with it instead of missing them (Schema.cpp); nothing on SQLite.
+void markSnapshotsBuilt(Database& db, const std::string& branch, const std::string& item);
 /// True when the database holds any table of its own (ours or another's).
 bool hasAnyTable(Database& db);
 

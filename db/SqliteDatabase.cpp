@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -180,6 +182,8 @@ private:
             sqlite3_reset(m_stmt);
             if (!sqlite3_get_autocommit(m_db))
                 *m_failedInTransaction = true;
+            if ((rc & 0xff) == SQLITE_BUSY)
+                throw BusyError("SQLite: " + message);
             throw Error("SQLite: " + message);
         }
         sqlite3_reset(m_stmt);
@@ -206,6 +210,58 @@ private:
 };
 
 } // namespace
+
+// The write-ahead log's bound. SQLite's own checkpoint after a commit (PASSIVE, from 1000 pages) copies
+// back only what no open read transaction still needs and never waits, so under readers that always
+// overlap it never reaches the log's end: the log never starts over and grows with every write (gigabytes
+// under a long load). Past kRestartPages a commit also runs a RESTART checkpoint, which holds writers off
+// and waits a little for the readers of older states; once the log is all copied back, new readers read
+// the database file, and the next write starts the log over, journal_size_limit cutting the file back.
+// The RESTART runs on a connection of its own, so that its short wait is not the busy timeout of the
+// connection's statements. One that could not finish in its wait is tried again after the log has grown by
+// kRetryPages: under load the readers it waited for are soon gone.
+struct SqliteDatabase::WalBound {
+    static constexpr int kPassivePages = 1000, kRestartPages = 4096, kRetryPages = 256;
+    static constexpr int kRestartWaitMs = 250;
+    static constexpr const char* kSizeLimit = "PRAGMA journal_size_limit = 16777216"; // 4096 pages of 4 KiB
+
+    std::string path;
+    sqlite3* checkpointer = nullptr; // opened at the first RESTART
+    int restartAt = kRestartPages;
+
+    ~WalBound() { sqlite3_close_v2(checkpointer); }
+
+    bool restart() {
+        if (!checkpointer) {
+            if (sqlite3_open_v2(path.c_str(), &checkpointer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK)
+                return false; // tried again at a later commit
+            sqlite3_busy_timeout(checkpointer, kRestartWaitMs);
+            // A connection opens the log only once it has read the database; until then it has none to
+            // checkpoint.
+            if (sqlite3_exec(checkpointer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+                SQLITE_OK) {
+                sqlite3_close_v2(checkpointer);
+                checkpointer = nullptr;
+                return false;
+            }
+        }
+        return sqlite3_wal_checkpoint_v2(checkpointer, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) ==
+               SQLITE_OK;
+    }
+
+    // sqlite3_wal_hook: `pages` is the log's length after a commit. The commit stands whatever this does.
+    static int afterCommit(void* self, sqlite3* db, const char* schema, int pages) {
+        auto& bound = *static_cast<WalBound*>(self);
+        if (pages >= kPassivePages)
+            sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (pages < kRestartPages)
+            bound.restartAt = kRestartPages; // the log started over
+        else if (pages >= bound.restartAt)
+            bound.restartAt = bound.restart() ? kRestartPages : pages + kRetryPages;
+        return SQLITE_OK;
+    }
+};
 
 SqliteDatabase::SqliteDatabase(const std::string& path, bool create) : m_path(path) {
     if (!create && !std::filesystem::exists(path))
@@ -239,6 +295,10 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool create) : m_path(pa
         executeScript("PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;");
         query("PRAGMA journal_mode = WAL", {});
         executeScript("PRAGMA synchronous = NORMAL;");
+        query(WalBound::kSizeLimit, {});
+        m_wal = std::make_unique<WalBound>();
+        m_wal->path = path;
+        sqlite3_wal_hook(m_db, &WalBound::afterCommit, m_wal.get());
     } catch (const Error& e) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -312,18 +372,37 @@ std::unique_ptr<Statement> SqliteDatabase::prepare(std::string_view sql) {
 
 void SqliteDatabase::executeScript(std::string_view sql) {
     char* message = nullptr;
-    if (sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errmsg(m_db);
         sqlite3_free(message);
+        if ((rc & 0xff) == SQLITE_BUSY)
+            throw BusyError("SQLite: " + text);
         throw Error("SQLite: " + text);
     }
 }
 
 // IMMEDIATE takes the write lock up front, so two writers wait on the busy timeout instead of one of them
-// failing with a deadlock when it upgrades a read transaction.
+// failing with a deadlock when it upgrades a read transaction. Under a deadline the wait for the lock
+// lasts until the deadline at most; readers never wait for a writer in the WAL journal, so their busy
+// timeout (which only a checkpoint's or a recovery's brief locks can make them use) stays the default.
 void SqliteDatabase::begin() {
     checkWritable();
-    executeScript("BEGIN IMMEDIATE");
+    int waitMs = kBusyTimeoutMs;
+    if (const auto deadline = this->deadline()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            throw BusyError("SQLite: o prazo da chamada passou antes da transação");
+        waitMs = static_cast<int>(std::min<long long>(left.count(), kBusyTimeoutMs));
+    }
+    sqlite3_busy_timeout(m_db, waitMs);
+    try {
+        executeScript("BEGIN IMMEDIATE");
+    } catch (const Error&) {
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        throw;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     m_failedInTransaction = false;
 }
 

@@ -5,7 +5,8 @@
 // transaction it checks that the file it opened is still there, still the one at its path and writable,
 // so that writes never go, reported as success, into a deleted or replaced file; before each read
 // transaction and each statement outside a transaction it checks that the file is still the one at its
-// path, so that reads never serve a deleted or replaced file either.
+// path, so that reads never serve a deleted or replaced file either. Its commits keep the
+// write-ahead log bounded even under readers that never leave a gap (SqliteDatabase.cpp).
 
 #include "db/Database.h"
 
@@ -49,6 +50,8 @@ private:
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
     bool m_failedInTransaction = false; // a statement failed since begin()
+    struct WalBound;                    // keeps the write-ahead log bounded (SqliteDatabase.cpp)
+    std::unique_ptr<WalBound> m_wal;
 };
 
 } // namespace evolcusto::db

@@ -3,6 +3,8 @@
 // other size (640 x 400 and 800 x 480 included). The display size is the application object's, which tests
 // and the batch mode may override.
 
+#include "filter/Boundary.h"
+
 #if !defined(EVOLCUSTO_FILTER_INTERNALS)
 #error "Only the filter screen and the module use the resolution rule; include filter/TfrmEvolucaoCusto.h"
 #endif

@@ -18,16 +18,6 @@ namespace Cli_vtr51400 {
 TfrmEvolucaoCusto* frmEvolucaoCusto = nullptr;
 bool boIDCriado = false;
 
-namespace {
-
-// Picture types of the host's code pictures (PICTCODIGO).
-constexpr int kPictProduto = 0;
-constexpr int kPictListaReceita = 6;
-// Wait animation shown while connecting.
-constexpr int kAviConectando = 0;
-
-} // namespace
-
 TfrmEvolucaoCusto::TfrmEvolucaoCusto(QWidget* parent) : evolcusto::host::TfrmDadosGraf(parent) {
     setObjectName(QStringLiteral("frmEvolucaoCusto"));
     SetCaption(QStringLiteral("Evolução de Custo"));
@@ -66,11 +56,11 @@ void TfrmEvolucaoCusto::FormCreate(QObject* Sender) {
 
     // Reach the cost server first: without it the screen has nothing to show.
     {
-        const evolcusto::host::WaitAnimationScope wait(kAviConectando);
+        const evolcusto::host::WaitAnimationScope wait(kConnectingAnimation);
         netEvolCusto->Open();
     }
 
-    const QString pictProduto = evolcusto::host::DBPict(kPictProduto);
+    const QString pictProduto = evolcusto::host::DBPict(kProductPicture);
     medCdServico->SetEditMask(pictProduto);
     medCdReceita->SetEditMask(pictProduto);
     medCdProduto->SetEditMask(pictProduto);
@@ -78,7 +68,7 @@ void TfrmEvolucaoCusto::FormCreate(QObject* Sender) {
     cdsServicoCDPRODUTO->SetEditMask(pictProduto);
     qryProdutoCDARVPROD->SetEditMask(pictProduto);
     qryProduto2CDARVPROD->SetEditMask(pictProduto);
-    cdsReceitaCDARVPROD->SetEditMask(evolcusto::host::DBPict(kPictListaReceita));
+    cdsReceitaCDARVPROD->SetEditMask(evolcusto::host::DBPict(kRecipeListPicture));
 
     // From code, so no change handler runs.
     cbbTipoGrafico->SetItemIndex(0);

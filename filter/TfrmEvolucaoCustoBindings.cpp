@@ -50,16 +50,17 @@ void TfrmEvolucaoCusto::bindEvents() {
     bindCallback(sbtProduto2->OnBeforePesq, this, &F::sbtProduto2BeforePesq);
     bindEvent(sbtProduto2, &TBtnPesquisa::OnAfterPesq, this, &F::sbtProduto2AfterPesq);
 
-    bindEvent(edtCdFilial, &TEdit::OnExit, this, &F::edtCdFilialExit);
-    bindEvent(edtSgCia, &TEdit::OnExit, this, &F::edtSgCiaExit);
-    bindEvent(edtManual, &TEdit::OnExit, this, &F::edtManualExit);
-    bindEvent(edtNrVoo, &TEdit::OnExit, this, &F::edtNrVooExit);
-    bindEvent(medCdServico, &TEdit::OnExit, this, &F::medCdServicoExit);
-    bindEvent(medCdReceita, &TEdit::OnExit, this, &F::medCdReceitaExit);
-    bindEvent(medCdProduto, &TEdit::OnExit, this, &F::medCdProdutoExit);
-    bindEvent(medCdProduto2, &TEdit::OnExit, this, &F::medCdProduto2Exit);
-    bindEvent(depInicial, &TEdit::OnExit, this, &F::depInicialExit);
-    bindEvent(depFinal, &TEdit::OnExit, this, &F::depFinalExit);
+    // OnExit of the eight code fields, the design's edtCdFilialExit, edtSgCiaExit, edtManualExit,
+    // edtNrVooExit, medCdServicoExit, medCdReceitaExit, medCdProdutoExit and medCdProduto2Exit: each runs
+    // its row of the check table (CodeCheck::exitHandler names it).
+    for (const CodeCheck& check : codeChecks())
+        bindEvent(check.field(*this), &TEdit::OnExit, this,
+                  [&check](F* form) { form->codeFieldExit(check); });
+    // depInicialExit and depFinalExit: the date alone.
+    bindEvent(depInicial, &TEdit::OnExit, this,
+              [](F* form) { form->dateFieldExit(form->depInicial, "DATAINI_inv"); });
+    bindEvent(depFinal, &TEdit::OnExit, this,
+              [](F* form) { form->dateFieldExit(form->depFinal, "DATAFIN_inv"); });
 
     bindEvent(sbtGrafico, &QToolButton::clicked, this, &F::sbtGraficoClick);
 }

@@ -10,13 +10,13 @@
 #include "host/services/Routines.h"
 #include "host/services/ShowAvi.h"
 
+#include <array>
+
 namespace Cli_vtr51400 {
 
 namespace {
 
-// The wait animation of the server lists and of the flight and recipe checks.
-constexpr int kLookupAnimation = 6;
-constexpr int kProductPicture = 0;
+// The widths the codes are normalised to (Ajusta) before their lookup.
 constexpr int kBranchWidth = 4;
 constexpr int kManualWidth = 4;
 constexpr int kServiceWidth = 10;
@@ -29,6 +29,11 @@ template <class F> void withFocusBack(TfrmEvolucaoCusto& form, QWidget* field, F
         form.refocusRejected(field);
         throw;
     }
+}
+
+// The answer of a server list through CheckResultServ into its dataset.
+void loadAnswer(evolcusto::host::TClientDataSet* dataSet, const QVariant& answer) {
+    dataSet->SetData(evolcusto::host::CheckResultServ(answer, true));
 }
 
 } // namespace
@@ -56,181 +61,131 @@ bool TfrmEvolucaoCusto::isNoUserExit() const {
     return m_refocusing || !isVisible();
 }
 
-void TfrmEvolucaoCusto::Vd_Filial(bool Final) {
-    withFocusBack(*this, edtCdFilial, [&] {
-        const QString text = edtCdFilial->Text();
-        if (evolcusto::host::EmptyString(text)) {
-            if (Final)
-                evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("Filial_Inf")), true);
-            return;
-        }
-        if (Final && !isActiveControl(edtCdFilial))
-            return;
-        edtCdFilial->SetText(evolcusto::host::Ajusta(text, kBranchWidth));
-        qryFilial->Close();
-        qryFilial->ParamByName(QStringLiteral("P_CDFILIAL")).AsString(edtCdFilial->Text());
-        qryFilial->ParamByName(QStringLiteral("P_TCDFILIAL")).Clear();
-        qryFilial->Open();
-        if (qryFilial->IsEmpty())
-            evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("Filial_N_Cad")), true);
-        edtNmFilial->SetText(qryFilialNMFILIAL->AsString());
-    });
-}
-
-void TfrmEvolucaoCusto::Vd_Companhia(bool Final) {
-    withFocusBack(*this, edtSgCia, [&] {
-        const QString text = edtSgCia->Text();
-        if (!edtSgCia->isEnabled())
-            return;
-        if (evolcusto::host::EmptyString(text)) {
-            if (Final)
-                evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("CDCIA_ni")), true);
-            return;
-        }
-        if (Final && !isActiveControl(edtSgCia))
-            return;
-        qryCompanhia->Close();
-        qryCompanhia->ParamByName(QStringLiteral("P_SGCIA")).AsString(text);
-        qryCompanhia->ParamByName(QStringLiteral("P_TSGCIA")).Clear();
-        qryCompanhia->ParamByName(QStringLiteral("P_CDFILIAL")).AsString(edtCdFilial->Text());
-        qryCompanhia->Open();
-        if (qryCompanhia->IsEmpty())
-            evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("CDCIA_nc")), true);
-        edtNmCia->SetText(qryCompanhiaNMCIA->AsString());
-    });
-}
-
-void TfrmEvolucaoCusto::Vd_Manual(bool Final) {
-    withFocusBack(*this, edtManual, [&] {
-        const QString text = edtManual->Text();
-        // The label is enabled together with the field.
-        if (!lblManual->isEnabled())
-            return;
-        if (evolcusto::host::EmptyString(text)) {
-            if (Final)
-                evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("CDMANCIA_ni")), true);
-            return;
-        }
-        if (Final && !isActiveControl(edtManual))
-            return;
-        edtManual->SetText(evolcusto::host::Ajusta(text, kManualWidth));
-        qryManualCia->Close();
-        qryManualCia->ParamByName(QStringLiteral("P_CDFILIAL")).AsString(edtCdFilial->Text());
-        qryManualCia->ParamByName(QStringLiteral("P_CDCIA")).AsString(qryCompanhiaCDCIA->AsString());
-        qryManualCia->ParamByName(QStringLiteral("P_CDMANCIA")).AsString(edtManual->Text());
-        qryManualCia->ParamByName(QStringLiteral("P_TCDMANCIA")).AsString(QString());
-        qryManualCia->Open();
-        if (qryManualCia->IsEmpty())
-            evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("Manual_nao_Cad")), true);
-        edtDsManual->SetText(qryManualCiaDSMANUAL->AsString());
-    });
-}
-
-void TfrmEvolucaoCusto::Vd_Voo(bool Final) {
-    withFocusBack(*this, edtNrVoo, [&] {
-        const QString text = edtNrVoo->Text();
-        // A flight picked in the lookup has its leg shown already: it is not fetched again, and the
-        // picked leg stays current in cdsVoo.
-        if (!edtNrVoo->isEnabled() || !evolcusto::host::EmptyString(edtTrecho->Text()))
-            return;
-        if (evolcusto::host::EmptyString(text)) {
-            if (Final)
-                evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("NRVOO_ni")), true);
-            return;
-        }
-        if (Final && !isActiveControl(edtNrVoo))
-            return;
-        {
-            const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
-            const QVariant answer =
-                netEvolCusto->AppServer().GetVoo(text, edtCdFilial->Text(), qryCompanhiaCDCIA->AsString());
-            cdsVoo->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
-        }
-        if (cdsVoo->IsEmpty())
-            evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("NRVOO_nc")), true);
-        edtTrecho->SetText(cdsVooTRECHO->AsString());
-    });
-}
-
-void TfrmEvolucaoCusto::Vd_Servico(bool Final) {
-    withFocusBack(*this, medCdServico, [&] {
-        const QString text = medCdServico->Text();
-        if (!medCdServico->isEnabled())
-            return;
-        if (evolcusto::host::EmptyString(text)) {
-            if (Final)
-                evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("CDSERVICO_ni")), true);
-            return;
-        }
-        if (Final && !isActiveControl(medCdServico))
-            return;
-        medCdServico->SetText(evolcusto::host::Ajusta(text, kServiceWidth));
+// The code checks, in the order the chart request runs them. Each row: the design's routine and the
+// OnExit handler that runs it with Final false, the field, its gate, its messages, the width it is
+// normalised to, whether the last pass looks a filled field up again when it holds the focus, the lookup
+// (true when it found a row) and the description it fills.
+const std::array<TfrmEvolucaoCusto::CodeCheck, TfrmEvolucaoCusto::kCodeChecks>&
+TfrmEvolucaoCusto::codeChecks() {
+    using F = TfrmEvolucaoCusto;
+    using evolcusto::host::TEdit;
+    static const std::array<CodeCheck, kCodeChecks> checks{{
+        {"Vd_Filial", "edtCdFilialExit", [](F& f) -> TEdit* { return f.edtCdFilial; },
+         [](const F&) { return true; }, "Filial_Inf", "Filial_N_Cad", kBranchWidth, true,
+         [](F& f, const QString& code) {
+             f.qryFilial->Close();
+             f.qryFilial->ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(code);
+             f.qryFilial->ParamByName(QStringLiteral("P_TCDFILIAL")).Clear();
+             f.qryFilial->Open();
+             return !f.qryFilial->IsEmpty();
+         },
+         [](F& f) { f.edtNmFilial->SetText(f.qryFilialNMFILIAL->AsString()); }},
+        {"Vd_Companhia", "edtSgCiaExit", [](F& f) -> TEdit* { return f.edtSgCia; },
+         [](const F& f) { return f.edtSgCia->isEnabled(); }, "CDCIA_ni", "CDCIA_nc", 0, true,
+         [](F& f, const QString& code) {
+             f.qryCompanhia->Close();
+             f.qryCompanhia->ParamByName(QStringLiteral("P_SGCIA")).SetAsString(code);
+             f.qryCompanhia->ParamByName(QStringLiteral("P_TSGCIA")).Clear();
+             f.qryCompanhia->ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(f.edtCdFilial->Text());
+             f.qryCompanhia->Open();
+             return !f.qryCompanhia->IsEmpty();
+         },
+         [](F& f) { f.edtNmCia->SetText(f.qryCompanhiaNMCIA->AsString()); }},
+        // The label is enabled together with the manual's field.
+        {"Vd_Manual", "edtManualExit", [](F& f) -> TEdit* { return f.edtManual; },
+         [](const F& f) { return f.lblManual->isEnabled(); }, "CDMANCIA_ni", "Manual_nao_Cad", kManualWidth,
+         true,
+         [](F& f, const QString& code) {
+             f.qryManualCia->Close();
+             f.qryManualCia->ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(f.edtCdFilial->Text());
+             f.qryManualCia->ParamByName(QStringLiteral("P_CDCIA"))
+                 .SetAsString(f.qryCompanhiaCDCIA->AsString());
+             f.qryManualCia->ParamByName(QStringLiteral("P_CDMANCIA")).SetAsString(code);
+             f.qryManualCia->ParamByName(QStringLiteral("P_TCDMANCIA")).SetAsString(QString());
+             f.qryManualCia->Open();
+             return !f.qryManualCia->IsEmpty();
+         },
+         [](F& f) { f.edtDsManual->SetText(f.qryManualCiaDSMANUAL->AsString()); }},
+        // A flight picked in the lookup has its leg shown already: it is not fetched again, and the picked
+        // leg stays current in cdsVoo.
+        {"Vd_Voo", "edtNrVooExit", [](F& f) -> TEdit* { return f.edtNrVoo; },
+         [](const F& f) {
+             return f.edtNrVoo->isEnabled() && evolcusto::host::EmptyString(f.edtTrecho->Text());
+         },
+         "NRVOO_ni", "NRVOO_nc", 0, true,
+         [](F& f, const QString& code) {
+             const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
+             loadAnswer(f.cdsVoo, f.netEvolCusto->AppServer().GetVoo(code, f.edtCdFilial->Text(),
+                                                                     f.qryCompanhiaCDCIA->AsString()));
+             return !f.cdsVoo->IsEmpty();
+         },
+         [](F& f) { f.edtTrecho->SetText(f.cdsVooTRECHO->AsString()); }},
         // The service check runs without the wait animation.
-        const QVariant answer = netEvolCusto->AppServer().GetServico(qryCompanhiaCDCIA->AsString(),
-                                                                     medCdServico->Text(), QString());
-        cdsServico->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
-        if (cdsServico->IsEmpty())
-            evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("CDSERVICO_nc")), true);
-        edtDsServico->SetText(cdsServicoNMPRODUTO->AsString());
-    });
-}
-
-void TfrmEvolucaoCusto::Vd_Receita(bool Final) {
-    withFocusBack(*this, medCdReceita, [&] {
-        const QString text = medCdReceita->Text();
-        if (!medCdReceita->isEnabled())
-            return;
-        if (evolcusto::host::EmptyString(text)) {
-            if (Final)
-                evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("CDRECEITA_ni")), true);
-            return;
-        }
-        if (Final && !isActiveControl(medCdReceita))
-            return;
+        {"Vd_Servico", "medCdServicoExit", [](F& f) -> TEdit* { return f.medCdServico; },
+         [](const F& f) { return f.medCdServico->isEnabled(); }, "CDSERVICO_ni", "CDSERVICO_nc",
+         kServiceWidth, true,
+         [](F& f, const QString& code) {
+             loadAnswer(f.cdsServico, f.netEvolCusto->AppServer().GetServico(f.qryCompanhiaCDCIA->AsString(),
+                                                                             code, QString()));
+             return !f.cdsServico->IsEmpty();
+         },
+         [](F& f) { f.edtDsServico->SetText(f.cdsServicoNMPRODUTO->AsString()); }},
         // ValidEx may rewrite its copy of the code; the server gets the text as read.
-        QString code = text;
-        evolcusto::host::ValidEx(dtsReceita, kProductPicture, code, {}, QString(), true);
-        {
-            const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
-            const QVariant answer = netEvolCusto->AppServer().GetReceita(productLevels(), text, QString());
-            cdsReceita->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
+        {"Vd_Receita", "medCdReceitaExit", [](F& f) -> TEdit* { return f.medCdReceita; },
+         [](const F& f) { return f.medCdReceita->isEnabled(); }, "CDRECEITA_ni", "CDRECEITA_nc", 0, true,
+         [](F& f, const QString& code) {
+             QString copy = code;
+             evolcusto::host::ValidEx(f.dtsReceita, kProductPicture, copy, {}, QString(), true);
+             const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
+             loadAnswer(f.cdsReceita,
+                        f.netEvolCusto->AppServer().GetReceita(f.productLevels(), code, QString()));
+             return !f.cdsReceita->IsEmpty();
+         },
+         [](F& f) { f.edtDsReceita->SetText(f.cdsReceitaNMPRODUTO->AsString()); }},
+        // Both product fields are checked through qryProduto, and a filled one is not looked up again in
+        // the last pass. An unknown product stops here, as the other codes do, instead of reaching the
+        // request.
+        {"Vd_Produto", "medCdProdutoExit", [](F& f) -> TEdit* { return f.medCdProduto; },
+         [](const F& f) { return f.medCdProduto->isEnabled(); }, "PRODINI_ni", "CDPRODUTO_nc", 0, false,
+         &F::lookUpProduct, [](F& f) { f.edtNmProduto->SetText(f.qryProdutoNMPRODUTO->AsString()); }},
+        {"Vd_Produto", "medCdProduto2Exit", [](F& f) -> TEdit* { return f.medCdProduto2; },
+         [](const F& f) { return f.medCdProduto2->isEnabled(); }, "PRODFIN_ni", "CDPRODUTO_nc", 0, false,
+         &F::lookUpProduct, [](F& f) { f.edtNmProduto2->SetText(f.qryProdutoNMPRODUTO->AsString()); }},
+    }};
+    return checks;
+}
+
+bool TfrmEvolucaoCusto::lookUpProduct(TfrmEvolucaoCusto& f, const QString& code) {
+    f.openProductQuery(f.qryProduto, code);
+    QString copy = code;
+    evolcusto::host::ValidEx(f.dtsProduto, kProductPicture, copy, {}, QString(), true);
+    return !f.qryProduto->IsEmpty();
+}
+
+void TfrmEvolucaoCusto::runCodeCheck(const CodeCheck& check, bool Final) {
+    evolcusto::host::TEdit* field = check.field(*this);
+    withFocusBack(*this, field, [&] {
+        if (!check.takesPart(*this))
+            return;
+        if (evolcusto::host::EmptyString(field->Text())) {
+            if (Final)
+                evolcusto::host::MensErro(msgPadrao->Msg(QLatin1String(check.emptyKey)), true);
+            return;
         }
-        if (cdsReceita->IsEmpty())
-            evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("CDRECEITA_nc")), true);
-        edtDsReceita->SetText(cdsReceitaNMPRODUTO->AsString());
+        if (Final && (!check.againWhenActive || !isActiveControl(field)))
+            return;
+        if (check.width > 0)
+            field->SetText(evolcusto::host::Ajusta(field->Text(), check.width));
+        if (!check.lookUp(*this, field->Text()))
+            evolcusto::host::MensErro(msgPadrao->Msg(QLatin1String(check.unknownKey)), true);
+        check.fill(*this);
     });
 }
 
-void TfrmEvolucaoCusto::Vd_Produto(bool Final, evolcusto::host::TMaskEdit* Campo) {
-    withFocusBack(*this, Campo, [&] {
-        const QString text = Campo->Text();
-        const bool empty = evolcusto::host::EmptyString(text);
-        if (!Campo->isEnabled())
-            return;
-        const bool isFirst = Campo == medCdProduto;
-        if (Final) {
-            // A filled field is not looked up again in the last pass.
-            if (empty)
-                evolcusto::host::MensErro(
-                    msgPadrao->Msg(isFirst ? QStringLiteral("PRODINI_ni") : QStringLiteral("PRODFIN_ni")),
-                    true);
-            return;
-        }
-        if (empty)
-            return;
-        // Both product fields are checked through qryProduto.
-        qryProduto->Close();
-        qryProduto->ParamByName(QStringLiteral("P_TCDARVPROD")).Clear();
-        qryProduto->ParamByName(QStringLiteral("P_CDARVPROD")).AsString(text);
-        qryProduto->ParamByName(QStringLiteral("CDNVPRODUTO")).AsString(productLevels());
-        qryProduto->Open();
-        QString code = text;
-        evolcusto::host::ValidEx(dtsProduto, kProductPicture, code, {}, QString(), true);
-        // An unknown product stops here, as the other codes do, instead of reaching the request.
-        if (qryProduto->IsEmpty())
-            evolcusto::host::MensErro(msgPadrao->Msg(QStringLiteral("CDPRODUTO_nc")), true);
-        (isFirst ? edtNmProduto : edtNmProduto2)->SetText(qryProdutoNMPRODUTO->AsString());
-    });
+void TfrmEvolucaoCusto::codeFieldExit(const CodeCheck& check) {
+    if (isNoUserExit())
+        return;
+    runCodeCheck(check, false);
 }
 
 void TfrmEvolucaoCusto::Vd_Prod() {
@@ -287,91 +242,34 @@ void TfrmEvolucaoCusto::Vd_DataFinal(bool Final) {
     });
 }
 
-void TfrmEvolucaoCusto::edtCdFilialExit() {
+// Leaving a date field (depInicialExit, depFinalExit) checks only that it is a date; the focus stays where
+// the user put it.
+void TfrmEvolucaoCusto::dateFieldExit(evolcusto::host::TDateEditPlus* field, const char* invalidKey) {
     if (isNoUserExit())
         return;
-    Vd_Filial(false);
-}
-void TfrmEvolucaoCusto::edtSgCiaExit() {
-    if (isNoUserExit())
-        return;
-    Vd_Companhia(false);
-}
-void TfrmEvolucaoCusto::edtManualExit() {
-    if (isNoUserExit())
-        return;
-    Vd_Manual(false);
-}
-void TfrmEvolucaoCusto::edtNrVooExit() {
-    if (isNoUserExit())
-        return;
-    Vd_Voo(false);
-}
-void TfrmEvolucaoCusto::medCdServicoExit() {
-    if (isNoUserExit())
-        return;
-    Vd_Servico(false);
-}
-void TfrmEvolucaoCusto::medCdReceitaExit() {
-    if (isNoUserExit())
-        return;
-    Vd_Receita(false);
-}
-void TfrmEvolucaoCusto::medCdProdutoExit() {
-    if (isNoUserExit())
-        return;
-    Vd_Produto(false, medCdProduto);
-}
-void TfrmEvolucaoCusto::medCdProduto2Exit() {
-    if (isNoUserExit())
-        return;
-    Vd_Produto(false, medCdProduto2);
-}
-
-// Leaving a date field checks only that it is a date; the focus stays where the user put it.
-void TfrmEvolucaoCusto::depInicialExit() {
-    if (isNoUserExit())
-        return;
-    if (!depInicial->IsDateValid())
-        evolcusto::host::MensErro(invalidDateText(depInicial, "DATAINI_inv"), true);
-}
-void TfrmEvolucaoCusto::depFinalExit() {
-    if (isNoUserExit())
-        return;
-    if (!depFinal->IsDateValid())
-        evolcusto::host::MensErro(invalidDateText(depFinal, "DATAFIN_inv"), true);
+    if (!field->IsDateValid())
+        evolcusto::host::MensErro(invalidDateText(field, invalidKey), true);
 }
 
 void TfrmEvolucaoCusto::runFinalChecks() {
     // Every enabled, filled field is checked or looked up once, with the date and product order between,
     // then every enabled field still empty is reported; the field holding the focus is looked up again.
+    // The code checks are the rows of codeChecks(): Vd_Filial to Vd_Receita, then Vd_Produto for each
+    // product field, with Vd_Prod between.
+    const auto& checks = codeChecks();
+    const auto products = checks.begin() + kFirstProductCheck;
     Vd_InicialFinal();
 
-    Vd_DataInicial(false);
-    Vd_DataFinal(false);
-    Vd_Filial(false);
-    Vd_Companhia(false);
-    Vd_Manual(false);
-    Vd_Voo(false);
-    Vd_Servico(false);
-    Vd_Receita(false);
-
-    Vd_Prod();
-
-    Vd_Produto(false, medCdProduto);
-    Vd_Produto(false, medCdProduto2);
-
-    Vd_DataInicial(true);
-    Vd_DataFinal(true);
-    Vd_Filial(true);
-    Vd_Companhia(true);
-    Vd_Manual(true);
-    Vd_Voo(true);
-    Vd_Servico(true);
-    Vd_Receita(true);
-
-    Vd_Produto(true, medCdProduto);
-    Vd_Produto(true, medCdProduto2);
+    for (const bool Final : {false, true}) {
+        Vd_DataInicial(Final);
+        Vd_DataFinal(Final);
+        for (auto check = checks.begin(); check != products; ++check)
+            runCodeCheck(*check, Final);
+        if (!Final)
+            Vd_Prod();
+        for (auto check = products; check != checks.end(); ++check)
+            runCodeCheck(*check, Final);
+    }
 }
 
 } // namespace Cli_vtr51400

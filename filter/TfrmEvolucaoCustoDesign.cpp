@@ -34,7 +34,7 @@ void TfrmEvolucaoCusto::createConnection() {
     netEvolCusto = new evolcusto::host::TNetConnection(this);
     netEvolCusto->setObjectName(QStringLiteral("netEvolCusto"));
     netEvolCusto->SetServerName(QStringLiteral("Vtr51400.rdmEvolCusto"));
-    netEvolCusto->SetThrowException(false);
+    netEvolCusto->SetThrowException(false); // as designed; see TNetConnection::ThrowException
 }
 
 void TfrmEvolucaoCusto::createLookupQueries() {

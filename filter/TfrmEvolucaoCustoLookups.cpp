@@ -14,16 +14,28 @@ namespace Cli_vtr51400 {
 
 namespace {
 
-// The wait animation of the server lists and of the flight and recipe checks.
-constexpr int kLookupAnimation = 6;
 const QString kAll = QStringLiteral("T");
 
 } // namespace
 
+void TfrmEvolucaoCusto::openProductQuery(evolcusto::host::TADOIBQuery* query,
+                                         const std::optional<QString>& code) {
+    query->Close();
+    if (!code) {
+        query->ParamByName(QStringLiteral("P_TCDARVPROD")).SetAsString(kAll);
+        query->ParamByName(QStringLiteral("P_CDARVPROD")).Clear();
+    } else {
+        query->ParamByName(QStringLiteral("P_TCDARVPROD")).Clear();
+        query->ParamByName(QStringLiteral("P_CDARVPROD")).SetAsString(*code);
+    }
+    query->ParamByName(QStringLiteral("CDNVPRODUTO")).SetAsString(productLevels());
+    query->Open();
+}
+
 void TfrmEvolucaoCusto::btpFilialBeforePesq(QObject* /*Sender*/, bool& /*CanSearch*/) {
     qryFilial->Close();
     qryFilial->ParamByName(QStringLiteral("P_CDFILIAL")).Clear();
-    qryFilial->ParamByName(QStringLiteral("P_TCDFILIAL")).AsString(kAll);
+    qryFilial->ParamByName(QStringLiteral("P_TCDFILIAL")).SetAsString(kAll);
     qryFilial->Open();
 }
 
@@ -34,9 +46,9 @@ void TfrmEvolucaoCusto::btpFilialAfterPesq() {
 
 void TfrmEvolucaoCusto::sbtCompanhiaBeforePesq(QObject* /*Sender*/, bool& /*CanSearch*/) {
     qryCompanhia->Close();
-    qryCompanhia->ParamByName(QStringLiteral("P_TSGCIA")).AsString(kAll);
+    qryCompanhia->ParamByName(QStringLiteral("P_TSGCIA")).SetAsString(kAll);
     qryCompanhia->ParamByName(QStringLiteral("P_SGCIA")).Clear();
-    qryCompanhia->ParamByName(QStringLiteral("P_CDFILIAL")).AsString(edtCdFilial->Text());
+    qryCompanhia->ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(edtCdFilial->Text());
     qryCompanhia->Open();
 }
 
@@ -47,10 +59,10 @@ void TfrmEvolucaoCusto::sbtCompanhiaAfterPesq() {
 
 void TfrmEvolucaoCusto::btnManualBeforePesq(QObject* /*Sender*/, bool& /*CanSearch*/) {
     qryManualCia->Close();
-    qryManualCia->ParamByName(QStringLiteral("P_CDFILIAL")).AsString(edtCdFilial->Text());
-    qryManualCia->ParamByName(QStringLiteral("P_CDCIA")).AsString(qryCompanhiaCDCIA->AsString());
-    qryManualCia->ParamByName(QStringLiteral("P_CDMANCIA")).AsString(QString());
-    qryManualCia->ParamByName(QStringLiteral("P_TCDMANCIA")).AsString(kAll);
+    qryManualCia->ParamByName(QStringLiteral("P_CDFILIAL")).SetAsString(edtCdFilial->Text());
+    qryManualCia->ParamByName(QStringLiteral("P_CDCIA")).SetAsString(qryCompanhiaCDCIA->AsString());
+    qryManualCia->ParamByName(QStringLiteral("P_CDMANCIA")).SetAsString(QString());
+    qryManualCia->ParamByName(QStringLiteral("P_TCDMANCIA")).SetAsString(kAll);
     qryManualCia->Open();
 }
 
@@ -65,7 +77,7 @@ void TfrmEvolucaoCusto::sbtVooBeforePesq(QObject* /*Sender*/, bool& /*CanSearch*
     const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
     const QVariant answer =
         netEvolCusto->AppServer().GetVoo(kAll, edtCdFilial->Text(), qryCompanhiaCDCIA->AsString());
-    cdsVoo->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
+    cdsVoo->SetData(evolcusto::host::CheckResultServ(answer, true));
 }
 
 void TfrmEvolucaoCusto::sbtVooAfterPesq() {
@@ -77,7 +89,7 @@ void TfrmEvolucaoCusto::sbtServicoBeforePesq(QObject* /*Sender*/, bool& /*CanSea
     const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
     const QVariant answer =
         netEvolCusto->AppServer().GetServico(qryCompanhiaCDCIA->AsString(), QString(), kAll);
-    cdsServico->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
+    cdsServico->SetData(evolcusto::host::CheckResultServ(answer, true));
 }
 
 void TfrmEvolucaoCusto::sbtServicoAfterPesq() {
@@ -88,7 +100,7 @@ void TfrmEvolucaoCusto::sbtServicoAfterPesq() {
 void TfrmEvolucaoCusto::sbtReceitaBeforePesq(QObject* /*Sender*/, bool& /*CanSearch*/) {
     const evolcusto::host::WaitAnimationScope wait(kLookupAnimation);
     const QVariant answer = netEvolCusto->AppServer().GetReceita(productLevels(), QString(), kAll);
-    cdsReceita->SetData(evolcusto::host::CheckResultServ(answer, true, 0));
+    cdsReceita->SetData(evolcusto::host::CheckResultServ(answer, true));
 }
 
 void TfrmEvolucaoCusto::sbtReceitaAfterPesq() {
@@ -98,11 +110,7 @@ void TfrmEvolucaoCusto::sbtReceitaAfterPesq() {
 
 void TfrmEvolucaoCusto::sbtProdutoBeforePesq(QObject* /*Sender*/, bool& /*CanSearch*/) {
     // Only products of the last level, whatever their tree group.
-    qryProduto->Close();
-    qryProduto->ParamByName(QStringLiteral("P_TCDARVPROD")).AsString(kAll);
-    qryProduto->ParamByName(QStringLiteral("P_CDARVPROD")).Clear();
-    qryProduto->ParamByName(QStringLiteral("CDNVPRODUTO")).AsString(productLevels());
-    qryProduto->Open();
+    openProductQuery(qryProduto, std::nullopt);
 }
 
 void TfrmEvolucaoCusto::sbtProdutoAfterPesq() {
@@ -112,11 +120,7 @@ void TfrmEvolucaoCusto::sbtProdutoAfterPesq() {
 }
 
 void TfrmEvolucaoCusto::sbtProduto2BeforePesq(QObject* /*Sender*/, bool& /*CanSearch*/) {
-    qryProduto2->Close();
-    qryProduto2->ParamByName(QStringLiteral("P_TCDARVPROD")).AsString(kAll);
-    qryProduto2->ParamByName(QStringLiteral("P_CDARVPROD")).Clear();
-    qryProduto2->ParamByName(QStringLiteral("CDNVPRODUTO")).AsString(productLevels());
-    qryProduto2->Open();
+    openProductQuery(qryProduto2, std::nullopt);
 }
 
 void TfrmEvolucaoCusto::sbtProduto2AfterPesq() {

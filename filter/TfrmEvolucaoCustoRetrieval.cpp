@@ -1,16 +1,18 @@
 // The chart button: every entry check, then the cost series of the chosen kind from the cost server into
-// the cost datasets, then the chart screen. The server calls run without the wait animation; a failure of
-// a call ends the request with the server's or the transport's message and no chart screen.
+// the cost datasets, then the chart screen, opened with the request built from them. The server calls run
+// without the wait animation; a failure of a call ends the request with the server's or the transport's
+// message and no chart screen.
 
 #include "filter/TfrmEvolucaoCusto.h"
 
+#include "host/services/Exceptions.h"
 #include "host/services/LoginValues.h"
 #include "host/services/MessageSink.h"
 #include "host/services/Routines.h"
 
-// The module's exported procedure that shows a new chart screen modally; the filter screen calls it by
-// name as its last step, as the host calls IniProc.
-extern "C" void CriaGraficoCusto();
+#include <QPointer>
+
+#include <algorithm>
 
 namespace Cli_vtr51400 {
 
@@ -18,12 +20,9 @@ namespace host = evolcusto::host;
 
 namespace {
 
-// Picture type of the product codes.
-constexpr int kPictProduto = 0;
-
 // The load step: the answer through CheckResultServ into the dataset.
 void load(host::TClientDataSet* dataSet, const QVariant& answer) {
-    dataSet->SetData(host::CheckResultServ(answer, true, 0));
+    dataSet->SetData(host::CheckResultServ(answer, true));
 }
 
 } // namespace
@@ -33,15 +32,6 @@ void TfrmEvolucaoCusto::noDataCheck(host::TClientDataSet* dataSet) {
         return;
     depInicial->setFocus(Qt::OtherFocusReason);
     host::MensErro(msgPadrao->Msg(QStringLiteral("NaoDados")), true);
-}
-
-void TfrmEvolucaoCusto::reopenProduct(host::TADOIBQuery* query, const QString& code) {
-    query->Close();
-    query->ParamByName(QStringLiteral("P_TCDARVPROD")).Clear();
-    query->ParamByName(QStringLiteral("P_CDARVPROD")).SetAsString(code);
-    query->ParamByName(QStringLiteral("CDNVPRODUTO"))
-        .SetAsString(QString::number(host::DBPictObj(kPictProduto).GetTtNiveis()));
-    query->Open();
 }
 
 void TfrmEvolucaoCusto::sbtGraficoClick() {
@@ -97,14 +87,14 @@ void TfrmEvolucaoCusto::sbtGraficoClick() {
     }
     case ChartKind::Produto:
         // The checks may have left the product query on the final product: the initial one is read again.
-        reopenProduct(qryProduto, medCdProduto->Text());
+        openProductQuery(qryProduto, medCdProduto->Text());
         loadWithData(cdsCusProd, server.GetCusProd(qryProdutoCDPRODUTO->AsString(), inicial, final, filial));
         load(cdsCusProd, server.SetCusProd(cdsCusProd->Data(), filial, qryProdutoCDPRODUTO->AsString(),
                                            cdsCusProdDTCUSTOAP->AsDateTime(), qryProdutoSGUNIDADE->AsString(),
                                            comAproveitamento));
 
         if (comparesTwoProducts(productMeasure())) {
-            reopenProduct(qryProduto2, medCdProduto2->Text());
+            openProductQuery(qryProduto2, medCdProduto2->Text());
             loadWithData(cdsCompCusProd,
                          server.GetCompCusProd(qryProduto2CDPRODUTO->AsString(), inicial, final, filial));
             load(cdsCompCusProd,
@@ -115,7 +105,72 @@ void TfrmEvolucaoCusto::sbtGraficoClick() {
         break;
     }
 
-    CriaGraficoCusto();
+    if (!m_openChart)
+        throw host::Exception(QStringLiteral("O gráfico não pode ser aberto: a tela \"Evolução de Custo\" "
+                                             "não foi aberta pelo módulo."));
+    m_openChart(chartRequest());
+}
+
+Cli_vtr51401::ChartRequest TfrmEvolucaoCusto::chartRequest() {
+    Cli_vtr51401::ChartRequest request;
+    request.kind = chartKind();
+    request.recipeMeasure = recipeMeasure();
+    request.productMeasure = productMeasure();
+    request.interval = static_cast<CostInterval>(cbbIntervalo->ItemIndex());
+    request.comAproveitamento = rbtCom->Checked();
+    request.start = depInicial->GetDate();
+    request.end = depFinal->GetDate();
+    request.texts = {edtNmCia->Text(),     edtNrVoo->Text(),     edtDsServico->Text(), edtDsManual->Text(),
+                     edtDsReceita->Text(), edtNmProduto->Text(), edtNmProduto2->Text()};
+
+    auto packetOf = [](const host::TClientDataSet* dataSet) {
+        return dataSet->Active() ? dataSet->packet() : evolcusto::server::DataPacket{};
+    };
+    // The kinds charted from one dataset: the chart shows its records from the current one on (the chart
+    // button leaves it on the first).
+    auto takeFromCurrent = [&](host::TClientDataSet* dataSet) {
+        evolcusto::server::DataPacket packet = packetOf(dataSet);
+        const qsizetype skipped = dataSet->Eof() ? packet.rows.size() : std::max(dataSet->RecNo() - 1, 0);
+        packet.rows.remove(0, std::min(skipped, packet.rows.size()));
+        request.costs = packet;
+    };
+    switch (request.kind) {
+    case ChartKind::Empresa:
+        takeFromCurrent(cdsEmpresa);
+        cdsEmpresa->Close();
+        break;
+    case ChartKind::Companhia:
+    case ChartKind::Voo:
+    case ChartKind::Servico: {
+        host::TClientDataSet* dataSet = request.kind == ChartKind::Companhia ? cdsCustoCiaMa
+                                        : request.kind == ChartKind::Voo     ? cdsServicoVooMa
+                                                                             : cdsCustoSeMa;
+        takeFromCurrent(dataSet);
+        dataSet->Last();
+        break;
+    }
+    case ChartKind::Receita:
+        request.costs = packetOf(cdsCustoReceita);
+        break;
+    case ChartKind::Produto:
+        request.costs = packetOf(cdsCusProd);
+        if (comparesTwoProducts(request.productMeasure))
+            request.secondProductCosts = packetOf(cdsCompCusProd);
+        break;
+    }
+
+    // The cost records the Set calls left are deleted for the branch shown when the chart closes.
+    const QPointer<TfrmEvolucaoCusto> screen(this);
+    request.deleteCostRecords = [screen] {
+        if (!screen || !boIDCriado)
+            throw host::Exception(
+                QStringLiteral("Os custos do gráfico não foram apagados no servidor: a tela "
+                               "\"Evolução de Custo\" já não está aberta."));
+        const QVariant answer = screen->netEvolCusto->AppServer().DelCustRec(screen->edtCdFilial->Text(),
+                                                                             QStringLiteral("0000000000"));
+        host::CheckResultServ(answer, true);
+    };
+    return request;
 }
 
 } // namespace Cli_vtr51400

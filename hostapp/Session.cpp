@@ -1,8 +1,8 @@
 #include "hostapp/Session.h"
 
+#include "host/data/DtmDBGeral.h"
 #include "host/services/Exceptions.h"
 #include "host/services/LoginValues.h"
-#include "host/services/TApplication.h"
 #include "server/RdmEvolCusto.h"
 #include "server/ServerError.h"
 
@@ -61,16 +61,9 @@ void logIn(const HostOptions& options, const QString& operatorName, const QStrin
         throw SessionError(text);
     }
 
-    evolcusto::host::LoginValues& login = evolcusto::host::Login();
-    login.FiliProc = result.FiliProc;
-    login.NomeFiliProc = result.NomeFiliProc;
-    login.ModuFili = result.ModuFili;
-    login.Operador = result.Operador;
-    login.WebURL = options.serverHost;
-    login.WebPort = options.serverPort;
-    login.WebTls = options.serverTls;
-    login.WebCaFile = options.serverCa;
-    login.SetSessionToken(result.token);
+    evolcusto::host::applyLogin(
+        evolcusto::host::Login(), result,
+        {options.serverHost, options.serverPort, options.serverTls, options.serverCa});
 }
 
 } // namespace evolcusto::hostapp

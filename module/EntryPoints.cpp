@@ -3,8 +3,13 @@
 #include "module/ScreenLifecycle.h"
 
 #include "host/services/Guard.h"
+#include "host/services/ModuleInterface.h"
 
 // The host calls these through a C function pointer: nothing may leave them as an exception.
+
+extern "C" int EvolCustoModuleInterfaceVersion() {
+    return evolcusto::host::kModuleInterfaceVersion;
+}
 
 extern "C" void IniProc() {
     CriaEvolCusto();
@@ -15,5 +20,5 @@ extern "C" void CriaEvolCusto() {
 }
 
 extern "C" void CriaGraficoCusto() {
-    evolcusto::host::guard(nullptr, [] { evolcusto::module::openChartScreen(); });
+    evolcusto::host::guard(nullptr, [] { evolcusto::module::openChartFromFilterScreen(); });
 }

@@ -32,6 +32,7 @@ void openFilterScreen() {
         // A failing FormCreate (the cost server out of reach) leaves no screen: CreateForm disposes of it
         // and the flag stays false, so the next IniProc tries again.
         app.CreateForm(frmEvolucaoCusto);
+        frmEvolucaoCusto->SetChartOpener(&openChartScreen);
         frmEvolucaoCusto->Show();
         boIDCriado = true;
     }
@@ -40,18 +41,25 @@ void openFilterScreen() {
     frmEvolucaoCusto->Show();
 }
 
-void openChartScreen() {
+void openChartScreen(const Cli_vtr51401::ChartRequest& request) {
     using namespace Cli_vtr51401;
     DefaultCursorOnExit cursor;
     evolcusto::host::TApplication& app = evolcusto::host::Application();
 
     app.SetCursor(evolcusto::host::crHourGlass);
-    if (!boIDCriado) {
-        app.CreateForm(frmGraficoCusto);
-        boIDCriado = true;
-    }
+    // Always a new screen: it shows this request, and a closed one is already released.
+    app.CreateForm(frmGraficoCusto, request);
+    boIDCriado = true;
     frmGraficoCusto->ShowModal();
     app.SetCursor(evolcusto::host::crDefault);
+}
+
+void openChartFromFilterScreen() {
+    if (!Cli_vtr51400::boIDCriado || !Cli_vtr51400::frmEvolucaoCusto)
+        throw evolcusto::host::Exception(
+            QStringLiteral("O gráfico é aberto pela tela \"Evolução de Custo\", que "
+                           "não está aberta."));
+    openChartScreen(Cli_vtr51400::frmEvolucaoCusto->chartRequest());
 }
 
 } // namespace evolcusto::module

@@ -13,6 +13,8 @@ struct Lead {
 constexpr Lead kLeads[] = {
     {rpcCode::limit, "O pedido passa de um limite do servidor de custos."},
     {rpcCode::badData, "Há um erro nos dados cadastrados que impede o cálculo."},
+    {rpcCode::databaseUnavailable, "O banco de dados do servidor de custos está indisponível no momento."},
+    {rpcCode::databaseBusy, "O banco de dados do servidor de custos está ocupado."},
 };
 
 } // namespace

@@ -7,14 +7,12 @@
 
 namespace evolcusto::server {
 
-// The server's own error codes (docs/wire-protocol.md), for the callers that tell them apart.
+// The server's error codes the client words itself (docs/wire-protocol.md lists them all).
 namespace rpcCode {
-inline constexpr int argument = 1001;
-inline constexpr int auth = 1002;
-inline constexpr int rights = 1003;
-inline constexpr int internal = 1004;
-inline constexpr int limit = 1005;
-inline constexpr int badData = 1006;
+inline constexpr int limit = 1005;   // a limit of the server passed
+inline constexpr int badData = 1006; // data in the database the cost rules cannot work with
+inline constexpr int databaseUnavailable = 1007; // the server cannot reach its database
+inline constexpr int databaseBusy = 1008;        // the database held by another operation past the deadline
 } // namespace rpcCode
 
 class ServerError : public std::runtime_error {

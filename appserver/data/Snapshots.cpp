@@ -3,6 +3,7 @@
 #include "appserver/data/Values.h"
 #include "db/IsoDate.h"
 #include "db/Lists.h"
+#include "db/Schema.h"
 
 #include <algorithm>
 #include <chrono>
@@ -236,7 +237,10 @@ SnapshotBuild buildSnapshots(db::Database& db,
         db::Transaction tx(db);
         if (postgres)
             db.executeScript("LOCK TABLE MOVESTOQUE IN SHARE MODE");
-        done.written += buildItemSnapshots(db, db::asText(pair[0]), db::asText(pair[1]));
+        const std::size_t written = buildItemSnapshots(db, db::asText(pair[0]), db::asText(pair[1]));
+        if (written > 0)
+            db::markSnapshotsBuilt(db, db::asText(pair[0]), db::asText(pair[1]));
+        done.written += written;
         tx.commit();
         ++index;
         if (progress)

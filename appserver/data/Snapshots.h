@@ -5,7 +5,8 @@
 //
 // Exactness: the state is stored as the very doubles the pass held, and the MOVESTOQUE triggers delete a
 // snapshot (and every later one of the item) as soon as a movement on or before its date is inserted,
-// changed or deleted. A snapshot present is therefore always the state the pass would reach by reading
+// changed or deleted, under any writer's isolation level or replication role (db/Schema.cpp tells how on
+// PostgreSQL). A snapshot present is therefore always the state the pass would reach by reading
 // every earlier movement; a database with no snapshots (or without the table) gives the same figures,
 // only reading more.
 

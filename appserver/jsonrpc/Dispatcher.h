@@ -2,7 +2,8 @@
 // JSON-RPC 2.0 over one request body: a single call or a batch; notifications (no "id") run but get no
 // answer. Login is answered here; every other method needs a valid bearer token, checked before the method
 // runs. This is the one place where exceptions become JSON-RPC errors: RpcError keeps its code and message,
-// anything else becomes 1004 with a generic message and its text goes to the log only.
+// anything else becomes 1004 with a generic message and its text goes to the log only; a database that
+// cannot be reached is 1007 and one whose locks outlast a call's deadline 1008.
 // Runs on a worker thread; the caller passes that thread's database connection.
 // Bounds (DispatchLimits): calls per batch, Logins per request (each is a deliberate slow hash check), the
 // size of the answer, and what one call may compute (seam::CallLimits). A token is checked once per
@@ -15,7 +16,9 @@
 #include "appserver/session/Login.h"
 #include "appserver/session/TokenSigner.h"
 
+#include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +33,8 @@ struct DispatchLimits {
     std::size_t maxBatchCalls = 100;
     std::size_t maxLoginsPerRequest = 1;
     std::size_t maxAnswerBytes = std::size_t{32} * 1024 * 1024;
+    /// How long one call may take at the database, waits for locks included (db::Database::setDeadline).
+    std::chrono::milliseconds callTimeout{10000};
     seam::CallLimits call;
 };
 
@@ -43,6 +48,16 @@ public:
     std::optional<std::string> handle(std::string_view body, std::string_view authorization,
                                       db::Database& db, const std::string& clientAddress = "-") const;
 
+    /// A request body being answered (Dispatcher.cpp).
+    struct Request;
+    /// handle() in steps, so that a batch takes turns with other work: begin() parses the body, each
+    /// step() runs one call (true once nothing is left), answer() gives what handle() would have. A
+    /// request may move between threads between steps, each step running with that thread's connection.
+    std::shared_ptr<Request> begin(std::string_view body, std::string_view authorization,
+                                   const std::string& clientAddress = "-") const;
+    bool step(Request& request, db::Database& db) const;
+    static std::optional<std::string> answer(Request& request);
+
     static constexpr std::string_view kGenericInternal =
         "Falha interna no servidor de custos. Tente de novo; se persistir, avise o suporte.";
 
@@ -50,8 +65,14 @@ private:
     struct Caller;
     struct Reply;
     Reply call(const boost::json::value& request, Caller& caller, db::Database& db, bool& answer) const;
+    void append(Request& request, Reply reply) const;
+    seam::Answer runWithRetries(std::string_view method, const boost::json::array& params, Caller& caller,
+                                db::Database& db) const;
+    /// `wrote` is set once the call may have written.
     seam::Answer run(std::string_view method, const boost::json::array& params, Caller& caller,
-                     db::Database& db) const;
+                     db::Database& db, bool& wrote) const;
+
+    static constexpr int kConflictAttempts = 4;
 
     const seam::MethodTable& m_methods;
     const session::LoginService& m_login;

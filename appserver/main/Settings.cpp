@@ -73,6 +73,10 @@ const std::map<std::string, Setter>& setters() {
          [](Settings& s, const std::string& v) {
              s.writeTimeout = std::chrono::seconds(number("write_timeout_seconds", v, 1, 3600));
          }},
+        {"call_timeout_seconds",
+         [](Settings& s, const std::string& v) {
+             s.callTimeout = std::chrono::seconds(number("call_timeout_seconds", v, 1, 3600));
+         }},
         {"io_threads",
          [](Settings& s, const std::string& v) { s.ioThreads = number("io_threads", v, 1, 256); }},
         {"worker_threads",
@@ -99,6 +103,11 @@ const std::map<std::string, Setter>& setters() {
          [](Settings& s, const std::string& v) {
              s.loginFreeFailuresPerAddress =
                  static_cast<unsigned>(number("login_free_failures_per_address", v, 1, 100000));
+         }},
+        {"login_free_failures_per_operator",
+         [](Settings& s, const std::string& v) {
+             s.loginFreeFailuresPerOperator =
+                 static_cast<unsigned>(number("login_free_failures_per_operator", v, 1, 1000000));
          }},
         {"login_max_delay_seconds",
          [](Settings& s, const std::string& v) {
@@ -228,11 +237,12 @@ std::string usage() {
            "       [--config ARQUIVO]\n"
            "       [--token-key-file ARQ] [--tls-cert-file CERT.pem --tls-key-file CHAVE.pem]\n"
            "       [--session-seconds N] [--max-body-bytes N]\n"
-           "       [--read-timeout-seconds N] [--write-timeout-seconds N] [--io-threads N] [--worker-threads "
-           "N]\n"
+           "       [--read-timeout-seconds N] [--write-timeout-seconds N] [--call-timeout-seconds N]\n"
+           "       [--io-threads N] [--worker-threads N]\n"
            "       [--max-range-days N] [--max-answer-bytes N] [--max-batch-calls N] [--max-logins-per-request N]\n"
            "       [--max-connections N] [--login-free-failures N] [--login-free-failures-per-address N]\n"
-           "       [--login-max-delay-seconds N] [--session-cleanup-seconds N]";
+           "       [--login-free-failures-per-operator N] [--login-max-delay-seconds N]\n"
+           "       [--session-cleanup-seconds N]";
 }
 
 } // namespace evolcusto::appserver::main

@@ -33,6 +33,9 @@ struct Settings {
     std::size_t maxBodyBytes = std::size_t{16} * 1024 * 1024;
     std::chrono::seconds readTimeout{30};
     std::chrono::seconds writeTimeout{30};
+    // How long one call may take at the database, waits for locks held elsewhere included; past it the call
+    // answers "banco ocupado" (1008). Well inside the client's own wait for an answer (60 s).
+    std::chrono::seconds callTimeout{10};
     // Network threads also run calls (all but one at a time, each with its own database connection); the
     // workers take the calls beyond that. Four of each keep a short call off any hand-off on a machine of
     // many cores while leaving three calls' worth of network threads and four workers for a burst.
@@ -44,8 +47,10 @@ struct Settings {
     std::size_t maxBatchCalls = 100;                // calls in one batch
     std::size_t maxLoginsPerRequest = 1;            // Login calls in one request (each is a slow hash check)
     std::size_t maxConnections = 512;               // open client connections; more wait to be accepted
-    unsigned loginFreeFailures = 5;                 // failed logins of one operator before they are slowed
+    unsigned loginFreeFailures = 5;                 // failed logins of one operator from one address before
+                                                    // they are slowed
     unsigned loginFreeFailuresPerAddress = 20;      // the same, per client address
+    unsigned loginFreeFailuresPerOperator = 100;    // the same, per operator over all addresses
     std::chrono::seconds loginMaxDelay{300};        // the longest wait a failed login can impose
     std::chrono::seconds sessionCleanupInterval{600}; // how often rows of ended sessions are removed
     bool help = false;

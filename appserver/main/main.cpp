@@ -12,6 +12,7 @@
 #include "appserver/jsonrpc/Dispatcher.h"
 #include "appserver/jsonrpc/Wire.h"
 #include "appserver/logging/CallLog.h"
+#include "appserver/main/Answering.h"
 #include "appserver/main/ConfigCheck.h"
 #include "appserver/main/Settings.h"
 #include "appserver/methods/CostMethods.h"
@@ -68,6 +69,21 @@ void error(const std::string& text) {
     std::fprintf(stderr, "evolcusto-server: %s\n", text.c_str());
 }
 
+// A start that cannot go on: its message goes to stderr and the process exits with its code (1: the
+// database or the network, 2: the settings or the key).
+struct StartFailure : std::runtime_error {
+    StartFailure(int exitCode, const std::string& message) : std::runtime_error(message), exitCode(exitCode) {}
+    int exitCode;
+};
+
+// Removes the CUSTOREC rows of the sessions that have ended, and says how many went.
+void sweepEndedSessions(db::Database& db, CallLog& log) {
+    const auto n = data::deleteEndedSessionRecords(db, TokenSigner::expiredBefore(TokenSigner::Clock::now()),
+                                                   TokenSigner::kSessionIdLength);
+    if (n > 0)
+        log.note("removidas " + std::to_string(n) + " linhas de CUSTOREC de sessões encerradas");
+}
+
 // The schema's presence is checked at start so that a wrong file fails now, not at the first login; so
 // is a database that could not take writes (an SQLite file made read-only). The rows of sessions that
 // ended while no server ran go now too.
@@ -75,30 +91,19 @@ void probeSchema(const std::string& location, CallLog& log) {
     auto db = db::Database::open(location);
     db->query("SELECT CDOPERADOR FROM OPERADOR WHERE 1 = 0");
     db->checkWritable();
-    const auto n = data::deleteEndedSessionRecords(*db, TokenSigner::expiredBefore(TokenSigner::Clock::now()),
-                                                   TokenSigner::kSessionIdLength);
-    if (n > 0)
-        log.note("removidas " + std::to_string(n) + " linhas de CUSTOREC de sessões encerradas");
+    sweepEndedSessions(*db, log);
 }
 
 // Every call the transport receives runs where it was read, on that network thread with its own database
 // connection, one call at a time and only for a connection that has its thread to itself (InlineCalls.h
-// says why); otherwise on a worker with the worker's connection. The answer goes back to the connection. The dispatcher answers every failure of a call itself;
-// what still escapes it (e.g. no memory to build the answer) is logged and answered as an internal fault.
+// says why); otherwise on a worker with the worker's connection. The answer goes back to the connection.
+// The calls of a batch take turns with other requests' (Answering.h).
 net::RequestHandler runCalls(InlineCalls& inlineCalls, WorkerPool& pool, const Dispatcher& dispatcher,
                              CallLog& log) {
     return [&inlineCalls, &pool, &dispatcher, &log](net::RpcRequest request, net::ReplyFn reply) {
-        auto job = [&dispatcher, &log, request = std::move(request),
-                    reply = std::move(reply)](db::Database& db) {
-            net::RpcAnswer answer;
-            try {
-                answer = dispatcher.handle(request.body, request.authorization, db, request.clientAddress);
-            } catch (const std::exception& e) {
-                log.note(std::string("falha ao responder: ") + e.what());
-                answer = jsonrpc::errorBody(seam::errc::internal, Dispatcher::kGenericInternal);
-            }
-            reply(std::move(answer));
-        };
+        auto job = [&pool, &dispatcher, &log,
+                    answering = std::make_shared<main::Answering>(std::move(request), std::move(reply))](
+                       db::Database& db) { main::Answering::run(answering, db, pool, dispatcher, log); };
         if (NetworkThreads::connectionsHere() > 1 || !inlineCalls.tryRun(job))
             pool.post(std::move(job));
     };
@@ -136,12 +141,7 @@ private:
                 return;
             m_pool.post([this](db::Database& db) {
                 try {
-                    const auto n = data::deleteEndedSessionRecords(
-                        db, TokenSigner::expiredBefore(TokenSigner::Clock::now()),
-                        TokenSigner::kSessionIdLength);
-                    if (n > 0)
-                        m_log.note("removidas " + std::to_string(n) +
-                                   " linhas de CUSTOREC de sessões encerradas");
+                    sweepEndedSessions(db, m_log);
                 } catch (const std::exception& e) {
                     m_log.note(std::string("limpeza de CUSTOREC falhou: ") + e.what());
                 }
@@ -156,87 +156,121 @@ private:
     std::chrono::seconds m_interval;
 };
 
-int serve(const Settings& settings) {
+// The token key and, for HTTPS, the certificate: settings, checked before anything is opened.
+struct Keys {
     std::optional<TokenSigner> signer;
+    std::shared_ptr<asio::ssl::context> tls; // null: plain HTTP
+};
+
+Keys loadKeys(const Settings& settings) {
+    Keys keys;
     try {
-        signer.emplace(TokenSigner::fromKeyFile(settings.tokenKeyFile));
+        keys.signer.emplace(TokenSigner::fromKeyFile(settings.tokenKeyFile));
+        if (settings.tls())
+            keys.tls = makeServerTlsContext(settings.tlsCertFile, settings.tlsKeyFile);
     } catch (const std::exception& e) {
-        error(e.what());
-        return 2;
+        throw StartFailure(2, e.what());
     }
+    return keys;
+}
 
-    // Certificate files are settings: checked before anything is opened, refused like a bad key.
-    std::shared_ptr<asio::ssl::context> tls;
-    if (settings.tls()) {
-        try {
-            tls = makeServerTlsContext(settings.tlsCertFile, settings.tlsKeyFile);
-        } catch (const std::exception& e) {
-            error(e.what());
-            return 2;
-        }
-    }
-
-    CallLog log;
+// The database, checked, and the connections of the workers and of the network threads' inline calls.
+struct Connections {
     std::unique_ptr<WorkerPool> pool;
     std::unique_ptr<InlineCalls> inlineCalls;
     // An SQLite file is held (shared) for as long as the server runs: `evolcusto-db create --replace`
     // refuses to replace it meanwhile, and a file being replaced is not opened.
     std::unique_ptr<db::SqliteFileLock> fileLock;
+};
+
+Connections openDatabase(const Settings& settings, CallLog& log) {
     try {
+        Connections c;
         if (!db::isPostgresLocation(settings.database)) {
-            fileLock = std::make_unique<db::SqliteFileLock>(settings.database, db::SqliteFileLock::Mode::Shared);
-            if (!fileLock->acquired())
+            c.fileLock = std::make_unique<db::SqliteFileLock>(settings.database, db::SqliteFileLock::Mode::Shared);
+            if (!c.fileLock->acquired())
                 throw db::Error("o banco " + settings.database +
                                 " está sendo substituído (evolcusto-db create --replace); tente de novo quando terminar");
         }
         probeSchema(settings.database, log);
-        if (fileLock && !fileLock->stillAtPath())
+        if (c.fileLock && !c.fileLock->stillAtPath())
             throw db::Error("o banco " + settings.database + " foi substituído enquanto o servidor o abria");
-        pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database, log);
-        inlineCalls = std::make_unique<InlineCalls>(settings.ioThreads, settings.database, log);
+        c.pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database, log);
+        c.inlineCalls = std::make_unique<InlineCalls>(settings.ioThreads, settings.database, log);
+        return c;
     } catch (const std::exception& e) {
-        error(std::string("não foi possível abrir o banco de dados: ") + e.what());
-        return 1;
+        throw StartFailure(1, std::string("não foi possível abrir o banco de dados: ") + e.what());
     }
+}
 
-    MethodTable table;
-    methods::registerCostMethods(table);
+session::ThrottleSettings throttleOf(const Settings& settings) {
     session::ThrottleSettings throttle;
     throttle.freeFailuresPerOperator = settings.loginFreeFailures;
     throttle.freeFailuresPerAddress = settings.loginFreeFailuresPerAddress;
+    throttle.freeFailuresPerOperatorAlone = settings.loginFreeFailuresPerOperator;
     throttle.maxDelay = settings.loginMaxDelay;
-    LoginService login(*signer, settings.sessionLifetime, log, throttle);
+    return throttle;
+}
+
+jsonrpc::DispatchLimits dispatchLimitsOf(const Settings& settings) {
     jsonrpc::DispatchLimits limits;
     limits.maxBatchCalls = settings.maxBatchCalls;
     limits.maxLoginsPerRequest = settings.maxLoginsPerRequest;
     limits.maxAnswerBytes = settings.maxAnswerBytes;
     limits.call.maxRangeDays = settings.maxRangeDays;
-    Dispatcher dispatcher(table, login, *signer, log, limits);
-    workers::DatabaseHealth health(*pool, settings.database, log);
+    limits.callTimeout = settings.callTimeout;
+    return limits;
+}
 
-    // Each network thread runs a context of its own. A new connection is not seated on the thread that
-    // runs a call inline: it would wait for that call.
-    NetworkThreads threads(settings.ioThreads,
-                           [&inlineCalls](std::size_t index) { return inlineCalls->runningOn(index); });
-    std::unique_ptr<HttpServer> server;
+std::unique_ptr<HttpServer> listen(const Settings& settings, NetworkThreads& threads, net::RequestHandler calls,
+                                   CallLog& log, const Keys& keys, workers::DatabaseHealth& health) {
     try {
         const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(settings.listenHost),
                                                settings.listenPort);
-        server = std::make_unique<HttpServer>(
+        return std::make_unique<HttpServer>(
             threads, endpoint,
             HttpLimits{settings.maxBodyBytes, settings.readTimeout, settings.writeTimeout,
                        settings.maxConnections},
-            runCalls(*inlineCalls, *pool, dispatcher, log), log, tls,
+            std::move(calls), log, keys.tls,
             [&health](net::HealthReplyFn reply) { health.check(std::move(reply)); });
     } catch (const std::exception& e) {
-        error("não foi possível escutar em " + settings.listenHost + ":" +
-              std::to_string(settings.listenPort) + ": " + e.what());
-        pool->stop();
-        return 1;
+        throw StartFailure(1, "não foi possível escutar em " + settings.listenHost + ":" +
+                                  std::to_string(settings.listenPort) + ": " + e.what());
     }
+}
+
+// The first stdout line (the tests and scripts wait for it), systemd's READY=1, and the log's line.
+void announce(const HttpServer& server, bool tls, std::size_t methods, const Settings& settings, CallLog& log) {
+    const auto bound = server.localEndpoint();
+    const std::string where = bound.address().to_string() + ":" + std::to_string(bound.port());
+    std::cout << "evolcusto-server: listening on " << where << std::endl;
+    sd_notify(0, ("READY=1\nSTATUS=" + std::string(tls ? "HTTPS" : "HTTP") + " em " + where).c_str());
+    log.note("servidor de custos pronto (" + std::string(tls ? "HTTPS, " : "HTTP, ") + std::to_string(methods) +
+             " métodos, " + std::to_string(settings.workerThreads) + " workers, " +
+             std::to_string(settings.ioThreads) + " threads de rede)");
+}
+
+int serve(const Settings& settings) {
+    const Keys keys = loadKeys(settings);
+    CallLog log;
+    Connections connections = openDatabase(settings, log);
+
+    MethodTable table;
+    methods::registerCostMethods(table);
+    LoginService login(*keys.signer, settings.sessionLifetime, log, throttleOf(settings));
+    const Dispatcher dispatcher(table, login, *keys.signer, log, dispatchLimitsOf(settings));
+    workers::DatabaseHealth health(*connections.pool, settings.database, log);
+
+    // Each network thread runs a context of its own. A new connection is not seated on the thread that
+    // runs a call inline: it would wait for that call.
+    InlineCalls& inlineCalls = *connections.inlineCalls;
+    NetworkThreads threads(settings.ioThreads,
+                           [&inlineCalls](std::size_t index) { return inlineCalls.runningOn(index); });
+    const std::unique_ptr<HttpServer> server =
+        listen(settings, threads, runCalls(inlineCalls, *connections.pool, dispatcher, log), log, keys, health);
 
     // The listener's thread also takes the signals and the sweeper's timer.
-    SessionSweeper sweeper(threads.context(0), *pool, log, settings.sessionCleanupInterval);
+    SessionSweeper sweeper(threads.context(0), *connections.pool, log, settings.sessionCleanupInterval);
     asio::signal_set signals(threads.context(0), SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code& ec, int) {
         if (ec)
@@ -248,24 +282,17 @@ int serve(const Settings& settings) {
         threads.release(); // each thread ends once its connections and their calls are done
     });
     sweeper.start();
-
     server->start();
-    const auto bound = server->localEndpoint();
-    const std::string where = bound.address().to_string() + ":" + std::to_string(bound.port());
-    std::cout << "evolcusto-server: listening on " << where << std::endl;
-    sd_notify(0, ("READY=1\nSTATUS=" + std::string(tls ? "HTTPS" : "HTTP") + " em " + where).c_str());
-    log.note("servidor de custos pronto (" + std::string(tls ? "HTTPS, " : "HTTP, ") +
-             std::to_string(table.names().size()) + " métodos, " + std::to_string(settings.workerThreads) +
-             " workers, " + std::to_string(settings.ioThreads) + " threads de rede)");
+    announce(*server, keys.tls != nullptr, table.names().size(), settings, log);
 
     // The listener's thread runs no call inline: while it did, no connection would be accepted.
     threads.run([&log, &inlineCalls](std::size_t index, asio::io_context& ioc) {
         if (index == 0)
             return runGuarded(ioc, log);
-        const auto binding = inlineCalls->bind(index);
+        const auto binding = inlineCalls.bind(index);
         runGuarded(ioc, log);
     });
-    pool->stop();
+    connections.pool->stop();
     log.note("servidor de custos encerrado");
     return 0;
 }
@@ -277,14 +304,14 @@ int main(int argc, char** argv) {
     // PostgreSQL shows the server's connections under this name (pg_stat_activity); evolcusto-db looks for
     // them before it replaces the schema. A name set by the caller stays.
     ::setenv("PGAPPNAME", "evolcusto-server", 0);
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (std::find(args.begin(), args.end(), "--check-config") != args.end()) {
-        if (sodium_init() < 0) {
-            error("libsodium não pôde ser iniciada");
-            return 1;
-        }
-        return runConfigCheck(args);
+    // Once, before any thread: the token signer, the password checks and the config check use it.
+    if (sodium_init() < 0) {
+        error("libsodium não pôde ser iniciada");
+        return 1;
     }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--check-config") != args.end())
+        return runConfigCheck(args);
     Settings settings;
     try {
         settings = parseSettings(args);
@@ -296,12 +323,11 @@ int main(int argc, char** argv) {
         std::cout << usage() << std::endl;
         return 0;
     }
-    if (sodium_init() < 0) {
-        error("libsodium não pôde ser iniciada");
-        return 1;
-    }
     try {
         return serve(settings);
+    } catch (const StartFailure& e) {
+        error(e.what());
+        return e.exitCode;
     } catch (const std::exception& e) {
         error(e.what());
         return 1;

@@ -7,7 +7,6 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 
 #include <algorithm>
@@ -46,7 +45,7 @@ public:
 
     Listener(asio::io_context& ioc, Place place, const tcp::endpoint& endpoint,
              std::shared_ptr<ServerShared> shared)
-        : m_place(std::move(place)), m_protocol(endpoint.protocol()), m_acceptor(asio::make_strand(ioc)),
+        : m_place(std::move(place)), m_protocol(endpoint.protocol()), m_acceptor(ioc),
           m_pause(m_acceptor.get_executor()), m_shared(std::move(shared)) {
         m_acceptor.open(endpoint.protocol());
         m_acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -123,11 +122,13 @@ private:
             do_accept();
     }
 
-    // The connection moves to the context it will live on, chosen now that it has arrived, with a strand
-    // of its own: its handlers never run concurrently, even on a context that more than one thread runs.
+    // The connection moves to the context it will live on, chosen now that it has arrived. No strand: each
+    // context is run by one thread (NetworkThreads; the single-context constructor asks the same of its
+    // caller), which alone keeps a connection's handlers from running at the same time, and an answer from
+    // a worker is posted to that thread (HttpSession::dispatch).
     void place(tcp::socket&& accepted) {
         ConnectionSeat seat = m_place();
-        tcp::socket socket(asio::make_strand(seat.context));
+        tcp::socket socket(seat.context);
         beast::error_code ec;
         const auto handle = accepted.release(ec);
         if (!ec) {

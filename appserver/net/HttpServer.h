@@ -2,7 +2,7 @@
 // The HTTP/1.1 side of the server, on Boost.Beast: accepts connections, reads one request at a time per
 // connection (keep-alive) under a body limit and a read deadline, honours `Expect: 100-continue`, hands the
 // call (body and authorization) to the request handler and writes its answer back on the connection's
-// strand under a write deadline. Only POST to /rpc/Vtr51400.rdmEvolCusto reaches the handler; other paths
+// thread under a write deadline. Only POST to /rpc/Vtr51400.rdmEvolCusto reaches the handler; other paths
 // get 404, other verbs 405,
 // bodies over the limit 413 (then the connection is closed), all with a JSON-RPC error body.
 // GET /health (no token, no body) asks the health handler: 200 {"status":"ok"} when it answers true, 503
@@ -42,16 +42,16 @@ struct RpcRequest {
 /// The answer body; nullopt when there is nothing to answer (only notifications: HTTP 204).
 using RpcAnswer = std::optional<std::string>;
 /// Hands the answer back to the connection. Callable from any thread, once; called on the connection's
-/// strand (inside the handler) it writes the answer at once, from elsewhere it queues it to the strand.
+/// thread (inside the handler) it writes the answer at once, from elsewhere it queues it to that thread.
 using ReplyFn = std::function<void(RpcAnswer)>;
-/// Called on the connection's strand for every call. It either answers there and then (calling `reply`
+/// Called on the connection's thread for every call. It either answers there and then (calling `reply`
 /// before it returns: the call holds this network thread meanwhile, so the handler must leave others for
 /// the network) or runs the call elsewhere and calls `reply` when done. The connection reads nothing more
 /// until then.
 using RequestHandler = std::function<void(RpcRequest, ReplyFn)>;
 /// Hands the health answer back to the connection. Callable from any thread, once.
 using HealthReplyFn = std::function<void(bool healthy)>;
-/// Called on the connection's strand for GET /health; like a RequestHandler it must not block.
+/// Called on the connection's thread for GET /health; like a RequestHandler it must not block.
 using HealthHandler = std::function<void(HealthReplyFn)>;
 
 inline constexpr const char* kHealthEndpoint = "/health";
@@ -74,7 +74,8 @@ class HttpServer {
 public:
     /// Binds and listens; throws boost::system::system_error when the address cannot be used. `tls` null:
     /// plain HTTP; otherwise HTTPS only, with that context (see appserver/net/TlsContext.h). The listener
-    /// and every connection run on `ioc`.
+    /// and every connection run on `ioc`, which one thread runs: the connections have no strand, that
+    /// thread alone keeps each one's handlers apart.
     HttpServer(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& endpoint,
                HttpLimits limits, RequestHandler handler, logging::CallLog& log,
                std::shared_ptr<boost::asio::ssl::context> tls = nullptr, HealthHandler health = {});

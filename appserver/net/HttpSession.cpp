@@ -1,7 +1,7 @@
 #include "appserver/net/HttpSession.h"
 
-#include "appserver/jsonrpc/Wire.h"
 #include "appserver/logging/CallLog.h"
+#include "appserver/net/Routing.h"
 #include "appserver/net/ServerShared.h"
 #include "appserver/seam/Errors.h"
 
@@ -25,10 +25,6 @@ constexpr std::chrono::seconds kLinger{2};
 // How long a stop waits for a request that had begun to arrive on an otherwise idle connection.
 constexpr std::chrono::seconds kStopGrace{3};
 
-std::string_view pathOf(beast::string_view target) {
-    std::string_view t(target.data(), target.size());
-    return t.substr(0, t.find('?'));
-}
 // A request the parser refused for its form (not a closed or timed-out connection): answered with 400.
 bool isMalformed(beast::error_code ec) {
     return ec && ec.category() == beast::error_code(http::error::bad_target).category() &&
@@ -155,11 +151,12 @@ template <class Stream> void HttpSession<Stream>::on_read_header(beast::error_co
         return on_read_error(ec);
 
     const auto& req = m_parser->get();
+    m_route = route(req, static_cast<bool>(m_shared->health));
     if (beast::iequals(req[http::field::expect], "100-continue")) {
         m_busy = true;
         // A request that will be refused anyway is refused before the client sends its body.
-        if (!acceptable(true))
-            return;
+        if (m_route.to == Route::To::Answer)
+            return send_refusal(std::move(m_route.answer), m_route.code, true);
         m_continue = {http::status::continue_, req.version()};
         tcp().expires_after(m_shared->limits.writeTimeout);
         return http::async_write(
@@ -190,33 +187,15 @@ template <class Stream> void HttpSession<Stream>::on_read(beast::error_code ec, 
 
     m_busy = true;
     tcp().expires_never(); // the time the call takes is not the client's
-    if (!acceptable(!m_parser->get().keep_alive()))
-        return;
-    if (isHealth())
-        return check_health(m_parser->get().keep_alive(), m_parser->get().version());
-    dispatch(m_parser->release());
-}
-
-template <class Stream> bool HttpSession<Stream>::acceptable(bool closeAfterError) {
-    const auto& req = m_parser->get();
-    if (isHealth()) {
-        if (req.method() == http::verb::get)
-            return true;
-        send_error(http::status::method_not_allowed, errc::invalidRequest,
-                   "Método HTTP não permitido: use GET.", closeAfterError);
-        return false;
+    const bool keepAlive = m_parser->get().keep_alive();
+    switch (m_route.to) {
+    case Route::To::Answer:
+        return send_refusal(std::move(m_route.answer), m_route.code, !keepAlive);
+    case Route::To::Health:
+        return check_health(keepAlive, m_parser->get().version());
+    case Route::To::Call:
+        return dispatch(m_parser->release());
     }
-    if (pathOf(req.target()) != kRpcEndpoint) {
-        send_error(http::status::not_found, errc::methodNotFound,
-                   std::string("Objeto remoto desconhecido. Use ") + kRpcEndpoint + ".", closeAfterError);
-        return false;
-    }
-    if (req.method() != http::verb::post) {
-        send_error(http::status::method_not_allowed, errc::invalidRequest,
-                   "Método HTTP não permitido: use POST.", closeAfterError);
-        return false;
-    }
-    return true;
 }
 
 template <class Stream> void HttpSession<Stream>::dispatch(Request req) {
@@ -225,8 +204,8 @@ template <class Stream> void HttpSession<Stream>::dispatch(Request req) {
     RpcRequest call{std::move(req.body()), std::string(req[http::field::authorization]), m_address};
     // The work guard keeps the connection's io_context running (and so the process alive through a
     // shutdown) until the answer is written: a call in flight is always answered. A handler that answers at
-    // once, on this strand, has its answer written at once (dispatch runs it here); an answer from another
-    // thread is queued to the strand.
+    // once, on this thread, has its answer written at once (dispatch runs it here); an answer from another
+    // thread is queued to this one.
     m_shared->handler(std::move(call),
                       [self = this->shared_from_this(), keepAlive, version,
                        work = asio::make_work_guard(m_stream.get_executor())](RpcAnswer answer) {
@@ -235,10 +214,6 @@ template <class Stream> void HttpSession<Stream>::dispatch(Request req) {
                                              self->on_answer(std::move(answer), keepAlive, version);
                                          });
                       });
-}
-
-template <class Stream> bool HttpSession<Stream>::isHealth() const {
-    return m_shared->health && pathOf(m_parser->get().target()) == kHealthEndpoint;
 }
 
 template <class Stream> void HttpSession<Stream>::check_health(bool keepAlive, unsigned version) {
@@ -272,12 +247,11 @@ void HttpSession<Stream>::on_answer(std::optional<std::string> body, bool keepAl
 
 template <class Stream>
 void HttpSession<Stream>::send_error(http::status status, int code, std::string_view message, bool close) {
-    m_shared->log.call("-", {}, code, "HTTP " + std::to_string(static_cast<unsigned>(status)));
-    Response res{status, m_parser ? m_parser->get().version() : 11};
-    res.set(http::field::content_type, "application/json");
-    if (status == http::status::method_not_allowed)
-        res.set(http::field::allow, m_parser && isHealth() ? "GET" : "POST");
-    res.body() = jsonrpc::errorBody(code, message);
+    send_refusal(errorAnswer(status, code, message, m_parser ? m_parser->get().version() : 11), code, close);
+}
+
+template <class Stream> void HttpSession<Stream>::send_refusal(Response res, int code, bool close) {
+    m_shared->log.call("-", {}, code, "HTTP " + std::to_string(res.result_int()));
     res.keep_alive(!close);
     send(std::move(res), close);
 }

@@ -1,10 +1,14 @@
 #pragma once
 // One client connection (internal to net/), over plain TCP or over TLS: the same code runs on both, the
-// stream type being the template parameter. Runs entirely on its strand: (TLS: the handshake, under the
-// read deadline,) read a request, hand it to the request handler, write its answer, read the next. `m_busy`
-// is true from the end of a read to the end of the write, so a shutdown closes only connections that are
-// waiting for a request (or still in their handshake) and have received nothing of the next one: a request
-// that has (partly) arrived gets a few seconds (kStopGrace) to arrive whole and is answered.
+// stream type being the template parameter. Runs entirely on the one thread that runs its context
+// (HttpServer.cpp says why that needs no strand): (TLS: the handshake, under the read deadline,) read a
+// request, follow its route (Routing.h: a call for the request handler, the health check, or a refusal),
+// write the answer, read the next. The session itself is I/O, limits and deadlines. `m_busy` is true from
+// the end of a read to the end of the write, so a shutdown closes only connections that are waiting for a
+// request (or still in their handshake) and have received nothing of the next one: a request that has
+// (partly) arrived gets a few seconds (kStopGrace) to arrive whole and is answered.
+
+#include "appserver/net/Routing.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -56,14 +60,12 @@ private:
     void on_continue_written(boost::beast::error_code ec, std::size_t);
     void do_read_body();
     void on_read(boost::beast::error_code ec, std::size_t);
-    /// Checks path and verb; false when an error answer has been sent instead.
-    bool acceptable(bool closeAfterError);
     void dispatch(Request req);
-    /// A request for GET /health's path while the server has a health handler (m_parser holds it).
-    bool isHealth() const;
     void check_health(bool keepAlive, unsigned version);
     void on_answer(std::optional<std::string> body, bool keepAlive, unsigned version);
     void send_error(boost::beast::http::status status, int code, std::string_view message, bool close);
+    /// Logs a refusal (its JSON-RPC code and HTTP status) and sends it.
+    void send_refusal(Response res, int code, bool close);
     void send(Response res, bool close);
     void on_write(bool close, boost::beast::error_code ec, std::size_t);
     void do_close();
@@ -79,6 +81,7 @@ private:
     boost::beast::flat_buffer m_buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     std::optional<Response> m_response;
+    Route m_route; // of the request being read, decided once its header has arrived
     boost::asio::steady_timer m_stopGrace;
     boost::beast::http::response<boost::beast::http::empty_body> m_continue;
     std::shared_ptr<ServerShared> m_shared;

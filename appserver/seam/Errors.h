@@ -20,6 +20,8 @@ inline constexpr int rights = 1003;
 inline constexpr int internal = 1004;
 inline constexpr int limit = 1005;
 inline constexpr int badData = 1006;
+inline constexpr int databaseUnavailable = 1007;
+inline constexpr int databaseBusy = 1008;
 } // namespace errc
 
 struct RpcError : std::runtime_error {
@@ -56,6 +58,16 @@ struct LimitError : RpcError {
 /// itself); the message names the row to correct.
 struct BadDataError : RpcError {
     explicit BadDataError(const std::string& message) : RpcError(errc::badData, message) {}
+};
+
+/// 1007. The database server cannot be reached: the connection was lost and could not be made again.
+struct DatabaseUnavailableError : RpcError {
+    DatabaseUnavailableError();
+};
+
+/// 1008. A lock held elsewhere (or a statement) outlasted the call's deadline.
+struct DatabaseBusyError : RpcError {
+    DatabaseBusyError();
 };
 
 } // namespace evolcusto::appserver::seam

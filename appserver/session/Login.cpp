@@ -96,7 +96,7 @@ boost::json::value LoginService::login(db::Database& db, const boost::json::arra
         m_log.note("entrada recusada: " + who);
         throw AuthError();
     }
-    m_throttle.succeeded(op);
+    m_throttle.succeeded(op, clientAddress);
     const auto& row = r.rows.front();
 
     const auto expiresAt = TokenSigner::Clock::now() + m_lifetime;

@@ -5,6 +5,11 @@
 namespace evolcusto::appserver::session {
 
 namespace {
+// Operator codes and addresses hold no line break (codes are checked text, addresses numeric): the
+// separator keeps ("AB", "C") and ("A", "BC") apart.
+std::string pairKey(const std::string& op, const std::string& address) {
+    return "p:" + op + "\n" + address;
+}
 std::string operatorKey(const std::string& op) {
     return "o:" + op;
 }
@@ -13,11 +18,19 @@ std::string addressKey(const std::string& address) {
 }
 } // namespace
 
+bool LoginThrottle::known(const std::string& operatorCode, const std::string& address) const {
+    const auto it = m_known.find(operatorCode);
+    return it != m_known.end() && std::find(it->second.begin(), it->second.end(), address) != it->second.end();
+}
+
 std::optional<std::chrono::seconds> LoginThrottle::wait(const std::string& operatorCode,
                                                         const std::string& address, Clock::time_point now) {
     std::lock_guard lock(m_mutex);
+    std::vector<std::string> keys{pairKey(operatorCode, address), addressKey(address)};
+    if (!known(operatorCode, address))
+        keys.push_back(operatorKey(operatorCode));
     Clock::time_point until = now;
-    for (const auto& key : {operatorKey(operatorCode), addressKey(address)})
+    for (const auto& key : keys)
         if (auto it = m_entries.find(key); it != m_entries.end())
             until = std::max(until, it->second.until);
     if (until <= now)
@@ -29,20 +42,32 @@ void LoginThrottle::failed(const std::string& operatorCode, const std::string& a
     std::lock_guard lock(m_mutex);
     if (m_entries.size() >= kMaxKeys)
         prune(now);
-    count(operatorKey(operatorCode), m_settings.freeFailuresPerOperator, now);
+    count(pairKey(operatorCode, address), m_settings.freeFailuresPerOperator, now);
     count(addressKey(address), m_settings.freeFailuresPerAddress, now);
+    count(operatorKey(operatorCode), m_settings.freeFailuresPerOperatorAlone, now);
 }
 
-void LoginThrottle::succeeded(const std::string& operatorCode) {
+void LoginThrottle::succeeded(const std::string& operatorCode, const std::string& address) {
     std::lock_guard lock(m_mutex);
-    m_entries.erase(operatorKey(operatorCode));
+    m_entries.erase(pairKey(operatorCode, address));
+    auto it = m_known.find(operatorCode);
+    if (it == m_known.end()) {
+        if (m_known.size() >= kMaxKeys)
+            return; // only operators whose password was given get here: a real database has fewer
+        it = m_known.emplace(operatorCode, std::vector<std::string>{}).first;
+    }
+    auto& addresses = it->second;
+    std::erase(addresses, address);
+    if (addresses.size() >= kKnownAddressesPerOperator)
+        addresses.erase(addresses.begin());
+    addresses.push_back(address);
 }
 
 void LoginThrottle::count(const std::string& key, unsigned free, Clock::time_point now) {
     auto it = m_entries.find(key);
     if (it == m_entries.end()) {
         if (m_entries.size() >= kMaxKeys)
-            return; // full of fresh keys even after pruning: the other key of this attempt still counts
+            return; // full of fresh keys even after pruning: the other keys of this attempt still count
         it = m_entries.emplace(key, Entry{}).first;
     } else if (now - it->second.last > m_settings.forgetAfter) {
         it->second = Entry{};

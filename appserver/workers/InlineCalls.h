@@ -8,9 +8,9 @@
 // One call at a time runs inline, and only with two or more network threads; the calls beyond it go to
 // the worker pool as before. That keeps the lone call's gain (a sequential client never pays a hand-off)
 // and leaves the other network threads to the network (accepting, reading, writing, the deadlines, the
-// stop): measured on 64 connections of short lookups, letting N - 1 of N network threads run calls left
-// one thread for the I/O of every connection and cost a third of the throughput, while one inline call
-// kept most of it. Each network thread runs a context of its own (appserver/net/NetworkThreads.h): while
+// stop): letting N - 1 of N network threads run calls left one thread for the I/O of every connection,
+// and on many connections of short lookups that lost more throughput than one inline call at a time did
+// (the measurement: docs/benchmarks-history.md, "one inline call at a time"). Each network thread runs a context of its own (appserver/net/NetworkThreads.h): while
 // one runs a call inline, the connections it serves wait, for as long as the call takes (a login's password
 // check, a kitchen's costs). So the server runs a call inline only for a connection that has its thread to
 // itself, new connections are seated elsewhere (runningOn), and the listener's thread binds no connection. With one network thread nothing runs inline
@@ -28,9 +28,6 @@
 
 namespace evolcusto::db {
 class Database;
-}
-namespace evolcusto::appserver::logging {
-class CallLog;
 }
 
 namespace evolcusto::appserver::workers {

@@ -28,6 +28,11 @@ void WorkerPool::post(Job job) {
     m_wake.notify_one();
 }
 
+bool WorkerPool::hasWaiting() {
+    std::lock_guard lock(m_mutex);
+    return !m_stopping && !m_jobs.empty(); // while stopping, what runs finishes where it is
+}
+
 void WorkerPool::stop() {
     {
         std::lock_guard lock(m_mutex);

@@ -32,6 +32,8 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     void post(Job job);
+    /// Whether posted jobs wait for a thread now (a hint: it may change at once); false once stopping.
+    bool hasWaiting();
     /// Runs what is queued, then joins the threads. Idempotent.
     void stop();
 

@@ -3,7 +3,6 @@
 #include "host/chart/ChartPlottables.h"
 #include "host/chart/TDBChart.h"
 
-#include <limits>
 
 namespace evolcusto::host {
 
@@ -64,10 +63,6 @@ void TChartSeries::AddXY(double x, double y, const QString& label, const QColor&
     m_points->Add(x, y, label, color);
     m_dataStale = true;
     changed();
-}
-
-void TChartSeries::AddNullXY(double x, const QString& label) {
-    AddXY(x, std::numeric_limits<double>::quiet_NaN(), label);
 }
 
 void TChartSeries::SetPoints(TChartPointsPtr points) {

@@ -44,8 +44,6 @@ public:
 
     // One point: X as a date-time number (or a plain number), Y (NaN for no figure), its label and colour.
     void AddXY(double x, double y, const QString& label = QString(), const QColor& color = QColor());
-    // A point of a day without a figure: a gap in the drawing.
-    void AddNullXY(double x, const QString& label = QString());
     // Shows these points; series given the same object share them.
     void SetPoints(TChartPointsPtr points);
     const TChartPoints& Points() const { return *m_points; }

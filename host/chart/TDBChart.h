@@ -7,8 +7,15 @@
 // What users of a chart window expect comes with it: zoom (mouse wheel) and pan (drag) with ResetZoom back
 // to the full view (also a double click), a tooltip with the date and the value under the pointer, the
 // picture to the clipboard or to a PNG, SVG or PDF file, the shown series as CSV, and printing.
+//
+// One file per concern: TChartTitle, TChartAxis (with ChartTickers) and TChartLegend hold their parts; this
+// class's members live in TDBChart.cpp (series, drawing, ranges), TDBChartZoom.cpp, TDBChartTooltip.cpp,
+// TDBChartExports.cpp and TDBChartPrinting.cpp.
 
+#include "host/chart/TChartAxis.h"
+#include "host/chart/TChartLegend.h"
 #include "host/chart/TChartSeries.h"
+#include "host/chart/TChartTitle.h"
 
 #include <qcustomplot.h>
 
@@ -18,103 +25,6 @@
 class QPrinter;
 
 namespace evolcusto::host {
-
-class TDBChart;
-
-// The chart's title: its lines and font.
-class TChartTitle {
-public:
-    explicit TChartTitle(TDBChart* chart) : m_chart(chart) {}
-    void Clear();
-    void Add(const QString& line);
-    QStringList Lines() const { return m_lines; }
-    void SetLines(const QStringList& lines);
-    QFont Font() const;
-    void SetFont(const QFont& font);
-    bool Visible() const { return m_visible; }
-    void SetVisible(bool visible);
-
-private:
-    void apply();
-    TDBChart* m_chart;
-    QStringList m_lines{QString()};
-    bool m_visible = true;
-};
-
-// How an axis labels its ticks: from the points' text labels (talText) or from the values (talValue).
-enum class TAxisLabelStyle { talValue, talText };
-
-class TChartAxis {
-public:
-    TChartAxis(TDBChart* chart, QCPAxis* axis, bool costAxis);
-
-    QCPAxis* Axis() const { return m_axis; }
-
-    QString Title() const { return m_axis->label(); }
-    void SetTitle(const QString& title);
-    void SetTitleColor(const QColor& color);
-    QColor TitleColor() const { return m_axis->labelColor(); }
-
-    // A date-time picture in the chart pack's letters ("DD/MM/YYYY").
-    QString DateTimeFormat() const { return m_dateTimeFormat; }
-    void SetDateTimeFormat(const QString& format);
-    // FormatFloat picture of the values ("R$#,##0.###"), or a date-time picture.
-    QString AxisValuesFormat() const { return m_valuesFormat; }
-    void SetAxisValuesFormat(const QString& format);
-    TAxisLabelStyle LabelStyle() const { return m_labelStyle; }
-    void SetLabelStyle(TAxisLabelStyle style);
-    // The least distance between two labelled points, in X units (days on a date axis).
-    double Increment() const { return m_increment; }
-    void SetIncrement(double increment);
-
-    bool Automatic() const { return m_automatic; }
-    void SetAutomatic(bool automatic);
-    bool AutomaticMaximum() const { return m_automaticMaximum; }
-    void SetAutomaticMaximum(bool automatic);
-    bool AutomaticMinimum() const { return m_automaticMinimum; }
-    void SetAutomaticMinimum(bool automatic);
-    double Minimum() const { return m_minimum; }
-    double Maximum() const { return m_maximum; }
-    void SetMinimum(double value);
-    void SetMaximum(double value);
-    bool IsAutomatic() const { return m_automatic || (m_automaticMaximum && m_automaticMinimum); }
-
-    bool Visible() const { return m_axis->visible(); }
-    void SetVisible(bool visible);
-    bool GridVisible() const { return m_axis->grid()->visible(); }
-    void SetGridVisible(bool visible);
-
-    // The text of a value on this axis (the tooltip uses the cost axis's).
-    QString FormatValue(double value) const;
-
-private:
-    void applyTicker();
-    TDBChart* m_chart;
-    QCPAxis* m_axis;
-    bool m_costAxis;
-    QString m_dateTimeFormat;
-    QString m_valuesFormat;
-    TAxisLabelStyle m_labelStyle = TAxisLabelStyle::talValue;
-    double m_increment = 0;
-    bool m_automatic = true;
-    bool m_automaticMaximum = true;
-    bool m_automaticMinimum = true;
-    double m_minimum = 0;
-    double m_maximum = 0;
-};
-
-class TChartLegend {
-public:
-    explicit TChartLegend(TDBChart* chart) : m_chart(chart) {}
-    bool Visible() const;
-    void SetVisible(bool visible);
-    int ShadowSize() const { return m_shadowSize; }
-    void SetShadowSize(int size);
-
-private:
-    TDBChart* m_chart;
-    int m_shadowSize = 3;
-};
 
 class TDBChart : public QCustomPlot {
     Q_OBJECT
@@ -130,7 +40,6 @@ public:
 
     int SeriesCount() const { return static_cast<int>(m_series.size()); }
     TChartSeries* Series(int index) const { return m_series.at(index); }
-    TChartSeries* FindSeries(const QString& name) const;
     QList<TChartSeries*> ActiveSeries() const;
 
     // Asks for a redraw on the next turn of the event loop (many changes give one drawing).

@@ -1,4 +1,4 @@
-#include "LookupDialog.h"
+#include "host/controls/LookupDialog.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

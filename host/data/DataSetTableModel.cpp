@@ -1,4 +1,4 @@
-#include "DataSetTableModel.h"
+#include "host/data/DataSetTableModel.h"
 
 namespace evolcusto::host {
 

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -107,6 +108,10 @@ void configurePostgres(QSqlDatabase& db, const QString& location) {
                 options.append(key + QLatin1Char('=') + value);
         }
     }
+    // A server that does not answer is given up after a while instead of freezing the screen.
+    if (!std::any_of(options.begin(), options.end(),
+                     [](const QString& o) { return o.startsWith(QLatin1String("connect_timeout=")); }))
+        options.append(QStringLiteral("connect_timeout=5"));
     db.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
@@ -124,6 +129,8 @@ TDtmDBGeral::~TDtmDBGeral() {
 void TDtmDBGeral::Open(const QString& location) {
     Close();
     const bool postgres = evolcusto::db::isPostgresLocation(location.toStdString());
+    m_location = location;
+    m_postgres = postgres;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
             postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_connectionName);
@@ -171,6 +178,7 @@ QString TDtmDBGeral::ErrorText(const QSqlError& error) const {
 }
 
 void TDtmDBGeral::Close() {
+    m_lost = false;
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -185,10 +193,36 @@ bool TDtmDBGeral::IsOpen() const {
            QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
+bool TDtmDBGeral::Answers() const {
+    if (!IsOpen())
+        return false;
+    QSqlQuery probe(QSqlDatabase::database(m_connectionName, false));
+    return probe.exec(QStringLiteral("SELECT 1"));
+}
+
+void TDtmDBGeral::Reopen() {
+    const QString location = m_location;
+    try {
+        Open(location);
+    } catch (const Exception& e) {
+        m_lost = true;
+        throw Exception(QStringLiteral("O banco de dados está indisponível no momento: a conexão caiu e não "
+                                       "pôde ser refeita (%1). Tente de novo em alguns instantes; se "
+                                       "persistir, avise o suporte.")
+                            .arg(e.Message()));
+    }
+}
+
 QSqlDatabase TDtmDBGeral::Database() const {
     if (!IsOpen())
         throw Exception(QStringLiteral("O banco de dados não está aberto. Entre no sistema novamente."));
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+TDtmDBGeral& dtmDBGeral() {
+    // Left to the process's end, as the application object is: queries may still close against it.
+    static auto* module = new TDtmDBGeral();
+    return *module;
 }
 
 } // namespace evolcusto::host

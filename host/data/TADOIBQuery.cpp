@@ -1,11 +1,13 @@
 #include "host/data/TADOIBQuery.h"
+#include "host/data/DtmDBGeral.h"
 #include "host/services/Exceptions.h"
-#include "host/services/TApplication.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <optional>
 
 namespace evolcusto::host {
 
@@ -143,22 +145,39 @@ QList<TParam*> TADOIBQuery::Params() const {
 }
 
 void TADOIBQuery::Open() {
-    QSqlQuery query(dtmDBGeral().Database());
-    query.setForwardOnly(true);
     const auto fail = [&](const QSqlError& error) {
         throw Exception(QStringLiteral("Erro ao consultar o banco de dados (%1): %2")
                             .arg(objectName(), dtmDBGeral().ErrorText(error)));
     };
-    if (!query.prepare(m_positionalSql))
-        fail(query.lastError());
-    for (const QString& name : m_placeholderOrder) {
-        const TParam& p = ParamByName(name);
-        query.addBindValue(p.IsNull() ? QVariant(QMetaType::fromType<QString>()) : p.Value());
+    // Prepares, binds and runs the text on the open connection; answers whether it ran.
+    std::optional<QSqlQuery> query;
+    const auto run = [&] {
+        query.emplace(dtmDBGeral().Database());
+        query->setForwardOnly(true);
+        if (!query->prepare(m_positionalSql))
+            return false;
+        for (const QString& name : m_placeholderOrder) {
+            const TParam& p = ParamByName(name);
+            query->addBindValue(p.IsNull() ? QVariant(QMetaType::fromType<QString>()) : p.Value());
+        }
+        return query->exec();
+    };
+    if (dtmDBGeral().Lost())
+        dtmDBGeral().Reopen(); // the last query found the database away: it may be back
+    if (!run()) {
+        // A PostgreSQL connection that broke under us (the server restarted, the backend ended) is made
+        // again, and the query, which only reads, run once more; any other failure is the query's own.
+        const QSqlError error = query->lastError();
+        if (!dtmDBGeral().IsPostgres() || dtmDBGeral().Answers())
+            fail(error);
+        query.reset(); // the connection goes away with Reopen(): nothing may still use it
+        dtmDBGeral().Reopen();
+        if (!run())
+            fail(query->lastError());
     }
-    if (!query.exec())
-        fail(query.lastError());
+    QSqlQuery& rows = *query;
 
-    const QSqlRecord record = query.record();
+    const QSqlRecord record = rows.record();
     DataPacket packet;
     QList<FieldType> types;
     for (int i = 0; i < record.count(); ++i) {
@@ -168,11 +187,11 @@ void TADOIBQuery::Open() {
         packet.fields.append(FieldDef{column.toUpper(), type, declared ? declared->Size() : 0});
         types.append(type);
     }
-    while (query.next()) {
+    while (rows.next()) {
         QVariantList row;
         row.reserve(types.size());
         for (int i = 0; i < types.size(); ++i)
-            row.append(convert(query.value(i), types[i]));
+            row.append(convert(rows.value(i), types[i]));
         packet.rows.append(std::move(row));
     }
     m_dataSet->loadPacket(packet);

@@ -17,7 +17,6 @@ public:
     explicit TParam(const QString& name) : m_name(name) {}
     QString Name() const { return m_name; }
     QString AsString() const { return m_value.toString(); }
-    void AsString(const QString& value) { m_value = value; }
     void SetAsString(const QString& value) { m_value = value; }
     void SetValue(const QVariant& value) { m_value = value; }
     QVariant Value() const { return m_value; }

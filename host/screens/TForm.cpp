@@ -1,7 +1,6 @@
 #include "host/screens/TForm.h"
 #include "host/screens/HelpDialog.h"
 #include "host/services/Guard.h"
-#include "host/services/TApplication.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace evolcusto::server {
+struct LoginResult;
+}
+
 namespace evolcusto::host {
 
 struct LoginValues {
@@ -24,5 +28,18 @@ private:
 };
 
 LoginValues& Login();
+
+// Where the cost server of a login is.
+struct ServerAddress {
+    QString host;
+    int port = 0;
+    bool tls = false;
+    QString caFile;
+};
+
+// The server's answer to a login (branch, operator, session token) and the server's address into the
+// login values, as the host application keeps them for the module.
+void applyLogin(LoginValues& values, const evolcusto::server::LoginResult& result,
+                const ServerAddress& server);
 
 } // namespace evolcusto::host

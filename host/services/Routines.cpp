@@ -1,7 +1,7 @@
 #include "host/services/Routines.h"
+#include "host/data/DtmDBGeral.h"
 #include "host/services/Exceptions.h"
 #include "host/services/MessageSink.h"
-#include "host/services/TApplication.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,7 +22,7 @@ QString Ajusta(const QString& code, int width) {
     return trimmed.rightJustified(width, QLatin1Char('0'));
 }
 
-QVariant CheckResultServ(const QVariant& result, bool raise, int /*kind*/) {
+QVariant CheckResultServ(const QVariant& result, bool raise) {
     if (result.metaType() == QMetaType::fromType<evolcusto::server::DataPacket>())
         return result;
     if (raise)

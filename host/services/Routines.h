@@ -14,9 +14,8 @@ bool EmptyString(const QString& text);
 // The code padded on the left with zeros to width (blanks trimmed first); a longer code is kept as is.
 QString Ajusta(const QString& code, int width);
 // The data packet of a server answer. A value that holds no packet gives, with raise true, a
-// evolcusto::host::Exception ("Resposta inválida do servidor...") and otherwise a null QVariant. kind is kept
-// for the callers' form; 0 is the only one used.
-QVariant CheckResultServ(const QVariant& result, bool raise, int kind);
+// evolcusto::host::Exception ("Resposta inválida do servidor...") and otherwise a null QVariant.
+QVariant CheckResultServ(const QVariant& result, bool raise);
 
 // A code picture of PICTCODIGO: its groups ("9.99.999.9999" -> 1, 2, 3, 4 digits).
 class TPictObj {

@@ -10,7 +10,7 @@
 
 namespace evolcusto::host {
 
-TApplication::TApplication() : m_dtmDBGeral(std::make_unique<TDtmDBGeral>()) {
+TApplication::TApplication() {
     setObjectName(QStringLiteral("Application"));
     // The screens' designs name the classic dialog font; Liberation Sans has Arial's metrics, close to
     // it, so that labels of a fixed width hold their texts. DejaVu Sans, wider, is the last resort.
@@ -139,10 +139,6 @@ TApplication& Application() {
         return app;
     }();
     return *application;
-}
-
-TDtmDBGeral& dtmDBGeral() {
-    return Application().dtmDBGeral();
 }
 
 } // namespace evolcusto::host

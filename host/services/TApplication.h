@@ -1,14 +1,13 @@
 #pragma once
 // The application object shared by the host application and the module: it owns the screens (CreateForm),
-// the screen-wide cursor, the display size (overridable for tests and the batch mode), the MDI main form
-// and the shared database module dtmDBGeral. It destroys the screens still alive when it ends.
-
-#include "host/data/DtmDBGeral.h"
+// the screen-wide cursor, the display size (overridable for tests and the batch mode) and the MDI main
+// form. It destroys the screens still alive when it ends. The shared database module is its own
+// (host/data/DtmDBGeral.h).
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <memory>
+#include <utility>
 
 class QMdiArea;
 
@@ -24,11 +23,12 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Creates the form (its constructor builds it), registers it by objectName and runs its FormCreate.
-    // When FormCreate throws, the form is destroyed, ref stays null and the exception passes on.
-    template <class T> void CreateForm(T*& ref) {
+    // Creates the form (its constructor builds it, from args when the screen takes any), registers it by
+    // objectName and runs its FormCreate. When FormCreate throws, the form is destroyed, ref stays null and
+    // the exception passes on.
+    template <class T, class... Args> void CreateForm(T*& ref, Args&&... args) {
         ref = nullptr;
-        T* form = new T();
+        T* form = new T(std::forward<Args>(args)...);
         adoptForm(form);
         ref = form;
         try {
@@ -56,8 +56,6 @@ public:
     QMdiArea* mdiArea();
     void setMainForm(QMainWindow* mainForm, QMdiArea* mdiArea);
 
-    TDtmDBGeral& dtmDBGeral() { return *m_dtmDBGeral; }
-
     // Destroys the remaining screens (the host application's end).
     void destroyForms();
 
@@ -73,11 +71,8 @@ private:
     QPointer<QMainWindow> m_mainForm;
     QPointer<QMdiArea> m_mdiArea;
     bool m_ownsMainForm = false;
-    std::unique_ptr<TDtmDBGeral> m_dtmDBGeral;
 };
 
 TApplication& Application();
-// Short for Application().dtmDBGeral().
-TDtmDBGeral& dtmDBGeral();
 
 } // namespace evolcusto::host

@@ -27,8 +27,9 @@ public:
     void SetHost(const QString& host) { m_host = host; }
     int Port() const { return m_port; }
     void SetPort(int port) { m_port = port; }
-    // A design property of the connection, kept as designed and without effect: Open and the server calls
-    // always throw on failure, because the screens rely on a failure stopping the handler that met it.
+    // A design property of the connection (the filter screen's design sets it false), kept and without
+    // effect: Open and the server calls always throw on failure, because the screens rely on a failure
+    // stopping the handler that met it.
     bool ThrowException() const { return m_throwException; }
     void SetThrowException(bool value) { m_throwException = value; }
     // Wait for one answer, in milliseconds.

@@ -20,14 +20,10 @@ namespace evolcusto::transporttest {
 namespace {
 
 namespace json = boost::json;
+using testsupport::errorCode;
+using testsupport::errorMessage;
 using namespace std::chrono_literals;
 
-int errorCode(const json::value& v) {
-    return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>());
-}
-std::string errorMessage(const json::value& v) {
-    return std::string(v.at("error").at("message").as_string());
-}
 json::object callObject(std::int64_t id, const char* method, json::array params) {
     return json::object{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
 }
@@ -183,6 +179,47 @@ TEST_P(Abuse, FailedLoginsAreSlowedPerOperatorAndPerAddressAndLogged) {
     EXPECT_NE(log.find("operador \"NINGUEM3\", endereço 127.0.0.1"), std::string::npos) << log;
     EXPECT_EQ(log.find(wrong), std::string::npos);
     EXPECT_EQ(log.find(served->freePassword), std::string::npos);
+}
+
+// Guesses at an operator's password from other machines never lock the operator's own machine out: the
+// delay is keyed on the operator and the address together, and the far higher ceiling of the operator
+// alone (guesses spread over many addresses) spares the addresses it has already logged in from.
+TEST_P(Abuse, GuessesFromOtherAddressesDoNotLockTheOperatorOut) {
+    start({"--login-free-failures-per-operator", "8"});
+    const std::string wrong = "errada-" + served->freePassword;
+    const auto from = [&](const std::string& address) {
+        auto c = served->client();
+        c->setSourceAddress(address);
+        return c;
+    };
+    const auto refusedWaiting = [](const json::value& r) {
+        return r.as_object().contains("error") && errorCode(r) == 1002 &&
+               errorMessage(r).find("aguarde") != std::string::npos;
+    };
+    auto own = from("127.0.0.1");
+    ASSERT_TRUE(own->call("Login", {kFreeOperator, served->freePassword}).as_object().contains("result"));
+
+    // One attacker: seven guesses from one address, past the five free ones; its next try waits, even right.
+    auto attacker = from("127.0.0.2");
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(errorCode(attacker->call("Login", {kFreeOperator, wrong})), 1002);
+    EXPECT_TRUE(refusedWaiting(attacker->call("Login", {kFreeOperator, served->freePassword})));
+    // The operator's own machine, and a machine it never used, still get in.
+    const json::value mine = own->call("Login", {kFreeOperator, served->freePassword});
+    EXPECT_TRUE(mine.as_object().contains("result")) << json::serialize(mine);
+    EXPECT_TRUE(
+        from("127.0.0.9")->call("Login", {kFreeOperator, served->freePassword}).as_object().contains("result"));
+
+    // Guesses spread over many addresses (one each) pass the operator's own ceiling: now a machine the
+    // operator never logged in from waits, but the ones it did log in from are spared.
+    for (int i = 10; i < 13; ++i)
+        EXPECT_EQ(errorCode(from("127.0.0." + std::to_string(i))->call("Login", {kFreeOperator, wrong})), 1002);
+    EXPECT_TRUE(refusedWaiting(from("127.0.0.20")->call("Login", {kFreeOperator, served->freePassword})));
+    const json::value still = own->call("Login", {kFreeOperator, served->freePassword});
+    EXPECT_TRUE(still.as_object().contains("result")) << json::serialize(still);
+    EXPECT_TRUE(
+        from("127.0.0.9")->call("Login", {kFreeOperator, served->freePassword}).as_object().contains("result"));
+    expectStillServing();
 }
 
 TEST_P(Abuse, ConnectionsBeyondTheLimitWaitForAFreeOne) {

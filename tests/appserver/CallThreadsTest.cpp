@@ -223,6 +223,42 @@ TEST_P(CallThreads, ALongCallOnAThreadSharedWithAnotherConnectionLeavesThatOneSe
     EXPECT_TRUE(answered(batch, 24, 60s));
 }
 
+TEST_P(CallThreads, TheCallsOfABatchTakeTurnsWithOtherConnectionsCalls) {
+    // One worker and no call on the network thread: two long batches (each Login checks a password hash)
+    // arrive first. Another connection's call must be answered after the call of a batch that is running,
+    // not after both batches, which are still running when it is answered.
+    for (const auto& threads : std::vector<std::vector<std::string>>{{"--io-threads", "1", "--worker-threads", "1"},
+                                                                      {"--io-threads", "2", "--worker-threads", "1"}}) {
+        SCOPED_TRACE(threads[1] + " network thread(s)");
+        std::vector<std::string> args = threads;
+        args.insert(args.end(), {"--max-logins-per-request", "24"});
+        Served served(GetParam(), args);
+        auto other = served.client();
+        other->login(kFreeOperator, served.freePassword);
+        std::vector<std::unique_ptr<RawConnection>> batches;
+        for (int i = 0; i < 2; ++i) {
+            auto& b = batches.emplace_back(std::make_unique<RawConnection>(served.host(), served.port()));
+            ASSERT_TRUE(b->write(loginBatch(24, served.freePassword)));
+        }
+        ASSERT_TRUE(served.waitForLog(" Login ", 20s)) << served.log();
+
+        const json::value flight = other->call("GetVoo", {"T", sample::kBranch1, sample::kAirline1});
+        EXPECT_TRUE(flight.as_object().contains("result")) << json::serialize(flight);
+        for (auto& b : batches) {
+            const std::string early = b->readUntil("HTTP/1.1", 50ms);
+            EXPECT_TRUE(early.empty()) << "a batch was answered before the other call: " << early.substr(0, 80);
+        }
+        for (auto& b : batches) {
+            const std::string answer = b->readUntil("\"id\":24", 60s);
+            ASSERT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << answer;
+            const json::array replies = json::parse(answer.substr(answer.find("\r\n\r\n") + 4)).as_array();
+            ASSERT_EQ(replies.size(), 24u);
+            for (std::size_t i = 0; i < replies.size(); ++i)
+                EXPECT_EQ(replies[i].at("id").to_number<std::int64_t>(), static_cast<std::int64_t>(i + 1));
+        }
+    }
+}
+
 TEST_P(CallThreads, SigtermAnswersTheCallsOnNetworkThreadsAndOnWorkersThenExitsZero) {
     Served served(GetParam(),
                   {"--io-threads", "2", "--worker-threads", "1", "--max-logins-per-request", "8"});

@@ -17,7 +17,7 @@ namespace {
 TEST(Jayson, LoginMethodsAndBadCallsConform) {
     const std::filesystem::path dir = EVOLCUSTO_JAYSON_DIR;
     if (!std::filesystem::exists(dir / "node_modules" / "jayson"))
-        GTEST_SKIP() << "jayson is not installed: run 'npm ci' in " << dir.string();
+        GTEST_SKIP() << "jayson is not installed in " << dir.string() << ": run scripts/install-jayson";
     const std::string node = "/usr/bin/node";
     if (!std::filesystem::exists(node))
         GTEST_SKIP() << "node is not installed";

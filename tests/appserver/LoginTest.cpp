@@ -18,12 +18,9 @@ namespace evolcusto::transporttest {
 namespace {
 
 namespace json = boost::json;
+using testsupport::errorCode;
 using namespace std::chrono_literals;
 using testsupport::RpcCallError;
-
-int errorCode(const json::value& v) {
-    return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>());
-}
 
 std::string base64url(const std::string& bytes) {
     constexpr int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;

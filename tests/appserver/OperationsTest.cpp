@@ -5,6 +5,7 @@
 
 #include "tests/support/Paths.h"
 #include "tests/support/Process.h"
+#include "tests/support/PostgresTrouble.h"
 #include "tests/support/SampleDatabase.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
@@ -54,8 +55,9 @@ HttpAnswer get(const Served& served, const std::string& request) {
 
 const std::string kHealth = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
-// Takes the database away from a running server: the SQLite file is deleted, the PostgreSQL connections
-// are cut by the database server.
+// Takes the database away from a running server: the SQLite file is deleted; the PostgreSQL database
+// refuses new connections and its open ones are cut by the database server (a connection cut alone is
+// replaced at once).
 void takeDatabaseAway(const Served& served) {
     const std::string& location = served.database->location();
     if (served.database->backend() == "sqlite") {
@@ -63,9 +65,9 @@ void takeDatabaseAway(const Served& served) {
             std::filesystem::remove(location + suffix);
         return;
     }
-    auto db = db::Database::open(location);
-    db->query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-              "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    const std::string name = testsupport::postgresDatabaseName(location);
+    testsupport::allowConnections(name, false);
+    testsupport::terminateBackends(name);
 }
 
 class Health : public ::testing::TestWithParam<std::string> {};

@@ -11,6 +11,7 @@ namespace evolcusto::transporttest {
 namespace {
 
 namespace json = boost::json;
+using testsupport::errorCode;
 namespace http = boost::beast::http;
 using namespace std::chrono_literals;
 
@@ -32,10 +33,6 @@ protected:
     std::unique_ptr<Served> served;
     std::unique_ptr<testsupport::RpcClient> witness;
 };
-
-int errorCode(const json::value& v) {
-    return static_cast<int>(v.at("error").at("code").to_number<std::int64_t>());
-}
 
 TEST_P(Transport, BadRequestsGetTheirErrorAndTheServerKeepsServing) {
     struct Case {

@@ -3,7 +3,7 @@
 // the controls' group, a border that cannot be resized, a maximized screen that fills its area (and fits a
 // 640 x 480 display), and tool buttons that Tab never reaches.
 
-#include "module/ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include "host/controls/Colors.h"
 #include "host/controls/ControlAccess.h"

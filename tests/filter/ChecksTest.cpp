@@ -3,14 +3,14 @@
 // date and product order, how often the chart button looks a field up, failing server calls, and codes
 // typed to break the queries, which stay plain values.
 
-#include "FilterSession.h"
+#include "tests/filter/FilterSession.h"
 
 #include "host/controls/ControlAccess.h"
 #include "host/services/ShowAvi.h"
 
 #include "host/services/TApplication.h"
 #include "module/EntryPoints.h"
-#include "module/ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 // The clearing rule: a code field's change empties the fields that depend on it, in cascade, whatever
 // wrote the text (the user, a lookup, the screen's code), while the fields that do not depend on it stay.
 
-#include "module/ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include "hostapp/ControlDump.h"
 

@@ -1,7 +1,7 @@
 // The filter screen's control states and colour rule for every chart kind and cost measure, picked as a
 // user picks them, on a real screen connected to the real cost server.
 
-#include "module/ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include "host/controls/Colors.h"
 #include "host/controls/ControlAccess.h"

@@ -1,10 +1,11 @@
-#include "FilterSession.h"
+#include "tests/filter/FilterSession.h"
 
 #include "module/EntryPoints.h"
-#include "module/ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include "host/controls/ControlAccess.h"
 #include "host/controls/LookupDialog.h"
+#include "host/data/DtmDBGeral.h"
 #include "host/services/LoginValues.h"
 #include "host/services/TApplication.h"
 #include "server/RdmEvolCusto.h"
@@ -66,21 +67,8 @@ void Backend::openSharedDatabase() {
 }
 
 void Backend::logIn(testsupport::ServerProcess* server) {
-    using namespace evolcusto::server;
-    testsupport::ServerProcess& target = server ? *server : *m_server;
-    JsonRpcClient client;
-    client.setEndpoint(QString::fromStdString(target.host()), target.port(),
-                       endpointPath(QLatin1String(kRdmEvolCustoName)));
-    RdmEvolCusto rdm(client);
-    const LoginResult result = rdm.Login(QStringLiteral("LIVRE"), QString::fromStdString(m_password));
-    evolcusto::host::LoginValues& login = evolcusto::host::Login();
-    login.FiliProc = result.FiliProc;
-    login.NomeFiliProc = result.NomeFiliProc;
-    login.ModuFili = result.ModuFili;
-    login.Operador = result.Operador;
-    login.WebURL = QString::fromStdString(target.host());
-    login.WebPort = target.port();
-    login.SetSessionToken(result.token);
+    moduletest::logInOn(server ? *server : *m_server, QStringLiteral("LIVRE"),
+                        QString::fromStdString(m_password));
 }
 
 int rowCount(const char* table) {

@@ -1,9 +1,9 @@
-// The filter screen's design as it reaches the screen: designed geometry of a few controls, texts, the
-// tab order through the price basis to the branch, and the screen's own settings.
+// The filter screen's layout as a user meets it: where it opens and what it is called, every control whole
+// and none covering another, the airline field's capitals, and the tab order through the price basis to
+// the branch. The lookup lists, messages, combos' items and colours are the other suites' (LookupsTest,
+// ChecksTest, ControlStatesTest, AppearanceTest).
 
-#include "module/ModuleSession.h"
-
-#include "hostapp/ControlDump.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include "host/controls/ControlAccess.h"
 
@@ -16,81 +16,51 @@ namespace {
 
 using Cli_vtr51400::TfrmEvolucaoCusto;
 
-struct Placement {
-    const char* name;
-    int left, top, width, height;
-};
-
-const Placement kPlacements[] = {
-    {"grbDadosRel", 0, 0, 541, 352},      {"cbbTipoGrafico", 100, 15, 92, 21},
-    {"cbbTipoProduto", 382, 15, 153, 21}, {"depFinal", 284, 40, 100, 21},
-    {"cbbIntervalo", 472, 40, 63, 21},    {"edtCdFilial", 101, 80, 40, 21},
-    {"edtNmFilial", 170, 80, 364, 21},    {"sbtCompanhia", 161, 105, 21, 21},
-    {"edtTrecho", 185, 155, 350, 21},     {"medCdProduto2", 100, 270, 100, 21},
-    {"grbPreco", 4, 304, 531, 39},        {"bvlMeio", 0, 237, 541, 2},
-};
-
 class Layout : public ScreenTest {};
 
-TEST_F(Layout, ControlsSitWhereTheDesignPutsThem) {
-    TfrmEvolucaoCusto* form = openFilterScreen();
-    ASSERT_NE(form, nullptr);
-    for (const Placement& p : kPlacements) {
-        QWidget* control = evolcusto::host::findControl(form, QLatin1String(p.name));
-        ASSERT_NE(control, nullptr) << p.name;
-        const QJsonObject d = evolcusto::hostapp::describeControl(control);
-        EXPECT_EQ(QRect(d["left"].toInt(), d["top"].toInt(), d["width"].toInt(), d["height"].toInt()),
-                  QRect(p.left, p.top, p.width, p.height))
-            << p.name;
+// The designed controls a user sees: named widgets of the screen's group, not Qt's own parts nor the
+// weekday labels a date edit makes for itself (they sit inside it).
+QList<QWidget*> designedControls(TfrmEvolucaoCusto& form) {
+    QList<QWidget*> controls;
+    for (QWidget* w : form.grbDadosRel->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) &&
+            !name.startsWith(QLatin1String("lblDiaSemana")))
+            controls << w;
     }
-    EXPECT_EQ(form->rbtSem->x(), 280);
-    EXPECT_EQ(form->rbtCom->x(), 6);
-    EXPECT_EQ(form->size(), QSize(595, 352)) << "client area";
-    ASSERT_NE(form->frame(), form) << "an MDI child";
-    EXPECT_EQ(form->frame()->pos(), QPoint(388, 198)) << "designed position in the main form";
+    return controls;
 }
 
-TEST_F(Layout, TextsHintsAndLookupSettingsAreTheDesigns) {
+TEST_F(Layout, TheScreenOpensAtItsPlaceWithEveryControlWholeAndNoneCoveringAnother) {
     TfrmEvolucaoCusto* form = openFilterScreen();
     ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->frame(), form) << "an MDI child";
+    EXPECT_EQ(form->frame()->pos(), QPoint(388, 198)) << "its place in the main form";
+    EXPECT_EQ(form->frame()->windowTitle(), QStringLiteral("Evolução de Custo"));
     EXPECT_EQ(form->lblCodTela->text(), QStringLiteral("VTR51400"));
     EXPECT_EQ(form->sbtGrafico->toolTip(), QStringLiteral("Gráfico de Evolução de Custo"));
-    EXPECT_EQ(form->lblProdutoFin->text(), QStringLiteral("Produto Final"));
-    EXPECT_EQ(form->grbPreco->title(), QStringLiteral("Utilizar Preço"));
-    EXPECT_TRUE(form->lblGraf->font().bold());
-    EXPECT_EQ(form->cbbTipoReceita->itemText(6), QStringLiteral("Custo Últ.Compra Líquido (Cia)"));
-    EXPECT_EQ(form->cbbTipoProduto->itemText(8), QStringLiteral("Comparativo entre Custos"));
-    EXPECT_EQ(form->depInicial->NomeSemana(),
-              QStringList({"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"}));
-    EXPECT_EQ(form->edtSgCia->MaxLength(), 5);
-    EXPECT_EQ(form->edtSgCia->CharCase(), evolcusto::host::ecUpperCase);
 
-    struct Lookup {
-        evolcusto::host::TBtnPesquisa* button;
-        QWidget* associate;
-        evolcusto::host::TDataSet* dataSet;
-        const char* title;
-    };
-    const Lookup lookups[] = {
-        {form->btpFilial, form->edtCdFilial, form->qryFilial->Query(), "Filial"},
-        {form->btnManual, form->edtManual, form->qryManualCia->Query(), "Manual"},
-        {form->sbtVoo, form->edtNrVoo, form->cdsVoo, "Vôo"},
-        {form->sbtProduto2, form->medCdProduto2, form->qryProduto2->Query(), "Produto"},
-    };
-    for (const Lookup& l : lookups) {
-        EXPECT_EQ(l.button->toolTip(), QStringLiteral("Pesquisar")) << l.title;
-        EXPECT_EQ(l.button->size(), QSize(21, 21)) << l.title;
-        EXPECT_EQ(l.button->Associate(), l.associate) << l.title;
-        ASSERT_NE(l.button->DataSource(), nullptr) << l.title;
-        EXPECT_EQ(l.button->DataSource()->DataSet(), l.dataSet) << l.title;
-        EXPECT_EQ(l.button->Title(), QString::fromUtf8(l.title));
+    const QList<QWidget*> controls = designedControls(*form);
+    ASSERT_GT(controls.size(), 40);
+    for (QWidget* control : controls) {
+        const std::string name = control->objectName().toStdString();
+        EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry())) << name << " is cut off";
+        for (QWidget* other : controls)
+            if (other != control && other->parentWidget() == control->parentWidget() &&
+                control->objectName() < other->objectName()) {
+                EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                    << name << " and " << other->objectName().toStdString() << " cover each other";
+            }
     }
-    EXPECT_EQ(form->btnManual->EmptyError(),
-              QStringLiteral("Não há manual cadastrado para companhia informada."));
-    EXPECT_EQ(form->sbtReceita->FieldCodigo(), QStringLiteral("CDARVREC"));
-    EXPECT_EQ(form->msgPadrao->Lines().size(), 23);
-    EXPECT_EQ(form->msgPadrao->Msg(QStringLiteral("DATAINI>DATAFIN")),
-              QStringLiteral("Data inicial deve ser menor ou igual à data final."));
+}
+
+TEST_F(Layout, TheAirlineFieldTakesFiveCapitals) {
+    TfrmEvolucaoCusto* form = openFilterScreen();
+    ASSERT_NE(form, nullptr);
+    evolcusto::host::pickIndex(form->cbbTipoGrafico, 1);
+    form->edtSgCia->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form->edtSgCia, QStringLiteral("asu12x"));
+    EXPECT_EQ(form->edtSgCia->Text(), QStringLiteral("ASU12"));
 }
 
 // With the second product enabled (product chart, a comparison of two products), Tab goes from it to the

@@ -2,7 +2,7 @@
 // configured): what each list offers, the all-rows convention, the lists that follow the airline query's
 // current row, the copy back with the clearing rule, and failing server lists.
 
-#include "FilterSession.h"
+#include "tests/filter/FilterSession.h"
 
 #include "host/controls/ControlAccess.h"
 #include "host/services/ShowAvi.h"

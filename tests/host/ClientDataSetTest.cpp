@@ -44,7 +44,7 @@ TEST(TClientDataSet, NavigatesAndReadsThroughPersistentFields) {
     EXPECT_TRUE(d.cds.Eof());
     EXPECT_TRUE(d.date->IsNull());
 
-    d.cds.SetData(CheckResultServ(QVariant::fromValue(costs()), true, 0));
+    d.cds.SetData(CheckResultServ(QVariant::fromValue(costs()), true));
     EXPECT_EQ(d.cds.RecordCount(), 3);
     EXPECT_FALSE(d.cds.Eof());
     EXPECT_EQ(d.date->AsDateTime(), QDate(2025, 1, 1));
@@ -118,8 +118,8 @@ TEST(TClientDataSet, DataGivesBackThePacketForTheSetMethods) {
     const QVariant data = d.cds.Data();
     ASSERT_EQ(data.metaType(), QMetaType::fromType<DataPacket>());
     EXPECT_EQ(data.value<DataPacket>(), costs());
-    EXPECT_THROW(CheckResultServ(QVariant(), true, 0), Exception);
-    EXPECT_FALSE(CheckResultServ(QVariant(), false, 0).isValid());
+    EXPECT_THROW(CheckResultServ(QVariant(), true), Exception);
+    EXPECT_FALSE(CheckResultServ(QVariant(), false).isValid());
 }
 
 TEST(Routines, EmptyStringAndAjusta) {

@@ -3,13 +3,14 @@
 // fields against the columns, and the code pictures.
 #include "qtsupport/RecordingMessageSink.h"
 
+#include "host/data/DtmDBGeral.h"
 #include "host/data/TADOIBQuery.h"
 #include "host/services/Exceptions.h"
 #include "host/services/Routines.h"
-#include "host/services/TApplication.h"
 
 #include "tests/support/Paths.h"
 #include "tests/support/Process.h"
+#include "tests/support/PostgresTrouble.h"
 #include "tests/support/SampleDatabase.h"
 #include "tests/support/TempDir.h"
 
@@ -131,10 +132,10 @@ TEST_P(Queries, DatesAndTheLastLevelOfProducts) {
     manual.AddField("DSMANUAL", FieldType::String, 30);
     TField* start = manual.AddField("DTINIVGMA", FieldType::DateTime);
     manual.AddField("DTFIMVGMA", FieldType::DateTime);
-    manual.ParamByName("P_CDFILIAL").AsString("0001");
-    manual.ParamByName("P_CDCIA").AsString("0001");
-    manual.ParamByName("P_CDMANCIA").AsString("");
-    manual.ParamByName("P_TCDMANCIA").AsString("T");
+    manual.ParamByName("P_CDFILIAL").SetAsString("0001");
+    manual.ParamByName("P_CDCIA").SetAsString("0001");
+    manual.ParamByName("P_CDMANCIA").SetAsString("");
+    manual.ParamByName("P_TCDMANCIA").SetAsString("T");
     manual.Open();
     ASSERT_FALSE(manual.IsEmpty());
     EXPECT_TRUE(start->AsDateTime().isValid());
@@ -148,9 +149,9 @@ TEST_P(Queries, DatesAndTheLastLevelOfProducts) {
     produto.AddField("NMPRODUTO", FieldType::String, 50, "Nome");
     produto.AddField("CDNVPRODUTO", FieldType::String, 1, {}, false);
     produto.AddField("SGUNIDADE", FieldType::String, 10, {}, false);
-    produto.ParamByName("P_TCDARVPROD").AsString("T");
+    produto.ParamByName("P_TCDARVPROD").SetAsString("T");
     produto.ParamByName("P_CDARVPROD").Clear();
-    produto.ParamByName("CDNVPRODUTO").AsString(QString::number(levels));
+    produto.ParamByName("CDNVPRODUTO").SetAsString(QString::number(levels));
     produto.Open();
     ASSERT_FALSE(produto.IsEmpty());
     for (produto.Query()->First(); !produto.Query()->Eof(); produto.Query()->Next())
@@ -166,7 +167,7 @@ TEST_P(Queries, MistakesInTheQueryAreClearErrors) {
     wrongField.setObjectName("qryCompanhia");
     wrongField.SetSQL(kQryFilial);
     wrongField.AddField("SGCIA", FieldType::String, 5);
-    wrongField.ParamByName("P_TCDFILIAL").AsString("T");
+    wrongField.ParamByName("P_TCDFILIAL").SetAsString("T");
     try {
         wrongField.Open();
         ADD_FAILURE() << "opened without its field";
@@ -221,13 +222,46 @@ TEST_P(Queries, CodePicturesAndTheirCheck) {
             EXPECT_THROW(ValidEx(nullptr, 0, code, {}, "", true), EAbort);
             EXPECT_EQ(sink.count(), 1);
             // Its own message names the code and what the picture asks for.
-            EXPECT_TRUE(sink.last().contains(QString::fromUtf8(c.code).trimmed())) << sink.last().toStdString();
+            EXPECT_TRUE(sink.last().contains(QString::fromUtf8(c.code).trimmed()))
+                << sink.last().toStdString();
             EXPECT_TRUE(sink.last().contains("10 dígitos")) << sink.last().toStdString();
             EXPECT_EQ(code, c.stored);
             EXPECT_FALSE(ValidEx(nullptr, 0, code, {}, "Produto inválido.", false));
             EXPECT_EQ(sink.last(), "Produto inválido.");
         }
     }
+}
+
+// The lookups' own PostgreSQL connection: a backend ended under it is replaced and the query run again
+// (they only read); a database that refuses connections is said to be unavailable, in words, and found
+// again by the next query once it is back.
+TEST(DtmDBGeral, ABrokenPostgresConnectionIsOpenedAgainOnce) {
+    if (testsupport::postgresAdminLocation().empty())
+        GTEST_SKIP() << "EVOLCUSTO_TEST_PG is not set";
+    testsupport::SampleDatabase database("postgres");
+    const std::string name = testsupport::postgresDatabaseName(database.location());
+    dtmDBGeral().Open(QString::fromStdString(database.location()));
+    QryFilial q;
+    q.open(QVariant(), "T");
+    const int branches = q.qry.Query()->RecordCount();
+    ASSERT_GE(branches, 2);
+
+    ASSERT_EQ(testsupport::terminateBackends(name), 1);
+    ASSERT_NO_THROW(q.open(QVariant(), "T"));
+    EXPECT_EQ(q.qry.Query()->RecordCount(), branches);
+
+    testsupport::allowConnections(name, false);
+    ASSERT_EQ(testsupport::terminateBackends(name), 1);
+    try {
+        q.open(QVariant(), "T");
+        ADD_FAILURE() << "answered while the database refuses connections";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("O banco de dados está indisponível")) << e.what();
+    }
+    testsupport::allowConnections(name, true);
+    ASSERT_NO_THROW(q.open(QVariant(), "T"));
+    EXPECT_EQ(q.qry.Query()->RecordCount(), branches);
+    dtmDBGeral().Close();
 }
 
 TEST(DtmDBGeral, AMissingFileIsAnErrorNotANewDatabase) {

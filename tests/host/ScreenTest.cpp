@@ -1,6 +1,7 @@
 // The application object and the base screens on real widgets: forms owned and found by name, a failed
 // creation leaving nothing behind, help by context from the button and from F1, closing that disposes,
 // window state, the modal chart base, and driving a control by name.
+#include "qtsupport/EventLoop.h"
 #include "qtsupport/RecordingMessageSink.h"
 
 #include "host/controls/Colors.h"
@@ -61,10 +62,7 @@ public:
     TfrmGraf() { setObjectName("frmGraf"); }
 };
 
-void processDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
+using qtsupport::processDeferredDeletes;
 
 } // namespace
 

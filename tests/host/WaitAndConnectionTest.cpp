@@ -1,6 +1,6 @@
 // The wait animation keeps moving while a server call waits in its local loop; the connection really
 // reaches the server, says which address it could not reach, and refuses calls while closed.
-#include "../server/RawListener.h"
+#include "tests/server/RawListener.h"
 
 #include "host/services/Exceptions.h"
 #include "host/services/LoginValues.h"

@@ -1,7 +1,7 @@
 // The batch mode of the real evolcusto-host: a script drives the real screens, logged in on the real cost
 // server, and each dump line reproduces the screen states the widget tests check in-process.
 
-#include "HostRunner.h"
+#include "tests/hostapp/HostRunner.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 // it; the dump shows its title, cost axis, style and series; style switches the series; save writes the
 // picture and the series; close runs the server clean-up and the filter screen is back.
 
-#include "HostRunner.h"
+#include "tests/hostapp/HostRunner.h"
 
 #include <QDir>
 #include <QFile>

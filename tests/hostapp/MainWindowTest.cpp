@@ -2,7 +2,7 @@
 // the executable and opens the filter screen in its MDI area; the login dialog asks for both values, and
 // asks again after the cost server refuses them.
 
-#include "module/ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include "hostapp/LoginDialog.h"
 #include "hostapp/MainWindow.h"

@@ -60,7 +60,7 @@ void ChartTest::chooseFlight(const char* flight) {
     form->cdsVoo->SetData(host::CheckResultServ(
         form->netEvolCusto->AppServer().GetVoo(QLatin1String(flight), QLatin1String(kBranch),
                                                form->qryCompanhiaCDCIA->AsString()),
-        true, 0));
+        true));
     ASSERT_FALSE(form->cdsVoo->IsEmpty()) << flight;
     form->edtTrecho->SetText(form->cdsVooTRECHO->AsString());
 }
@@ -74,7 +74,7 @@ void ChartTest::chooseRecipe(const char* recipe) {
     form->medCdReceita->SetText(QLatin1String(recipe));
     const QString levels = QString::number(host::DBPictObj(0).GetTtNiveis());
     form->cdsReceita->SetData(host::CheckResultServ(
-        form->netEvolCusto->AppServer().GetReceita(levels, QLatin1String(recipe), QString()), true, 0));
+        form->netEvolCusto->AppServer().GetReceita(levels, QLatin1String(recipe), QString()), true));
     ASSERT_FALSE(form->cdsReceita->IsEmpty()) << recipe;
     form->edtDsReceita->SetText(form->cdsReceitaNMPRODUTO->AsString());
 }

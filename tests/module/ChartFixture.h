@@ -3,7 +3,7 @@
 // with its arguments and answer, the filters filled and their lookup rows positioned as the entry checks
 // leave them, and a chart request that inspects the modal chart screen before closing it.
 
-#include "ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -67,7 +67,8 @@ protected:
     // received.
     std::vector<std::pair<QString, QJsonArray>> expectedCalls(const KindCase& c, bool twoProducts,
                                                               const std::pair<QJsonValue, QJsonValue>& dates,
-                                                              const QString& leg, const QString& operador) const {
+                                                              const QString& leg,
+                                                              const QString& operador) const {
         std::vector<std::pair<QString, QJsonArray>> expected;
         const auto& [start, end] = dates;
         auto packetOf = [&](const char* method) { return lastCall(QLatin1String(method))->result; };
@@ -92,19 +93,19 @@ protected:
             const bool airline = c.measure > 3;
             expected = {{"GetCustoReceita", {kBranch, start, end}},
                         {"SetCustoReceita",
-                         {packetOf("GetCustoReceita"), kBranch, kRecipe, firstDay("GetCustoReceita"), operador,
-                          c.com, airline ? kAirlineCode : "", airline ? kManual : ""}}};
+                         {packetOf("GetCustoReceita"), kBranch, kRecipe, firstDay("GetCustoReceita"),
+                          operador, c.com, airline ? kAirlineCode : "", airline ? kManual : ""}}};
             break;
         }
         default:
-            expected = {
-                {"GetCusProd", {kProduct, start, end, kBranch}},
-                {"SetCusProd", {packetOf("GetCusProd"), kBranch, kProduct, firstDay("GetCusProd"), "KG", c.com}}};
+            expected = {{"GetCusProd", {kProduct, start, end, kBranch}},
+                        {"SetCusProd",
+                         {packetOf("GetCusProd"), kBranch, kProduct, firstDay("GetCusProd"), "KG", c.com}}};
             if (twoProducts) {
                 expected.push_back({"GetCompCusProd", {kProduct2, start, end, kBranch}});
-                expected.push_back(
-                    {"SetCompCusProd",
-                     {packetOf("GetCompCusProd"), kBranch, kProduct2, firstDay("GetCompCusProd"), "UN", c.com}});
+                expected.push_back({"SetCompCusProd",
+                                    {packetOf("GetCompCusProd"), kBranch, kProduct2,
+                                     firstDay("GetCompCusProd"), "UN", c.com}});
             }
         }
         expected.push_back({"DelCustRec", kDelCustRec});
@@ -394,6 +395,20 @@ TEST_F(ChartRequest, FailedCleanUpIsShownAfterTheScreenIsGoneAndTheNextRequestSt
     messages.clear();
     EXPECT_TRUE(request());
     EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ChartRequest, ClosingAfterTheFilterScreenWentSaysTheCostsWereNotDeleted) {
+    host::pickIndex(form->cbbTipoGrafico, 0);
+    setDates("01/01/2025", "31/01/2025");
+    calls.clear();
+    ASSERT_TRUE(request([&](TfrmGraficoCusto& chart) {
+        form->Close();
+        chart.Close();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lastCall("DelCustRec"), nullptr) << "no call through a screen that is gone";
+    EXPECT_EQ(messages.texts(), QStringList({"Os custos do gráfico não foram apagados no servidor: a tela "
+                                             "\"Evolução de Custo\" já não está aberta."}));
 }
 
 TEST_F(ChartRequest, HourglassWhileBuildingNormalPointerWhileOpenDefaultAfterAndAfterAFailure) {

@@ -1,7 +1,7 @@
 // What a new filter screen looks like after its creation handler, for a login free to pick its branch and
 // for one bound to it.
 
-#include "ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include "host/controls/Colors.h"
 #include "host/services/LoginValues.h"

@@ -1,7 +1,7 @@
 // The module's entry points against the real cost server: one filter screen per session, a fresh one
 // after a close, the resolution rule, the cursor on every way out, and a server out of reach at creation.
 
-#include "ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include "module/EntryPoints.h"
 

@@ -82,6 +82,12 @@ TEST(JsonRpcTransport, AnswersThatAreNotJsonRpcBecomeClearErrors) {
         {"a JSON-RPC error under HTTP 404",
          http(404, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Objeto desconhecido."}})"),
          ServerError::Kind::Rpc, -32601, "Objeto desconhecido."},
+        // The database's own troubles are told in the client's words first, whatever the server sent.
+        {"the database unavailable",
+         http(200, R"({"jsonrpc":"2.0","id":1,"error":{"code":1007,"message":"x"}})"), ServerError::Kind::Rpc,
+         1007, "O banco de dados do servidor de custos está indisponível no momento. x"},
+        {"the database busy", http(200, R"({"jsonrpc":"2.0","id":1,"error":{"code":1008,"message":""}})"),
+         ServerError::Kind::Rpc, 1008, "está ocupado"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,6 +19,14 @@ std::string rpcRequest(std::string_view method, json::array params, std::int64_t
         json::object{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
 }
 
+int errorCode(const json::value& response) {
+    return static_cast<int>(response.at("error").at("code").to_number<std::int64_t>());
+}
+
+std::string errorMessage(const json::value& response) {
+    return std::string(response.at("error").at("message").as_string());
+}
+
 boost::json::value HttpReply::json() const {
     boost::system::error_code ec;
     auto v = json::parse(body, ec);
@@ -29,6 +37,7 @@ struct RpcClient::Impl {
     std::string host;
     unsigned short port;
     std::chrono::seconds timeout;
+    std::string source; // local address to connect from; empty: the system's choice
     asio::io_context ioc;
     std::optional<beast::tcp_stream> stream;
     beast::flat_buffer buffer;
@@ -36,6 +45,10 @@ struct RpcClient::Impl {
     void connect() {
         stream.emplace(ioc);
         stream->expires_after(timeout);
+        if (!source.empty()) {
+            stream->socket().open(asio::ip::tcp::v4());
+            stream->socket().bind(asio::ip::tcp::endpoint(asio::ip::make_address(source), 0));
+        }
         stream->connect(asio::ip::tcp::endpoint(asio::ip::make_address(host), port));
         // A request is written whole: waiting for more to send only delays it.
         stream->socket().set_option(asio::ip::tcp::no_delay(true));
@@ -70,6 +83,11 @@ RpcClient::RpcClient(std::string host, unsigned short port, std::chrono::seconds
 }
 
 RpcClient::~RpcClient() = default;
+
+void RpcClient::setSourceAddress(std::string address) {
+    m_impl->source = std::move(address);
+    m_impl->stream.reset();
+}
 
 bool RpcClient::connected() const {
     return m_impl->stream.has_value();
@@ -113,9 +131,8 @@ json::value RpcClient::call(std::string_view method, json::array params) {
 json::value RpcClient::result(std::string_view method, json::array params) {
     json::value response = call(method, std::move(params));
     const auto& o = response.as_object();
-    if (const auto* error = o.if_contains("error"))
-        throw RpcCallError(static_cast<int>(error->at("code").to_number<std::int64_t>()),
-                           std::string(error->at("message").as_string()));
+    if (o.contains("error"))
+        throw RpcCallError(errorCode(response), errorMessage(response));
     return o.at("result");
 }
 

@@ -23,6 +23,10 @@ inline constexpr const char* kEndpoint = "/rpc/Vtr51400.rdmEvolCusto";
 /// The body of a JSON-RPC 2.0 request.
 std::string rpcRequest(std::string_view method, boost::json::array params, std::int64_t id = 1);
 
+/// The code and the message of a JSON-RPC error answer (a response object that holds "error").
+int errorCode(const boost::json::value& response);
+std::string errorMessage(const boost::json::value& response);
+
 struct RpcCallError : std::runtime_error {
     RpcCallError(int code, const std::string& message) : std::runtime_error(message), code(code) {}
     int code;
@@ -66,6 +70,10 @@ public:
 
     /// Logs in and keeps the token.
     LoginReply login(const std::string& operatorCode, const std::string& password);
+
+    /// Connects from this local address (e.g. "127.0.0.2": all of 127/8 is the loopback) from the next
+    /// connection on, as a client on another machine would reach the server.
+    void setSourceAddress(std::string address);
 
     /// Whether the connection is still open from our side.
     bool connected() const;

@@ -7,13 +7,14 @@ namespace {
 
 namespace json = boost::json;
 
+// The call's error code (0 when it answered) and, in `msg`, its message.
 int errorCode(testsupport::RpcClient& c, const char* method, const json::array& params,
               std::string& msg) {
     const json::value reply = c.call(method, params);
     if (!reply.as_object().contains("error"))
         return 0;
-    msg = std::string(reply.at("error").at("message").as_string());
-    return reply.at("error").at("code").to_number<int>();
+    msg = testsupport::errorMessage(reply);
+    return testsupport::errorCode(reply);
 }
 
 TEST_P(MethodTest, ArgumentErrorsNameTheArgument) {

@@ -219,6 +219,103 @@ TEST_P(Snapshots, RefreshingAddsOnlyWhatIsMissing) {
     EXPECT_EQ(run.err, "") << "no bar when stderr is no terminal";
 }
 
+// A writer whose view of the database was fixed before the snapshot builder committed (PostgreSQL's
+// REPEATABLE READ and SERIALIZABLE, an SQLite read transaction), or that fires no ordinary trigger
+// (PostgreSQL's replica role: logical replication, restores), still leaves no stale snapshot: it either
+// removes the snapshots its back-dated movement makes stale or is refused, as such writers expect, and
+// succeeds when it tries again. The figures then match those read with no snapshot at all.
+TEST_P(Snapshots, NoWriterLeavesAStaleSnapshot) {
+    const bool postgres = GetParam() == "postgres";
+    struct Writer {
+        const char* name;
+        const char* begin; // the statement that opens the writer's transaction
+        bool replica;      // PostgreSQL only: session_replication_role = replica
+        bool refused;      // its view is older than the builder's commit: it must conflict and retry
+    };
+    const std::vector<Writer> writers =
+        postgres
+            ? std::vector<Writer>{{"read committed", "BEGIN ISOLATION LEVEL READ COMMITTED", false, false},
+                                  {"read uncommitted", "BEGIN ISOLATION LEVEL READ UNCOMMITTED", false, false},
+                                  {"repeatable read", "BEGIN ISOLATION LEVEL REPEATABLE READ", false, true},
+                                  {"serializable", "BEGIN ISOLATION LEVEL SERIALIZABLE", false, true},
+                                  {"replica role", "BEGIN", true, false},
+                                  {"replica role, repeatable read", "BEGIN ISOLATION LEVEL REPEATABLE READ",
+                                   true, true}}
+            : std::vector<Writer>{{"deferred, read first", "BEGIN DEFERRED", false, true}};
+    buildSnapshots();
+    const std::string b = sample::kBranch1;
+    const char* item = sample::kItemFileMignon;
+    int sequence = 9100;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        // The item's snapshots from June 2025 on go; the builder makes them again while the writer's
+        // transaction, its view already taken, is open.
+        m_db->execute("DELETE FROM CUSTOSNAP WHERE CDFILIAL = ? AND CDPRODUTO = ? AND DTSNAP >= '2025-06-01'",
+                      {b, item});
+        auto writer = db::Database::open(m_sample->location());
+        if (w.replica)
+            writer->executeScript("SET session_replication_role = replica");
+        const db::Params movement{b, item, ++sequence};
+        const std::string insert =
+            "INSERT INTO MOVESTOQUE (CDFILIAL, CDPRODUTO, DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, QTMOVIMENTO, "
+            "VRUNITLIQ, VRUNITBRU) VALUES (?, ?, '2025-06-20', ?, 'E', 11.5, 97.125, 111.375)";
+        writer->executeScript(w.begin);
+        writer->query("SELECT count(*) FROM MOVESTOQUE WHERE CDFILIAL = ? AND CDPRODUTO = ?", {b, item});
+        buildSnapshots();
+        ASSERT_GT(snapshotsOf(item, "2025-06-20", "2026-12-31"), 0);
+        bool refused = false;
+        try {
+            writer->execute(insert, movement);
+            writer->commit();
+        } catch (const db::Error& e) {
+            // Refused as a conflict; the writer rolls back and tries again, now seeing the snapshots.
+            refused = true;
+            const std::string what = e.what();
+            EXPECT_TRUE(what.find("serializ") != std::string::npos || what.find("locked") != std::string::npos)
+                << what;
+            writer->rollback();
+            writer->executeScript(w.begin);
+            writer->execute(insert, movement);
+            writer->commit();
+        }
+        EXPECT_EQ(refused, w.refused);
+        EXPECT_EQ(snapshotsOf(item, "2025-06-20", "2026-12-31"), 0);
+        EXPECT_GT(snapshotsOf(item, "2025-01-01", "2025-05-31"), 0) << "earlier snapshots stay";
+    }
+    // The hidden history: the figures with whatever snapshots are left and with none are the same.
+    const json::array kept = answers();
+    m_db->execute("DELETE FROM CUSTOSNAP");
+    expectSame(answers(), kept);
+}
+
+// A PostgreSQL database whose triggers predate the marks (and fired only in the origin role) gets the new
+// ones from `evolcusto-db snapshot`, which also builds again the snapshots the old ones may have left stale.
+TEST_P(Snapshots, OlderPostgresTriggersAreReplacedAndTheirSnapshotsBuiltAgain) {
+    if (GetParam() != "postgres")
+        GTEST_SKIP() << "SQLite's triggers hold for every writer as they are";
+    buildSnapshots();
+    m_db->executeScript("DROP TABLE CUSTOSNAPALT; ALTER TABLE MOVESTOQUE ENABLE TRIGGER TG_MOVESTOQUE_SNAP; "
+                        "ALTER TABLE MOVESTOQUE ENABLE TRIGGER TG_MOVESTOQUE_SNAP_TRUNC");
+    const std::string b = sample::kBranch1;
+    {
+        auto writer = db::Database::open(m_sample->location());
+        writer->executeScript("SET session_replication_role = replica");
+        writer->execute("INSERT INTO MOVESTOQUE (CDFILIAL, CDPRODUTO, DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, "
+                        "QTMOVIMENTO, VRUNITLIQ, VRUNITBRU) VALUES (?, ?, '2025-06-20', 9200, 'E', 11.5, 97.125, "
+                        "111.375)",
+                        {b, sample::kItemFileMignon});
+    }
+    ASSERT_GT(snapshotsOf(sample::kItemFileMignon, "2025-06-20", "2026-12-31"), 0) << "left stale";
+
+    buildSnapshots();
+    EXPECT_EQ(count("SELECT count(*) FROM pg_trigger WHERE tgrelid = 'movestoque'::regclass AND tgname LIKE "
+                    "'tg_movestoque_snap%' AND tgenabled = 'A'"),
+              2);
+    const json::array rebuilt = answers();
+    m_db->execute("DELETE FROM CUSTOSNAP");
+    expectSame(answers(), rebuilt);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Snapshots, testing::ValuesIn(testsupport::backends()));
 
 } // namespace

@@ -1,7 +1,8 @@
-#include "ModuleSession.h"
+#include "tests/modulesupport/ModuleSession.h"
 
 #include "module/EntryPoints.h"
 
+#include "host/data/DtmDBGeral.h"
 #include "host/services/LoginValues.h"
 #include "host/services/TApplication.h"
 #include "server/RdmEvolCusto.h"
@@ -28,27 +29,20 @@ ModuleSession::ModuleSession() {
 }
 
 void ModuleSession::logIn(bool boundToBranch) {
-    using namespace evolcusto::server;
-    JsonRpcClient client;
-    client.setEndpoint(QString::fromStdString(m_server->host()), m_server->port(),
-                       endpointPath(QLatin1String(kRdmEvolCustoName)));
-    RdmEvolCusto server(client);
-    const LoginResult result =
-        boundToBranch ? server.Login(QStringLiteral("PRESO"), QString::fromStdString(m_boundPassword))
-                      : server.Login(QStringLiteral("LIVRE"), QString::fromStdString(m_freePassword));
-    evolcusto::host::LoginValues& login = evolcusto::host::Login();
-    login.FiliProc = result.FiliProc;
-    login.NomeFiliProc = result.NomeFiliProc;
-    login.ModuFili = result.ModuFili;
-    login.Operador = result.Operador;
-    login.WebURL = QString::fromStdString(m_server->host());
-    login.WebPort = m_server->port();
-    login.SetSessionToken(result.token);
+    if (boundToBranch)
+        logInOn(*m_server, QStringLiteral("PRESO"), QString::fromStdString(m_boundPassword));
+    else
+        logInOn(*m_server, QStringLiteral("LIVRE"), QString::fromStdString(m_freePassword));
 }
 
-void processDeferredDeletes() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+void logInOn(const testsupport::ServerProcess& server, const QString& operatorName, const QString& password) {
+    using namespace evolcusto::server;
+    const QString host = QString::fromStdString(server.host());
+    JsonRpcClient client;
+    client.setEndpoint(host, server.port(), endpointPath(QLatin1String(kRdmEvolCustoName)));
+    RdmEvolCusto rdm(client);
+    evolcusto::host::applyLogin(evolcusto::host::Login(), rdm.Login(operatorName, password),
+                                {host, server.port(), false, QString()});
 }
 
 void activateScreen(evolcusto::host::TForm& form) {

@@ -1,13 +1,15 @@
 #pragma once
-// What the module's widget tests share: one real cost server over a private copy of the sample for the
-// whole test process, the host's shared database open on the same copy, and two operators of branch 0001
-// (one free to pick a branch, one bound to it) to log in with through the real server.
+// What the module's widget tests share (tests/module, tests/filter, tests/hostapp): one real cost server
+// over a private copy of the sample for the whole test process, the host's shared database open on the
+// same copy, and two operators of branch 0001 (one free to pick a branch, one bound to it) to log in with
+// through the real server.
 
 #include "chart/TfrmGraficoCusto.h"
 #include "filter/TfrmEvolucaoCusto.h"
 #include "tests/support/SampleDatabase.h"
 #include "tests/support/ServerProcess.h"
 
+#include "qtsupport/EventLoop.h"
 #include "qtsupport/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +33,10 @@ private:
     std::string m_boundPassword;
 };
 
-// Lets deferred deletions (a closed screen's disposal) happen now.
-void processDeferredDeletes();
+// Logs the operator in on that server and fills evolcusto::host::Login() as the host application does.
+void logInOn(const testsupport::ServerProcess& server, const QString& operatorName, const QString& password);
+
+using qtsupport::processDeferredDeletes;
 // Activates a screen as the user coming back to it does (its MDI area leaves it and returns).
 void activateScreen(evolcusto::host::TForm& form);
 // Closes every screen still open, as the user would, and lets them go.

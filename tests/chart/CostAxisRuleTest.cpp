@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace moduletest {
+namespace charttest {
 namespace {
 
 struct AxisCase {
@@ -52,4 +52,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace moduletest
+} // namespace charttest
