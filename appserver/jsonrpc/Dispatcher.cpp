@@ -269,6 +269,10 @@ Dispatcher::Reply Dispatcher::call(const json::value& request, Caller& caller, d
         code = errc::internal;
         message = e.what();
         detail = e.what();
+    } catch (const db::PermissionError& e) {
+        code = errc::internal;
+        message = e.what();
+        detail = e.what();
     } catch (const std::exception& e) {
         code = errc::internal;
         message = kGenericInternal;

@@ -28,6 +28,7 @@
 #include "appserver/workers/WorkerPool.h"
 
 #include "db/Database.h"
+#include "db/SqliteFileLock.h"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 
@@ -180,12 +182,23 @@ Keys loadKeys(const Settings& settings) {
 struct Connections {
     std::unique_ptr<WorkerPool> pool;
     std::unique_ptr<InlineCalls> inlineCalls;
+    // An SQLite file is held (shared) for as long as the server runs: `evolcusto-db create --replace`
+    // refuses to replace it meanwhile, and a file being replaced is not opened.
+    std::unique_ptr<db::SqliteFileLock> fileLock;
 };
 
 Connections openDatabase(const Settings& settings, CallLog& log) {
     try {
-        probeSchema(settings.database, log);
         Connections c;
+        if (!db::isPostgresLocation(settings.database)) {
+            c.fileLock = std::make_unique<db::SqliteFileLock>(settings.database, db::SqliteFileLock::Mode::Shared);
+            if (!c.fileLock->acquired())
+                throw db::Error("o banco " + settings.database +
+                                " está sendo substituído (evolcusto-db create --replace); tente de novo quando terminar");
+        }
+        probeSchema(settings.database, log);
+        if (c.fileLock && !c.fileLock->stillAtPath())
+            throw db::Error("o banco " + settings.database + " foi substituído enquanto o servidor o abria");
         c.pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database, log);
         c.inlineCalls = std::make_unique<InlineCalls>(settings.ioThreads, settings.database, log);
         return c;
@@ -293,6 +306,9 @@ int serve(const Settings& settings) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // PostgreSQL shows the server's connections under this name (pg_stat_activity); evolcusto-db looks for
+    // them before it replaces the schema. A name set by the caller stays.
+    ::setenv("PGAPPNAME", "evolcusto-server", 0);
     // Once, before any thread: the token signer, the password checks and the config check use it.
     if (sodium_init() < 0) {
         error("libsodium não pôde ser iniciada");
