@@ -212,7 +212,7 @@ void TfrmGraficoCusto::FormCreate(QObject* Sender) {
         const int dateColumn = packet.fieldIndex(QLatin1String(fields.date));
         const int valueColumn = packet.fieldIndex(QLatin1String(fields.value));
         // The first record's value starts the range (0 without one), as the walk below starts there.
-        range.take(packet.rows.isEmpty() ? 0.0 : figureOf(packet.rows.first().value(valueColumn)));
+        range.take(packet.rows.isEmpty() ? 0.0 : figureOf(packet.rows.front().value(valueColumn)));
 
         auto writeTitle = [&] { writeDateRangeTitle(titleLine(m_request.texts, kind, *msgPadrao)); };
         if (kind != ChartKind::Empresa)
