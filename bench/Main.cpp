@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     evolcusto::bench::registerCallBenchmarks();
     evolcusto::bench::registerThroughputBenchmarks();
     evolcusto::bench::registerHistoryBenchmarks();
+    evolcusto::bench::registerVariationBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

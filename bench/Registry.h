@@ -21,6 +21,8 @@ void registerCallBenchmarks();
 void registerThroughputBenchmarks();
 /// GetCusProd's reads on the server's worker count of threads, each with its own connection.
 void registerReadThroughput(Backend backend);
+/// The six GetVar calls, both views, each beside the chart call of its kind over the month (VariationBench.cpp).
+void registerVariationBenchmarks();
 /// One month at the end of 1 and 10 years of history, with and without snapshots (HistoryBench.cpp).
 void registerHistoryBenchmarks();
 

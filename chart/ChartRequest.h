@@ -10,6 +10,7 @@
 // deleteCostRecords asks the cost server to delete the cost records the Set calls left, and throws when it
 // cannot.
 
+#include "chart/ChangeQuestion.h"
 #include "server/DataPacket.h"
 
 #include <QDate>
@@ -81,6 +82,11 @@ struct ChartRequest {
     evolcusto::server::DataPacket costs;
     evolcusto::server::DataPacket secondProductCosts;
     std::function<void()> deleteCostRecords;
+    // "Por que mudou?" (chart/ChangeQuestion.h): the cost server's split of a series' figure between two
+    // days, and a purchased item's own chart over a period (opened modally; returns when it is closed). Both
+    // throw host::Exception with the user's message; empty when the opener offers them not.
+    std::function<evolcusto::server::DataPacket(const ChangeQuestion&)> explainChange;
+    std::function<void(const QString& product, const QDate& from, const QDate& to)> openProductChart;
 };
 
 } // namespace Cli_vtr51401

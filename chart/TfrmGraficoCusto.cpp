@@ -202,6 +202,7 @@ host::TChartSeries* TfrmGraficoCusto::SeriesNumber(int number) const {
 
 void TfrmGraficoCusto::FormCreate(QObject* Sender) {
     host::TfrmPadrGraf::FormCreate(Sender);
+    createExplainAction();
     host::TDBChart& chart = *dchPadrao;
 
     ValueRange range;

@@ -20,8 +20,11 @@
 #include "chart/Cli_vtr51401.h"
 
 #include "host/controls/TMessages.h"
+#include "host/screens/ChangeExplaining.h"
 #include "host/screens/TfrmPadrGraf.h"
 
+#include <QPoint>
+#include <QPointer>
 #include <array>
 
 namespace Cli_vtr51401 {
@@ -32,7 +35,9 @@ struct SeriesDesign;
 // the average of the month's figures (a month without any is a gap).
 evolcusto::host::TChartPointsPtr MonthlyAverages(const evolcusto::host::TChartPoints& daily);
 
-class TfrmGraficoCusto : public evolcusto::host::TfrmPadrGraf {
+class TfrmPorQueMudou;
+
+class TfrmGraficoCusto : public evolcusto::host::TfrmPadrGraf, public evolcusto::host::ChangeExplaining {
     Q_OBJECT
 public:
     explicit TfrmGraficoCusto(ChartRequest request, QWidget* parent = nullptr);
@@ -50,7 +55,20 @@ public:
 
     evolcusto::host::TMessages* msgPadrao;
 
+    // "Por que mudou?" (TfrmGraficoCustoExplain.cpp): the toolbar's and the context menu's action opens the
+    // explanation of the series under the pointer (else the first shown) between the first and the last
+    // day of the visible range.
+    void actPorQueMudouClick();
+    void ExplainChange(const QDate& from, const QDate& to, bool byItem, const QString& series) override;
+    evolcusto::host::ChangeExplanation* OpenExplanation() const override;
+    QAction* actPorQueMudou = nullptr;
+
 private:
+    void createExplainAction();
+    // The active series nearest to `at` (chart coordinates) within a few pixels, else the first active one.
+    evolcusto::host::TChartSeries* seriesAt(const QPoint& at) const;
+    void explain(evolcusto::host::TChartSeries& series, const QDate& from, const QDate& to, bool byItem);
+
     // Design parts (TfrmGraficoCustoDesign.cpp).
     void createSeries();
     void designChart();
@@ -67,6 +85,8 @@ private:
 
     ChartRequest m_request;
     std::array<evolcusto::host::TChartSeries*, 91> m_byNumber{};
+    QPoint m_menuAt{-1, -1}; // where the context menu was last asked for, in chart coordinates
+    QPointer<TfrmPorQueMudou> m_explanation;
 };
 
 } // namespace Cli_vtr51401

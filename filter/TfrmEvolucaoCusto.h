@@ -150,6 +150,9 @@ public:
     // kind Empresa is closed once its packet is taken, and those of Companhia to Servico are left past
     // their last record, as the chart's walk over them has always left them.
     Cli_vtr51401::ChartRequest chartRequest();
+    // "Por que mudou?" (TfrmEvolucaoCustoExplain.cpp): the request's explainChange and openProductChart for
+    // the chart just asked for.
+    void addExplanations(Cli_vtr51401::ChartRequest& request);
 
     // The designed controls that other code reads by name; the others (bevels, most labels) stay with the
     // design. Every control and component keeps its design name as its objectName.
@@ -226,6 +229,13 @@ public:
 private:
     // The chart request's steps (TfrmEvolucaoCustoRetrieval.cpp).
     void noDataCheck(evolcusto::host::TClientDataSet* dataSet);
+    // "Por que mudou?" (TfrmEvolucaoCustoExplain.cpp): the server's answer to a question about the chart.
+    using ServerQuestion = std::function<evolcusto::server::DataPacket(evolcusto::server::RdmEvolCusto&,
+                                                                       const Cli_vtr51401::ChangeQuestion&)>;
+    void addExplanations(Cli_vtr51401::ChartRequest& request, const ServerQuestion& ask);
+    // A purchased item's product chart over [from, to], opened modally through the chart opener.
+    void openItemChart(const QString& product, const QDate& from, const QDate& to, const QString& branch,
+                       bool comAproveitamento);
     // Design parts kept out of the handlers (TfrmEvolucaoCustoDesign.cpp, TfrmEvolucaoCustoBindings.cpp).
     void configureControls();
     void createConnection();

@@ -179,6 +179,7 @@ Cli_vtr51401::ChartRequest TfrmEvolucaoCusto::chartRequest() {
                                                                              QStringLiteral("0000000000"));
         host::CheckResultServ(answer, true);
     };
+    addExplanations(request);
     return request;
 }
 

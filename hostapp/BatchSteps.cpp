@@ -9,12 +9,16 @@
 #include "host/controls/TComboBox.h"
 #include "host/data/TADOIBQuery.h"
 #include "host/data/TClientDataSet.h"
+#include "host/screens/ChangeExplaining.h"
 #include "host/screens/TForm.h"
 #include "host/screens/TfrmPadrGraf.h"
 #include "host/services/Exceptions.h"
+#include "host/services/Guard.h"
 #include "host/services/TApplication.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -191,10 +195,53 @@ void stepAxis(BatchContext&, const BatchStep& step) {
     chart->AjustarEscala(fit.toBool());
 }
 
-// The chart as a picture (.png, .svg, .pdf) or its shown series (.csv), by the file's extension.
+// The chart screen's "Por que mudou?" explanation, when one is open.
+host::ChangeExplanation* openExplanation(host::TfrmPadrGraf* chart) {
+    auto* explaining = dynamic_cast<host::ChangeExplaining*>(chart);
+    return explaining ? explaining->OpenExplanation() : nullptr;
+}
+
+// "Por que mudou?" on the chart screen on top: {"from","to","view":"composition"|"items","series"}.
+void stepExplain(BatchContext&, const BatchStep& step) {
+    host::TfrmPadrGraf* chart = topChartScreen(step);
+    auto* explaining = dynamic_cast<host::ChangeExplaining*>(chart);
+    if (!explaining)
+        throw BatchError(
+            QStringLiteral("passo %1 (explain): esta tela de gráfico não explica variações.").arg(step.number));
+    auto day = [&](const char* key) {
+        const QDate d = QDate::fromString(stepString(step, key), Qt::ISODate);
+        if (!d.isValid())
+            throw BatchError(QStringLiteral("passo %1 (explain): \"%2\" deve ser uma data AAAA-MM-DD.")
+                                 .arg(step.number)
+                                 .arg(QLatin1String(key)));
+        return d;
+    };
+    const QDate from = day("from"), to = day("to");
+    QString view = QStringLiteral("composition");
+    if (step.args.contains(QLatin1String("view")))
+        view = stepString(step, "view");
+    if (view != QLatin1String("composition") && view != QLatin1String("items"))
+        throw BatchError(QStringLiteral("passo %1 (explain): \"view\" é \"composition\" ou \"items\".")
+                             .arg(step.number));
+    const QString series = step.args.contains(QLatin1String("series")) ? stepString(step, "series") : QString();
+    // A refusal (no figure on a day, the server's error) is a message the user sees, as the action shows it.
+    host::guard(chart, [&] { explaining->ExplainChange(from, to, view == QLatin1String("items"), series); });
+}
+
+// The chart as a picture (.png, .svg, .pdf) or its shown series (.csv), by the file's extension; a .csv
+// while a "Por que mudou?" explanation is open holds the explanation's rows.
 void stepSave(BatchContext&, const BatchStep& step) {
     host::TfrmPadrGraf* chart = topChartScreen(step);
     const QString file = stepString(step, "file");
+    if (host::ChangeExplanation* explanation = openExplanation(chart);
+        explanation && file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        try {
+            explanation->SaveCsv(file);
+        } catch (const host::Exception& e) {
+            throw BatchError(QStringLiteral("passo %1 (save): %2").arg(step.number).arg(e.Message()));
+        }
+        return;
+    }
     const int width = step.args.contains(QLatin1String("width")) ? stepInt(step, "width") : 0;
     const int height = step.args.contains(QLatin1String("height")) ? stepInt(step, "height") : 0;
     try {
@@ -329,6 +376,17 @@ void stepLookup(BatchContext& context, const BatchStep& step) {
         throw BatchError(failure);
 }
 
+// Lets the screens run for a while (up to a minute) before the next step: a screenshot taken from outside,
+// a window that draws itself later. The next step waits for it as for any local loop.
+void stepWait(BatchContext&, const BatchStep& step) {
+    const int ms = stepInt(step, "ms");
+    if (ms < 0 || ms > 60000)
+        throw BatchError(QStringLiteral("passo %1 (wait): \"ms\" vai de 0 a 60000.").arg(step.number));
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void stepDump(BatchContext& context, const BatchStep&) {
     context.out << QJsonDocument(dumpState(context)).toJson(QJsonDocument::Compact) << '\n';
     context.out.flush();
@@ -342,6 +400,7 @@ const std::vector<StepKind>& stepTable() {
         {"focus", stepFocus},       {"select", stepSelect},   {"check", stepCheck}, {"click", stepClick},
         {"activate", stepActivate}, {"close", stepClose},     {"dump", stepDump},   {"lookup", stepLookup},
         {"style", stepStyle},       {"save", stepSave},       {"axis", stepAxis},
+        {"explain", stepExplain},   {"wait", stepWait},
     };
     return table;
 }
@@ -392,6 +451,7 @@ QJsonObject describeDataSets() {
 QJsonObject dumpState(BatchContext& context) {
     RecordingSink& sink = context.sink;
     QJsonObject screens;
+    QJsonObject explained; // the open "Por que mudou?" explanation of a chart screen, if any
     QWidget* focus = QApplication::focusWidget();
     for (evolcusto::host::TForm* form : liveScreens()) {
         QJsonObject screen;
@@ -403,6 +463,8 @@ QJsonObject dumpState(BatchContext& context) {
             const QJsonObject chartState = describeChartScreen(*chart);
             for (auto it = chartState.begin(); it != chartState.end(); ++it)
                 screen.insert(it.key(), it.value());
+            if (host::ChangeExplanation* explanation = openExplanation(chart))
+                explained = explanation->Describe();
         }
         screens.insert(form->objectName(), screen);
     }
@@ -416,6 +478,8 @@ QJsonObject dumpState(BatchContext& context) {
     state.insert(QStringLiteral("lookup"),
                  context.lastLookup.isEmpty() ? QJsonValue() : QJsonValue(context.lastLookup));
     state.insert(QStringLiteral("datasets"), describeDataSets());
+    if (!explained.isEmpty())
+        state.insert(QStringLiteral("explain"), explained);
     return state;
 }
 

@@ -79,6 +79,41 @@ LoginResult RdmEvolCusto::Login(const QString& op, const QString& password) {
     return result;
 }
 
+QVariant RdmEvolCusto::GetVarEmpresa(const QString& branch, const QDate& from, const QDate& to, int view) {
+    return packetCall(QStringLiteral("GetVarEmpresa"), {branch, date(from), date(to), view});
+}
+
+QVariant RdmEvolCusto::GetVarCustoCiaMa(const QString& airline, const QString& manual, const QDate& from,
+                                        const QDate& to, const QString& branch, int view) {
+    return packetCall(QStringLiteral("GetVarCustoCiaMa"), {airline, manual, date(from), date(to), branch, view});
+}
+
+QVariant RdmEvolCusto::GetVarServicoVooMa(const QString& airline, const QString& flight, const QString& leg,
+                                          const QDate& from, const QDate& to, const QString& manual,
+                                          const QString& branch, int view) {
+    return packetCall(QStringLiteral("GetVarServicoVooMa"),
+                      {airline, flight, leg, date(from), date(to), manual, branch, view});
+}
+
+QVariant RdmEvolCusto::GetVarCustoSeMa(const QString& service, const QString& airline, const QString& manual,
+                                       const QDate& from, const QDate& to, const QString& branch, int view) {
+    return packetCall(QStringLiteral("GetVarCustoSeMa"),
+                      {service, airline, manual, date(from), date(to), branch, view});
+}
+
+QVariant RdmEvolCusto::GetVarCustoReceita(const QString& branch, const QDate& from, const QDate& to,
+                                          const QString& recipe, int measure, bool flag, const QString& airline,
+                                          const QString& manual, int view) {
+    return packetCall(QStringLiteral("GetVarCustoReceita"),
+                      {branch, date(from), date(to), recipe, measure, flag, airline, manual, view});
+}
+
+QVariant RdmEvolCusto::GetVarCusProd(const QString& product, const QDate& from, const QDate& to,
+                                     const QString& branch, int measure, bool flag, int view) {
+    return packetCall(QStringLiteral("GetVarCusProd"),
+                      {product, date(from), date(to), branch, measure, flag, view});
+}
+
 QVariant RdmEvolCusto::GetEmpresa(const QString& branch, const QDate& start, const QDate& end) {
     return packetCall(QStringLiteral("GetEmpresa"), {branch, date(start), date(end)});
 }

@@ -66,6 +66,22 @@ public:
     QVariant GetReceita(const QString& levels, const QString& recipe, const QString& all);
     QVariant DelCustRec(const QString& branch, const QString& product = QStringLiteral("0000000000"));
 
+    // Why the figure of a chart kind changed between the days `from` (A) and `to` (B): the split's rows
+    // (docs/wire-protocol.md, "The GetVar methods"). `view` is 0 by composition, 1 by purchased item;
+    // `measure` is the combo box's index (recipes 0-7, products 0-3).
+    QVariant GetVarEmpresa(const QString& branch, const QDate& from, const QDate& to, int view);
+    QVariant GetVarCustoCiaMa(const QString& airline, const QString& manual, const QDate& from, const QDate& to,
+                              const QString& branch, int view);
+    QVariant GetVarServicoVooMa(const QString& airline, const QString& flight, const QString& leg,
+                                const QDate& from, const QDate& to, const QString& manual, const QString& branch,
+                                int view);
+    QVariant GetVarCustoSeMa(const QString& service, const QString& airline, const QString& manual,
+                             const QDate& from, const QDate& to, const QString& branch, int view);
+    QVariant GetVarCustoReceita(const QString& branch, const QDate& from, const QDate& to, const QString& recipe,
+                                int measure, bool flag, const QString& airline, const QString& manual, int view);
+    QVariant GetVarCusProd(const QString& product, const QDate& from, const QDate& to, const QString& branch,
+                           int measure, bool flag, int view);
+
     JsonRpcClient& client() { return m_client; }
 
 private:

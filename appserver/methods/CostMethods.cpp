@@ -48,6 +48,13 @@ void registerCostMethods(MethodTable& table) {
     table.addReadOnly("GetServico", guarded(getServico));
     table.addReadOnly("GetReceita", guarded(getReceita));
     table.add("DelCustRec", guarded(delCustRec));
+    // Why a chart's figure changed between two days: read-only like the Get methods.
+    table.addReadOnly("GetVarEmpresa", guarded(getVarEmpresa));
+    table.addReadOnly("GetVarCustoCiaMa", guarded(getVarCustoCiaMa));
+    table.addReadOnly("GetVarServicoVooMa", guarded(getVarServicoVooMa));
+    table.addReadOnly("GetVarCustoSeMa", guarded(getVarCustoSeMa));
+    table.addReadOnly("GetVarCustoReceita", guarded(getVarCustoReceita));
+    table.addReadOnly("GetVarCusProd", guarded(getVarCusProd));
 }
 
 } // namespace evolcusto::appserver::methods

@@ -27,4 +27,12 @@ seam::Answer getReceita(seam::CallContext& ctx, const Params& p);
 
 seam::Answer delCustRec(seam::CallContext& ctx, const Params& p);
 
+// Why the figure of each chart kind changed between two days (VariationMethods.cpp).
+seam::Answer getVarEmpresa(seam::CallContext& ctx, const Params& p);
+seam::Answer getVarCustoCiaMa(seam::CallContext& ctx, const Params& p);
+seam::Answer getVarServicoVooMa(seam::CallContext& ctx, const Params& p);
+seam::Answer getVarCustoSeMa(seam::CallContext& ctx, const Params& p);
+seam::Answer getVarCustoReceita(seam::CallContext& ctx, const Params& p);
+seam::Answer getVarCusProd(seam::CallContext& ctx, const Params& p);
+
 } // namespace evolcusto::appserver::methods

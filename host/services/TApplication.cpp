@@ -118,9 +118,13 @@ void TApplication::setMainForm(QMainWindow* mainForm, QMdiArea* mdiArea) {
 }
 
 void TApplication::destroyForms() {
-    const QList<TForm*> forms = Forms();
+    // Guarded copies: a screen that is another's child (a window of a chart screen) goes with its owner,
+    // and must not be deleted a second time after it.
+    const QList<QPointer<TForm>> forms = m_forms;
     m_forms.clear();
-    for (TForm* form : forms) {
+    for (const QPointer<TForm>& form : forms) {
+        if (!form)
+            continue;
         QWidget* frame = form->frame();
         if (frame && frame != form)
             delete frame;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -157,6 +158,44 @@ TEST_P(RealServer, APacketGoesBackThroughASetMethod) {
     const DataPacket deleted = packetOf(rdm->DelCustRec("0001"));
     EXPECT_TRUE(deleted.fields.isEmpty());
     EXPECT_THROW(rdm->SetCustoReceita(QVariant(), "0001", recipe, first, kOperator, true), ServerError);
+}
+
+// The six GetVar calls send their arguments in the server's order and types: each answers the split's rows,
+// or (where the sample has no figure on a day) the server's error naming that date, never an argument fault.
+TEST_P(RealServer, TheVarCallsAnswerTheSplitsRows) {
+    client->setToken(rdm->Login(kOperator, password).token);
+    const QDate a(2025, 3, 1), b(2025, 3, 31);
+    const DataPacket kitchen = packetOf(rdm->GetVarEmpresa("0001", a, b, 0));
+    ASSERT_FALSE(kitchen.rows.isEmpty());
+    EXPECT_EQ(kitchen.fields.at(kitchen.fieldIndex("NRLINHA")).type, FieldType::Integer);
+    EXPECT_EQ(kitchen.rows.front()[kitchen.fieldIndex("IDTPLINHA")].toString(), "T");
+    EXPECT_EQ(kitchen.rows.front()[kitchen.fieldIndex("NRLINHAPAI")].toInt(), 0);
+
+    const DataPacket flights = packetOf(rdm->GetVoo("T", "0001", "0001"));
+    const QString flight = flights.rows.front()[flights.fieldIndex("NRVOO")].toString();
+    const QString leg = flights.rows.front()[flights.fieldIndex("CDTRECHO")].toString();
+    const DataPacket services = packetOf(rdm->GetServico("0001", "", "T"));
+    const QString service = services.rows.front()[services.fieldIndex("CDPRODUTO")].toString();
+    const DataPacket recipes = packetOf(rdm->GetReceita("4", "", "T"));
+    const QString recipe = recipes.rows.front()[recipes.fieldIndex("CDPRODUTO")].toString();
+
+    const std::function<QVariant()> calls[] = {
+        [&] { return rdm->GetVarCustoCiaMa("0001", "0001", a, b, "0001", 1); },
+        [&] { return rdm->GetVarServicoVooMa("0001", flight, leg, a, b, "0001", "0001", 0); },
+        [&] { return rdm->GetVarCustoSeMa(service, "0001", "0001", a, b, "0001", 1); },
+        [&] { return rdm->GetVarCustoReceita("0001", a, b, recipe, 5, true, "0001", "", 0); },
+        [&] { return rdm->GetVarCusProd("1010010001", a, b, "0001", 3, false, 1); },
+    };
+    for (const auto& call : calls) {
+        try {
+            const DataPacket p = packetOf(call());
+            ASSERT_FALSE(p.rows.isEmpty());
+            EXPECT_EQ(p.rows.front()[p.fieldIndex("IDTPLINHA")].toString(), "T");
+        } catch (const ServerError& e) {
+            EXPECT_EQ(e.code(), 1001);
+            EXPECT_TRUE(e.message().contains("não é conhecido em 2025-03-")) << e.what();
+        }
+    }
 }
 
 TEST_P(RealServer, TheHostConnectionCarriesTheSessionToken) {

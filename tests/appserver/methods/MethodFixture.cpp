@@ -23,12 +23,14 @@ void fill(Database& db) {
             st->run(r);
     };
     run("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)",
-        {{"0001", "Cozinha Teste"}, {"0002", "Outra"}});
+        {{"0001", "Cozinha Teste"}, {"0002", "Outra"}, {"0003", "Terceira"}});
     run("INSERT INTO COMPANHIA (CDCIA, SGCIA, NMCIA) VALUES (?, ?, ?)", {{"0001", "AB", "Aerea Teste"}});
-    run("INSERT INTO CIAFILI (CDCIA, CDFILIAL) VALUES (?, ?)", {{"0001", "0001"}});
+    run("INSERT INTO CIAFILI (CDCIA, CDFILIAL) VALUES (?, ?)", {{"0001", "0001"}, {"0001", "0003"}});
     run("INSERT INTO MANUALCIA (CDFILIAL, CDCIA, CDMANCIA, DSMANUAL, IDTPMANUAL, DTINIVGMA, DTFIMVGMA) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {{"0001", "0001", "0100", "Manual A", "M", "2025-01-01", "2025-01-02"}});
+        {{"0001", "0001", "0100", "Manual A", "M", "2025-01-01", "2025-01-02"},
+         {"0003", "0001", "0300", "Manual que termina", "M", "2025-01-01", "2025-01-02"},
+         {"0003", "0001", "0301", "Manual do ano", "M", "2025-01-01", "2025-12-31"}});
     run("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, CDNVPRODUTO, NMPRODUTO, SGUNIDADE, IDTPPRODUTO, "
         "VRAPROVEIT, "
         "QTRENDIMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -46,24 +48,32 @@ void fill(Database& db) {
          {"0001", M, "2025-01-02", std::int64_t{1}, "S", 4.0, {}, {}},
          {"0001", M, "2025-01-03", std::int64_t{1}, "E", 6.0, 1.6, 2.0},
          {"0001", N, "2025-01-03", std::int64_t{1}, "E", 10.0, 2.0, 2.5},
-         {"0002", M, "2024-12-31", std::int64_t{1}, "E", 1.0, 9.0, 9.0}});
+         {"0002", M, "2024-12-31", std::int64_t{1}, "E", 1.0, 9.0, 9.0},
+         {"0003", M, "2025-01-01", std::int64_t{1}, "E", 10.0, 1.0, 1.2},
+         {"0003", M, "2025-01-03", std::int64_t{1}, "E", 10.0, 2.0, 2.4}});
     run("INSERT INTO ITRECEITA (CDPRODUTO, CDCIA, CDPRODCOMP, QTCOMPONENTE) VALUES (?, ?, ?, ?)",
         {{R1, "", M, 1.0}, {R1, "0001", M, 2.0}, {R3, "", "2010010004", 1.0}, {"2010010004", "", R3, 1.0}});
     run("INSERT INTO ITSERVICO (CDFILIAL, CDCIA, CDMANCIA, CDSERVICO, CDPRODCOMP, QTCOMPONENTE) "
         "VALUES (?, ?, ?, ?, ?, ?)",
         {{"0001", "0001", "0100", SV1, R1, 1.0},
          {"0001", "0001", "0100", SV1, M, 2.0},
-         {"0001", "0001", "0100", SV2, M, 1.0}});
+         {"0001", "0001", "0100", SV2, M, 1.0},
+         {"0003", "0001", "0300", SV2, M, 1.0},
+         {"0003", "0001", "0301", SV2, M, 1.0}});
     run("INSERT INTO AEROPORTO (SGAEROPORTO, NMAEROPORTO) VALUES (?, ?)",
         {{"GRU", "Guarulhos"}, {"GIG", "Galeão"}});
-    run("INSERT INTO VOO (CDFILIAL, CDCIA, NRVOO) VALUES (?, ?, ?)", {{"0001", "0001", "100"}});
+    run("INSERT INTO VOO (CDFILIAL, CDCIA, NRVOO) VALUES (?, ?, ?)", {{"0001", "0001", "100"}, {"0003", "0001", "100"}});
     run("INSERT INTO TRECHO (CDFILIAL, CDCIA, NRVOO, CDTRECHO, SGORG, SGDES) VALUES (?, ?, ?, ?, ?, ?)",
-        {{"0001", "0001", "100", "0002", "GIG", "GRU"}, {"0001", "0001", "100", "0001", "GRU", "GIG"}});
+        {{"0001", "0001", "100", "0002", "GIG", "GRU"},
+         {"0001", "0001", "100", "0001", "GRU", "GIG"},
+         {"0003", "0001", "100", "0001", "GRU", "GIG"}});
     run("INSERT INTO SERVICOVOO (CDFILIAL, CDCIA, CDMANCIA, NRVOO, CDTRECHO, CDSERVICO, QTSERVICO) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)",
         {{"0001", "0001", "0100", "100", "0001", SV1, 10.0},
          {"0001", "0001", "0100", "100", "0001", SV2, 20.0},
-         {"0001", "0001", "0100", "100", "0002", SV1, 5.0}});
+         {"0001", "0001", "0100", "100", "0002", SV1, 5.0},
+         {"0003", "0001", "0300", "100", "0001", SV2, 10.0},
+         {"0003", "0001", "0301", "100", "0001", SV2, 30.0}});
     const std::string hash = evolcusto::db::hashPassword(kPassword);
     run("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDFILIAL, IDMODUFILI, DSSENHAHASH) VALUES (?, ?, ?, "
         "?, ?)",

@@ -6,6 +6,8 @@
 // Services SV1 = R1 + 2 M and SV2 = M under the manual; flight 100 legs 0001 (GRU-GIG: 10 SV1 + 20 SV2)
 // and 0002 (GIG-GRU: 5 SV1). M at 0001: in 10 @ 0.80/1.00 on 1 Jan, out 4 on 2 Jan, in 6 @ 1.60/2.00 on
 // 3 Jan; N: in 10 @ 2.00/2.50 on 3 Jan; branch 0002 has one movement of M on 31 Dec 2024.
+// Branch 0003 (airline 0001 too): manual 0300 valid 1-2 Jan and 0301 for the year, 10 and 30 SV2 (= 1 M)
+// on flight 100 leg 0001; M there: in 10 @ 1.00/1.20 on 1 Jan, in 10 @ 2.00/2.40 on 3 Jan.
 // Operators: DEMO (0001, free to see any branch) and PRESO (bound to 0002).
 
 #include "tests/support/RpcClient.h"
