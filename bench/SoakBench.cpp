@@ -151,6 +151,24 @@ void tally(const Mix& mix, std::size_t at, const beast::error_code& ec, const ht
     }
 }
 
+// One call on the connection: the request with the session's token, its answer (or the failure, `ec`).
+http::response<http::string_body> postOnce(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                           const std::string& token, const std::string& body,
+                                           beast::error_code& ec) {
+    http::request<http::string_body> req{http::verb::post, testsupport::kEndpoint, 11};
+    req.set(http::field::host, "127.0.0.1");
+    req.set(http::field::content_type, "application/json");
+    req.set(http::field::authorization, "Bearer " + token);
+    req.body() = body;
+    req.prepare_payload();
+    http::response<http::string_body> res;
+    stream.expires_after(std::chrono::seconds(60));
+    http::write(stream, req, ec);
+    if (!ec)
+        http::read(stream, buffer, res, ec);
+    return res;
+}
+
 void drive(unsigned short port, const std::string& token, const Mix& mix, std::size_t offset,
            Clock::time_point deadline, ConnectionResult& out) {
     const asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
@@ -166,19 +184,9 @@ void drive(unsigned short port, const std::string& token, const Mix& mix, std::s
     beast::flat_buffer buffer;
     out.latencyMs.reserve(1 << 20);
     for (std::size_t i = offset; Clock::now() < deadline; ++i) {
-        http::request<http::string_body> req{http::verb::post, testsupport::kEndpoint, 11};
-        req.set(http::field::host, "127.0.0.1");
-        req.set(http::field::content_type, "application/json");
-        req.set(http::field::authorization, "Bearer " + token);
-        req.body() = mix.bodies[i % mix.bodies.size()];
-        req.prepare_payload();
-        http::response<http::string_body> res;
         const auto t0 = Clock::now();
         beast::error_code ec;
-        stream.expires_after(std::chrono::seconds(60));
-        http::write(stream, req, ec);
-        if (!ec)
-            http::read(stream, buffer, res, ec);
+        const auto res = postOnce(stream, buffer, token, mix.bodies[i % mix.bodies.size()], ec);
         out.latencyMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - t0).count());
         tally(mix, i % mix.bodies.size(), ec, res, out);
         if (ec) { // the connection is gone: a new one, unless the server is gone too
