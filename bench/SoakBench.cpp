@@ -129,18 +129,53 @@ double walMiB(const std::string& location) {
     return ec ? 0 : static_cast<double>(size) / (1024.0 * 1024.0);
 }
 
+// Counts one answer (or the failure to get one, `ec`) into `out`: a result, checked when it is the call whose
+// result must not change; a clear refusal; anything else an error.
+void tally(const Mix& mix, std::size_t at, const beast::error_code& ec, const http::response<http::string_body>& res,
+           ConnectionResult& out) {
+    const auto note = [&](std::string text) {
+        if (out.firstError.empty())
+            out.firstError = std::move(text);
+    };
+    if (ec || res.result() != http::status::ok) {
+        ++out.errors;
+        note(ec ? ec.message() : res.body().substr(0, 300));
+    } else if (isClearRefusal(res.body())) {
+        ++out.refused;
+    } else if (!isResult(res.body())) {
+        ++out.errors;
+        note(res.body().substr(0, 300));
+    } else if (at == mix.checkedIndex && resultPart(res.body()) != mix.checkedResult) {
+        ++out.wrong;
+        note("GetCusProd com outro resultado: " + res.body().substr(0, 300));
+    }
+}
+
+// One call on the connection: the request with the session's token, its answer (or the failure, `ec`).
+http::response<http::string_body> postOnce(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                           const std::string& token, const std::string& body,
+                                           beast::error_code& ec) {
+    http::request<http::string_body> req{http::verb::post, testsupport::kEndpoint, 11};
+    req.set(http::field::host, "127.0.0.1");
+    req.set(http::field::content_type, "application/json");
+    req.set(http::field::authorization, "Bearer " + token);
+    req.body() = body;
+    req.prepare_payload();
+    http::response<http::string_body> res;
+    stream.expires_after(std::chrono::seconds(60));
+    http::write(stream, req, ec);
+    if (!ec)
+        http::read(stream, buffer, res, ec);
+    return res;
+}
+
 void drive(unsigned short port, const std::string& token, const Mix& mix, std::size_t offset,
            Clock::time_point deadline, ConnectionResult& out) {
-    const auto reconnect = [&](beast::tcp_stream& stream) {
-        beast::error_code ec;
-        stream.socket().close(ec);
-        stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
-        return !ec;
-    };
+    const asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
     asio::io_context ioc;
     beast::tcp_stream stream(ioc);
     try {
-        stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        stream.connect(server);
     } catch (const std::exception& e) {
         ++out.errors;
         out.firstError = e.what();
@@ -149,37 +184,18 @@ void drive(unsigned short port, const std::string& token, const Mix& mix, std::s
     beast::flat_buffer buffer;
     out.latencyMs.reserve(1 << 20);
     for (std::size_t i = offset; Clock::now() < deadline; ++i) {
-        http::request<http::string_body> req{http::verb::post, testsupport::kEndpoint, 11};
-        req.set(http::field::host, "127.0.0.1");
-        req.set(http::field::content_type, "application/json");
-        req.set(http::field::authorization, "Bearer " + token);
-        req.body() = mix.bodies[i % mix.bodies.size()];
-        req.prepare_payload();
-        http::response<http::string_body> res;
         const auto t0 = Clock::now();
         beast::error_code ec;
-        stream.expires_after(std::chrono::seconds(60));
-        http::write(stream, req, ec);
-        if (!ec)
-            http::read(stream, buffer, res, ec);
+        const auto res = postOnce(stream, buffer, token, mix.bodies[i % mix.bodies.size()], ec);
         out.latencyMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - t0).count());
-        const std::size_t at = i % mix.bodies.size();
-        if (!ec && res.result() == http::status::ok && isClearRefusal(res.body())) {
-            ++out.refused;
-            continue;
-        }
-        if (ec || res.result() != http::status::ok || !isResult(res.body())) {
-            ++out.errors;
-            if (out.firstError.empty())
-                out.firstError = ec ? ec.message() : res.body().substr(0, 300);
-            if (ec && !reconnect(stream))
-                return; // the server is gone
-            continue;
-        }
-        if (at == mix.checkedIndex && resultPart(res.body()) != mix.checkedResult) {
-            ++out.wrong;
-            if (out.firstError.empty())
-                out.firstError = "GetCusProd com outro resultado: " + res.body().substr(0, 300);
+        tally(mix, i % mix.bodies.size(), ec, res, out);
+        if (ec) { // the connection is gone: a new one, unless the server is gone too
+            beast::error_code closed;
+            stream.socket().close(closed);
+            buffer.clear();
+            stream.connect(server, closed);
+            if (closed)
+                return;
         }
     }
 }

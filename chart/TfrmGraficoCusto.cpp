@@ -17,6 +17,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
 #include <utility>
 
 namespace Cli_vtr51401 {
@@ -126,7 +127,47 @@ host::TChartPointsPtr columnPoints(const evolcusto::server::DataPacket& packet, 
     return points;
 }
 
+// The interval combo is enabled, and "Mensal" means something, for the average costs of products only.
+bool plotsMonths(const ChartRequest& request) {
+    if (request.kind != ChartKind::Produto || request.interval != CostInterval::Mensal)
+        return false;
+    switch (request.productMeasure) {
+    case ProductMeasure::MedioLiquido:
+    case ProductMeasure::MedioBruto:
+    case ProductMeasure::ComparativoMedioLiquido:
+    case ProductMeasure::ComparativoMedioBruto:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+host::TChartPointsPtr MonthlyAverages(const host::TChartPoints& daily) {
+    struct Month {
+        double sum = 0;
+        int figures = 0;
+    };
+    std::map<QDate, Month> months; // by their first day, in order
+    for (int i = 0; i < daily.Count(); ++i) {
+        const QDate day = host::DateTimeToDate(daily.X(i));
+        Month& month = months[QDate(day.year(), day.month(), 1)];
+        if (!daily.IsNull(i)) {
+            month.sum += daily.Y(i);
+            ++month.figures;
+        }
+    }
+    auto points = std::make_shared<host::TChartPoints>();
+    points->Reserve(static_cast<int>(months.size()));
+    for (const auto& [first, month] : months) {
+        // A month without a single figure stays a gap, as a day without one does.
+        const double average =
+            month.figures > 0 ? month.sum / month.figures : std::numeric_limits<double>::quiet_NaN();
+        points->Add(host::DateToDateTime(first), average, first.toString(QStringLiteral("MM/yyyy")));
+    }
+    return points;
+}
 
 TfrmGraficoCusto::TfrmGraficoCusto(ChartRequest request, QWidget* parent)
     : host::TfrmPadrGraf(parent), m_request(std::move(request)) {
@@ -134,7 +175,9 @@ TfrmGraficoCusto::TfrmGraficoCusto(ChartRequest request, QWidget* parent)
     SetCaption(QStringLiteral("Gráfico de Evolução de Custo"));
     SetHelpContext(10051401);
     lblCodTela->setText(QStringLiteral("VTR51401"));
-    lblCodTela->setFixedWidth(52);
+    // The designed 52 pixels, or the code's own width where the screen's font is wider than the design's.
+    lblCodTela->setFixedWidth(
+        qMax(52, lblCodTela->fontMetrics().horizontalAdvance(lblCodTela->text()) + 2 * lblCodTela->margin() + 2));
 
     msgPadrao = new host::TMessages(this);
     msgPadrao->setObjectName(QStringLiteral("msgPadrao"));
@@ -145,8 +188,8 @@ TfrmGraficoCusto::TfrmGraficoCusto(ChartRequest request, QWidget* parent)
         item->SetVisible(false);
 
     designChart();
+    fillMessageTable(); // before the series: their titles are its words
     createSeries();
-    fillMessageTable();
 }
 
 TfrmGraficoCusto::~TfrmGraficoCusto() = default;
@@ -170,7 +213,7 @@ void TfrmGraficoCusto::FormCreate(QObject* Sender) {
         const int dateColumn = packet.fieldIndex(QLatin1String(fields.date));
         const int valueColumn = packet.fieldIndex(QLatin1String(fields.value));
         // The first record's value starts the range (0 without one), as the walk below starts there.
-        range.take(packet.rows.isEmpty() ? 0.0 : figureOf(packet.rows.first().value(valueColumn)));
+        range.take(packet.rows.isEmpty() ? 0.0 : figureOf(packet.rows.front().value(valueColumn)));
 
         auto writeTitle = [&] { writeDateRangeTitle(titleLine(m_request.texts, kind, *msgPadrao)); };
         if (kind != ChartKind::Empresa)
@@ -208,6 +251,7 @@ void TfrmGraficoCusto::FormCreate(QObject* Sender) {
 void TfrmGraficoCusto::feedRecipeAndProductSeries() {
     const ChartKind kind = m_request.kind;
     const bool secondProduct = kind == ChartKind::Produto && comparesTwoProducts(m_request.productMeasure);
+    const bool monthly = plotsMonths(m_request);
 
     // One set of points per packet and field, shared by the five styles' series of that field.
     QHash<QString, host::TChartPointsPtr> columns;
@@ -225,8 +269,11 @@ void TfrmGraficoCusto::feedRecipeAndProductSeries() {
         const QString key =
             QString::number(static_cast<int>(d.feed)) + QLatin1Char('.') + series->YValueSource();
         host::TChartPointsPtr& points = columns[key];
-        if (!points)
+        if (!points) {
             points = columnPoints(packet, series->XValueSource(), series->YValueSource());
+            if (monthly)
+                points = MonthlyAverages(*points);
+        }
         series->SetPoints(points);
     }
 }

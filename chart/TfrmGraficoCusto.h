@@ -5,7 +5,10 @@
 // writes the title, plots the request's cost figures (Empresa to Servico into every series; Receita and
 // Produto feed Series11 to Series90 from the recipe and product figures, days without a figure as gaps),
 // opens in the lines style and scales the cost axis (CostAxisRule.h). mnuGrafLinhasClick switches the
-// series of the clicked style on.
+// series of the clicked style on. Every series carries a title in words from the design (what it plots;
+// for recipes and products the cost measure and the price basis), where the style handler writes none.
+// A product chart of an average cost with the interval "Mensal" plots one point per calendar month, the
+// average of that month's daily figures, labelled MM/YYYY (MonthlyAverages).
 //
 // Callers may rely on: FormClose releases the screen and clears Cli_vtr51401::boIDCriado before it runs
 // the request's deleteCostRecords (the server's DelCustRec); a failure of that call is shown once the
@@ -25,6 +28,12 @@
 #include <array>
 
 namespace Cli_vtr51401 {
+
+struct SeriesDesign;
+
+// One point per calendar month of the daily points, in order: at the month's first day, labelled MM/YYYY,
+// the average of the month's figures (a month without any is a gap).
+evolcusto::host::TChartPointsPtr MonthlyAverages(const evolcusto::host::TChartPoints& daily);
 
 class TfrmPorQueMudou;
 
@@ -64,6 +73,8 @@ private:
     void createSeries();
     void designChart();
     void fillMessageTable();
+    // A series' title in the design: what it plots, in words (and the price basis for recipes and products).
+    QString designTitle(const SeriesDesign& d) const;
 
     // Receita and Produto: Series11 to Series90 from the recipe and product figures.
     void feedRecipeAndProductSeries();

@@ -1,5 +1,5 @@
 // The chart screen's design: the chart's settings, its 90 series from the series table (in list order, every
-// one inactive) and the message table.
+// one inactive, each titled in words) and the message table.
 
 #include "chart/TfrmGraficoCusto.h"
 
@@ -8,6 +8,47 @@
 namespace Cli_vtr51401 {
 
 namespace host = evolcusto::host;
+
+namespace {
+
+// What the base series plot, by chart kind (Receita and Produto show them never).
+QString baseTitle(ChartKind kind) {
+    switch (kind) {
+    case ChartKind::Empresa:
+        return QStringLiteral("Custo unitário da cozinha");
+    case ChartKind::Companhia:
+        return QStringLiteral("Custo da companhia");
+    case ChartKind::Voo:
+        return QStringLiteral("Custo do trecho");
+    case ChartKind::Servico:
+        return QStringLiteral("Custo unitário do serviço");
+    case ChartKind::Receita:
+        return QStringLiteral("Custo da receita");
+    case ChartKind::Produto:
+        return QStringLiteral("Custo do produto");
+    }
+    return QStringLiteral("Custo");
+}
+
+// The cost a product or recipe series plots, by its place in its group: the message table's words.
+constexpr const char* kProductPlaceKeys[] = {"CusCmpLiq", "CusCmpbru", "CusMedLiq", "CusMedBru"};
+constexpr const char* kRecipePlaceKeys[] = {"CusCmpLiqP", "CusCmpBruP", "CusMedLiqP", "CusMedBruP",
+                                            "CusCmpLiqC", "CusCmpBruC", "CusMedLiqC", "CusMedBruC"};
+
+} // namespace
+
+QString TfrmGraficoCusto::designTitle(const SeriesDesign& d) const {
+    if (d.feed == SeriesFeed::Base || d.place < 1)
+        return baseTitle(m_request.kind);
+    const bool recipe = d.feed == SeriesFeed::Recipe;
+    const auto place = static_cast<std::size_t>(d.place - 1);
+    const char* key = recipe ? kRecipePlaceKeys[place % std::size(kRecipePlaceKeys)]
+                             : kProductPlaceKeys[place % std::size(kProductPlaceKeys)];
+    // The price basis the Set calls priced the costs with.
+    const QString basis =
+        m_request.comAproveitamento ? QStringLiteral("com aproveitamento") : QStringLiteral("sem aproveitamento");
+    return msgPadrao->Msg(QLatin1String(key)) + QStringLiteral(" - ") + basis;
+}
 
 void TfrmGraficoCusto::designChart() {
     host::TDBChart& chart = *dchPadrao;
@@ -77,6 +118,8 @@ void TfrmGraficoCusto::createSeries() {
             series->SetXValueSource(QStringLiteral("DTCUSTOAP"));
             series->SetYValueSource(QLatin1String(d.ySource));
         }
+        // The form data leaves the titles empty; the legend, the tooltip and the CSV read these.
+        series->SetTitle(designTitle(d));
         series->SetActive(false);
         m_byNumber[static_cast<std::size_t>(d.number)] = series;
     }

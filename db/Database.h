@@ -51,6 +51,14 @@ public:
     using Error::Error;
 };
 
+/// The database refused a statement for want of a right (PostgreSQL's insufficient_privilege, 42501): the
+/// role logged in may not read or write that table. The message is meant for the user (Portuguese) and names
+/// the role and the table.
+class PermissionError : public Error {
+public:
+    using Error::Error;
+};
+
 /// The connection to the database server is gone and could not be made again yet: PostgreSQL stopped,
 /// restarting or refusing connections, or this connection's backend ended. The message is the backend's,
 /// for the log; what the user is told is the caller's. A connection that found it broken opens a new one

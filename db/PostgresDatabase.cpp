@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -44,9 +45,25 @@ std::string failureOf(pg_conn* conn, PGresult* result) {
     return {};
 }
 
+// A right the logged-in role lacks, told as a sentence with the role and the table (the text PostgreSQL
+// gives, "permission denied for table custorec", names the table in the server's language).
+PermissionError permissionError(pg_conn* conn, const PGresult* result) {
+    const std::string text = trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+    std::string table = "(não informada)";
+    if (const auto space = text.find_last_of(' '); space != std::string::npos && space + 1 < text.size()) {
+        table = text.substr(space + 1);
+        for (char& c : table)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const std::string role = PQuser(conn) ? PQuser(conn) : "(desconhecido)";
+    return PermissionError("O usuário " + role + " do banco de dados PostgreSQL não tem permissão na tabela " + table +
+                          ". O administrador do banco deve dar a ele o papel do servidor de custos (evolcusto-db "
+                          "role server " + role + " ...).");
+}
+
 // The error of a failed statement, of the kind its SQLSTATE (or the connection's state) tells: a connection
 // gone (class 08, a backend ended by an administrator or a shutdown, or libpq's own view of the socket), a
-// lock or statement timeout, a deadlock or serialization conflict, or anything else.
+// lock or statement timeout, a deadlock or serialization conflict, a right the role lacks, or anything else.
 std::exception_ptr errorOf(pg_conn* conn, PGresult* result, const std::string& message) {
     const char* field = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const std::string_view state = field ? field : "";
@@ -57,6 +74,8 @@ std::exception_ptr errorOf(pg_conn* conn, PGresult* result, const std::string& m
         return std::make_exception_ptr(BusyError(message));
     if (state == "40001" || state == "40P01")
         return std::make_exception_ptr(ConflictError(message));
+    if (state == "42501") // insufficient_privilege
+        return std::make_exception_ptr(permissionError(conn, result));
     return std::make_exception_ptr(Error(message));
 }
 
@@ -688,6 +707,15 @@ void PostgresDatabase::rollback() {
     if (wasIn && PQstatus(m_conn) != CONNECTION_OK)
         return;
     executeScript("ROLLBACK");
+}
+
+std::string PostgresDatabase::passwordSecret(const std::string& role, const std::string& password) {
+    char* secret = PQencryptPasswordConn(m_conn, password.c_str(), role.c_str(), "scram-sha-256");
+    if (!secret)
+        throw Error(std::string("PostgreSQL: não foi possível cifrar a senha: ") + PQerrorMessage(m_conn));
+    std::string out(secret);
+    PQfreemem(secret);
+    return out;
 }
 
 } // namespace evolcusto::db

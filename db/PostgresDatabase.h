@@ -39,6 +39,10 @@ public:
     /// (PQclear); null when libpq had none to give (PQerrorMessage says why).
     pg_result* runPrepared(const std::string& name, int count, const char* const* values);
 
+    /// The SCRAM-SHA-256 secret of `password` for `role`, made here (libpq), so that CREATE/ALTER ROLE can
+    /// carry it instead of the clear password, which then never reaches the server's statement log.
+    std::string passwordSecret(const std::string& role, const std::string& password);
+
     /// The connection in use now; another one once a broken one has been replaced.
     pg_conn* connection() const { return m_conn; }
     /// Counts the connections replaced: a statement prepared under another count must be prepared again.

@@ -282,6 +282,12 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool create) : m_path(pa
         sqlite3_close(m_db);
         throw Error("não foi possível abrir o banco de dados " + path + ": " + message);
     }
+    // The file just opened, which every later statement checks is still the one at the path.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        m_device = static_cast<unsigned long long>(st.st_dev);
+        m_inode = static_cast<unsigned long long>(st.st_ino);
+    }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     try {
@@ -298,14 +304,11 @@ SqliteDatabase::SqliteDatabase(const std::string& path, bool create) : m_path(pa
         m_db = nullptr;
         throw Error("não foi possível abrir o banco de dados " + path + ": " + e.what());
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        m_device = static_cast<unsigned long long>(st.st_dev);
-        m_inode = static_cast<unsigned long long>(st.st_ino);
-    }
 }
 
-void SqliteDatabase::checkWritable() {
+// A connection keeps reading the file it opened even after that file was deleted or replaced at its path:
+// it would serve old data (and refuse logins the new file knows) as if nothing happened.
+struct stat SqliteDatabase::checkSameFile() const {
     struct stat st {};
     if (::stat(m_path.c_str(), &st) != 0)
         throw UnavailableError("Banco de dados indisponível: o arquivo do banco foi apagado enquanto o "
@@ -314,6 +317,16 @@ void SqliteDatabase::checkWritable() {
         static_cast<unsigned long long>(st.st_ino) != m_inode)
         throw UnavailableError("Banco de dados indisponível: o arquivo do banco foi substituído por outro "
                                "enquanto o servidor o usava. Nada foi gravado; reinicie o servidor.");
+    return st;
+}
+
+void SqliteDatabase::checkSameFileOutsideTransaction() const {
+    if (sqlite3_get_autocommit(m_db))
+        checkSameFile();
+}
+
+void SqliteDatabase::checkWritable() {
+    const struct stat st = checkSameFile();
     // Mode bits as well as access(): a superuser may write anywhere, but a file someone made read-only
     // is meant to be left alone.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(m_path.c_str(), W_OK) != 0 ||
@@ -337,15 +350,19 @@ Statement& SqliteDatabase::cached(std::string_view sql) {
     return *m_statements.emplace(key, std::move(statement)).first->second;
 }
 
+// A statement outside a transaction checks the file first; inside one, begin() or beginReads() did.
 std::int64_t SqliteDatabase::execute(std::string_view sql, const Params& params) {
+    checkSameFileOutsideTransaction();
     return cached(sql).run(params);
 }
 
 Result SqliteDatabase::query(std::string_view sql, const Params& params) {
+    checkSameFileOutsideTransaction();
     return cached(sql).query(params);
 }
 
 void SqliteDatabase::forEachRow(std::string_view sql, const Params& params, const RowCallback& onRow) {
+    checkSameFileOutsideTransaction();
     cached(sql).forEachRow(params, onRow);
 }
 
@@ -401,6 +418,7 @@ void SqliteDatabase::commit() {
 
 // DEFERRED takes no lock until the first statement reads; that read transaction then lasts to endReads().
 void SqliteDatabase::beginReads() {
+    checkSameFile();
     executeScript("BEGIN DEFERRED");
 }
 

@@ -3,7 +3,9 @@
 // workers write while the client reads) and a busy timeout instead of immediate "database is locked".
 // A file it creates is readable by its owner only (0600): it holds password hashes. Before each write
 // transaction it checks that the file it opened is still there, still the one at its path and writable,
-// so that writes never go, reported as success, into a deleted or replaced file. Its commits keep the
+// so that writes never go, reported as success, into a deleted or replaced file; before each read
+// transaction and each statement outside a transaction it checks that the file is still the one at its
+// path, so that reads never serve a deleted or replaced file either. Its commits keep the
 // write-ahead log bounded even under readers that never leave a gap (SqliteDatabase.cpp).
 
 #include "db/Database.h"
@@ -13,6 +15,7 @@
 #include <unordered_map>
 
 struct sqlite3;
+struct stat;
 
 namespace evolcusto::db {
 
@@ -38,6 +41,9 @@ public:
 private:
     /// The prepared statement for `sql` on this connection, made on first use.
     Statement& cached(std::string_view sql);
+    /// Throws UnavailableError when the file at the path is gone or another one; returns its status.
+    struct stat checkSameFile() const;
+    void checkSameFileOutsideTransaction() const;
 
     std::string m_path;
     unsigned long long m_device = 0, m_inode = 0; // the file opened: a different one at m_path is not ours

@@ -3,10 +3,12 @@
 #include "appserver/data/Snapshots.h"
 #include "dbtool/Backup.h"
 #include "dbtool/Progress.h"
+#include "dbtool/Roles.h"
 
 #include "db/Database.h"
 #include "db/Passwords.h"
 #include "db/Schema.h"
+#include "db/SqliteFileLock.h"
 #include "db/sample/Sample.h"
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <map>
 #include <set>
 
@@ -118,6 +122,17 @@ int create(const std::vector<std::string>& args) {
     if (occupied && !replace)
         throw Error("o banco de dados já existe e não está vazio: " + database +
                     " (use --replace para substituí-lo)");
+    // Every evolcusto-server holds its SQLite file with a shared lock (db/SqliteFileLock.h): replaced under
+    // it, the server would go on with the old file. Held here until the new file is in place, so that no
+    // server starts on the old one meanwhile.
+    std::optional<db::SqliteFileLock> held;
+    if (occupied) {
+        held.emplace(database, db::SqliteFileLock::Mode::Exclusive);
+        if (!held->acquired())
+            throw Error("o banco de dados " + database +
+                        " está aberto por um evolcusto-server em execução; pare o servidor (systemctl stop "
+                        "evolcusto-server) antes de substituí-lo e inicie-o depois");
+    }
     // A replacement is built beside the old file and renamed over it only once complete, so that a
     // failure leaves the old database as it was.
     const std::string target = occupied ? database + ".novo" : database;
@@ -143,6 +158,15 @@ void fill(const std::string& database, const std::string& scaleName, sample::Sca
     if (hasAnyTable(*db)) {
         if (!replace)
             throw Error("o banco de dados já tem tabelas (use --replace para substituí-lo)");
+        // Every evolcusto-server connects as application "evolcusto-server" (PGAPPNAME): dropping the tables
+        // under a running one would leave it failing on every call.
+        if (db->dialect() == Dialect::PostgreSQL &&
+            asInt(db->query("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                            "AND application_name = 'evolcusto-server' AND pid <> pg_backend_pid()")
+                      .rows.at(0)
+                      .at(0)) > 0)
+            throw Error("o banco de dados está aberto por um evolcusto-server em execução; pare os "
+                        "servidores (systemctl stop evolcusto-server) antes de substituí-lo e inicie-os depois");
         dropSchema(*db);
         if (hasAnyTable(*db))
             throw Error("o banco de dados tem tabelas que não são deste sistema; use um banco vazio");
@@ -166,22 +190,6 @@ void fill(const std::string& database, const std::string& scaleName, sample::Sca
     const auto movements = asInt(db->query("SELECT count(*) FROM MOVESTOQUE").rows.at(0).at(0));
     std::printf("evolcusto-db: banco criado com a amostra %s (%lld movimentos) em %.1f s\n",
                 scaleName.c_str(), static_cast<long long>(movements), seconds);
-}
-
-// The first line of the file, without its line ending.
-std::string readPassword(const std::string& path) {
-    if (!fs::is_regular_file(path))
-        throw Error("arquivo de senha não encontrado: " + path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error("não foi possível ler o arquivo de senha: " + path);
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (line.empty())
-        throw Error("o arquivo de senha está vazio (a senha é a primeira linha): " + path);
-    return line;
 }
 
 void checkOperatorName(const std::string& name) {
@@ -232,6 +240,37 @@ int operatorAdd(const std::vector<std::string>& args) {
     return 0;
 }
 
+// A kitchen (FILIAL): what an operator belongs to. The kitchen's own systems fill the shared database;
+// a database made with --sample none has none until this adds them.
+int kitchenAdd(const std::vector<std::string>& args) {
+    const Parsed p = parse(args, 2, {"--name"}, {"--replace"});
+    if (p.words.empty())
+        throw UsageError("informe o código da cozinha (filial)");
+    const std::string& code = p.words.front();
+    const bool codeOk = !code.empty() && code.size() <= 4 &&
+                        std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if (!codeOk)
+        throw UsageError("o código da cozinha tem de 1 a 4 letras ou dígitos: " + code);
+    const std::string database = onlyDatabase(p, 2);
+    const std::string& name = required(p, "--name");
+    if (name.size() > 30)
+        throw UsageError("o nome da cozinha tem mais de 30 caracteres");
+    const bool replace = p.flags.count("--replace") > 0;
+
+    auto db = Database::open(database);
+    Transaction tx(*db);
+    const bool exists = !db->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = ?", {code}).empty();
+    if (exists && !replace)
+        throw Error("a cozinha já existe: " + code + " (use --replace para trocar o nome)");
+    if (exists)
+        db->execute("UPDATE FILIAL SET NMFILIAL = ? WHERE CDFILIAL = ?", {name, code});
+    else
+        db->execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", {code, name});
+    tx.commit();
+    std::printf("evolcusto-db: cozinha %s %s (%s)\n", code.c_str(), exists ? "atualizada" : "criada", name.c_str());
+    return 0;
+}
+
 int snapshot(const std::vector<std::string>& args) {
     const Parsed p = parse(args, 1, {}, {});
     const std::string database = onlyDatabase(p, 1);
@@ -262,11 +301,38 @@ int backup(const std::vector<std::string>& args) {
 
 } // namespace
 
+std::string readPassword(const std::string& path) {
+    if (path == "-") {
+        std::string line;
+        if (!std::getline(std::cin, line) && line.empty())
+            throw Error("nenhuma senha na entrada padrão (a senha é a primeira linha)");
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            throw Error("a senha lida da entrada padrão está vazia (a senha é a primeira linha)");
+        return line;
+    }
+    if (!fs::is_regular_file(path))
+        throw Error("arquivo de senha não encontrado: " + path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Error("não foi possível ler o arquivo de senha: " + path);
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty())
+        throw Error("o arquivo de senha está vazio (a senha é a primeira linha): " + path);
+    return line;
+}
+
 const char* usage() {
     return "uso:\n"
            "  evolcusto-db create --sample none|small|bench [--years N] [--replace] BANCO\n"
-           "  evolcusto-db operator add NOME --branch FILIAL [--bound] --password-file ARQUIVO\n"
+           "  evolcusto-db operator add NOME --branch FILIAL [--bound] --password-file ARQUIVO|-\n"
            "                            [--name NOME-COMPLETO] [--replace] BANCO\n"
+           "  evolcusto-db kitchen add CÓDIGO --name NOME [--replace] BANCO   (cozinha: FILIAL)\n"
+           "  evolcusto-db role desktop|server NOME [--password-file ARQUIVO|-] BANCO-POSTGRESQL\n"
            "  evolcusto-db backup BANCO ARQUIVO   (cópia consistente de um banco SQLite em uso)\n"
            "  evolcusto-db snapshot BANCO   (fotografias mensais de custo: cria as que faltam)\n"
            "BANCO é o caminho de um arquivo SQLite ou uma conexão PostgreSQL (postgresql://...).\n";
@@ -285,6 +351,13 @@ int run(const std::vector<std::string>& args) {
         return backup(args);
     if (args[0] == "snapshot")
         return snapshot(args);
+    if (args[0] == "kitchen") {
+        if (args.size() < 2 || args[1] != "add")
+            throw UsageError("comando de cozinha desconhecido (use: kitchen add)");
+        return kitchenAdd(args);
+    }
+    if (args[0] == "role")
+        return role(args);
     if (args[0] == "operator") {
         if (args.size() < 2 || args[1] != "add")
             throw UsageError("comando de operador desconhecido (use: operator add)");

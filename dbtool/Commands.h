@@ -14,6 +14,8 @@ public:
 };
 
 const char* usage();
+/// The first line of the file ("-": of standard input), without its line ending; never empty.
+std::string readPassword(const std::string& path);
 /// Runs the command; returns the exit code. Throws UsageError or another exception on failure.
 int run(const std::vector<std::string>& args);
 

@@ -137,6 +137,9 @@ public:
 
     // The chart request's checks, in their fixed order; the first rejection ends it (see sbtGraficoClick).
     void runFinalChecks();
+    // The period against the longest one the cost server computes (its login says): checked last, just
+    // before the chart request's first call.
+    void Vd_Periodo();
     // The chart button's click: every check first, then the cost retrieval, then the chart screen opened
     // with chartRequest() through the opener.
     void sbtGraficoClick();

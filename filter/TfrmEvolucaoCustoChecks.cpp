@@ -6,6 +6,8 @@
 
 #include "filter/TfrmEvolucaoCusto.h"
 
+#include "host/chart/FormatFloat.h"
+#include "host/services/LoginValues.h"
 #include "host/services/MessageSink.h"
 #include "host/services/Routines.h"
 #include "host/services/ShowAvi.h"
@@ -249,6 +251,34 @@ void TfrmEvolucaoCusto::dateFieldExit(evolcusto::host::TDateEditPlus* field, con
         return;
     if (!field->IsDateValid())
         evolcusto::host::MensErro(invalidDateText(field, invalidKey), true);
+}
+
+void TfrmEvolucaoCusto::Vd_Periodo() {
+    // The cost server computes at most the period its login announced; a longer one is told here, in the
+    // user's terms, instead of the server refusing the call with its argument numbers.
+    const int maxDays = evolcusto::host::Login().MaxDiasPeriodo;
+    const QDate start = depInicial->GetDate();
+    const QDate end = depFinal->GetDate();
+    if (maxDays <= 0 || !start.isValid() || !end.isValid() || end < start)
+        return;
+    const qint64 days = start.daysTo(end) + 1;
+    if (days <= maxDays)
+        return;
+    const int years = static_cast<int>(maxDays / 365.25);
+    const QString limit = years >= 1 ? QStringLiteral("%1 dias (%2 %3)")
+                                           .arg(maxDays)
+                                           .arg(years)
+                                           .arg(years == 1 ? QStringLiteral("ano") : QStringLiteral("anos"))
+                                     : QStringLiteral("%1 dias").arg(maxDays);
+    withFocusBack(*this, depFinal, [&] {
+        evolcusto::host::MensErro(
+            QStringLiteral("O período de %1 a %2 tem %3 dias, e o servidor de custos calcula no máximo %4 "
+                           "de uma vez. Escolha uma data final até %5, ou uma data inicial mais próxima.")
+                .arg(evolcusto::host::DateToStr(start), evolcusto::host::DateToStr(end))
+                .arg(days)
+                .arg(limit, evolcusto::host::DateToStr(start.addDays(maxDays - 1))),
+            true);
+    });
 }
 
 void TfrmEvolucaoCusto::runFinalChecks() {

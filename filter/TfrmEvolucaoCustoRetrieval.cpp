@@ -36,6 +36,7 @@ void TfrmEvolucaoCusto::noDataCheck(host::TClientDataSet* dataSet) {
 
 void TfrmEvolucaoCusto::sbtGraficoClick() {
     runFinalChecks();
+    Vd_Periodo();
 
     evolcusto::server::RdmEvolCusto& server = netEvolCusto->AppServer();
     const QString filial = edtCdFilial->Text();
@@ -129,9 +130,17 @@ Cli_vtr51401::ChartRequest TfrmEvolucaoCusto::chartRequest() {
     // The kinds charted from one dataset: the chart shows its records from the current one on (the chart
     // button leaves it on the first).
     auto takeFromCurrent = [&](host::TClientDataSet* dataSet) {
-        evolcusto::server::DataPacket packet = packetOf(dataSet);
-        const qsizetype skipped = dataSet->Eof() ? packet.rows.size() : std::max(dataSet->RecNo() - 1, 0);
-        packet.rows.remove(0, std::min(skipped, packet.rows.size()));
+        const evolcusto::server::DataPacket all = packetOf(dataSet);
+        const qsizetype skipped = dataSet->Eof() ? all.rows.size() : std::max(dataSet->RecNo() - 1, 0);
+        if (skipped == 0) {
+            request.costs = all;
+            return;
+        }
+        evolcusto::server::DataPacket packet;
+        packet.fields = all.fields;
+        packet.rows.reserve(all.rows.size() - std::min(skipped, all.rows.size()));
+        for (qsizetype row = skipped; row < all.rows.size(); ++row)
+            packet.rows.append(all.rows.at(row));
         request.costs = packet;
     };
     switch (request.kind) {

@@ -184,6 +184,17 @@ void stepStyle(BatchContext&, const BatchStep& step) {
     item->Click();
 }
 
+// {"axis":{"fit":true}}: the cost axis fitted to the shown values, as "Ajustar escala aos valores" does;
+// false gives it its designed scale back. Remembered for the next chart, as the click is.
+void stepAxis(BatchContext&, const BatchStep& step) {
+    host::TfrmPadrGraf* chart = topChartScreen(step);
+    const QJsonValue fit = step.args.value(QLatin1String("fit"));
+    if (!fit.isBool())
+        throw BatchError(
+            QStringLiteral("passo %1 (axis): informe \"fit\": true ou false.").arg(step.number));
+    chart->AjustarEscala(fit.toBool());
+}
+
 // The chart screen's "Por que mudou?" explanation, when one is open.
 host::ChangeExplanation* openExplanation(host::TfrmPadrGraf* chart) {
     auto* explaining = dynamic_cast<host::ChangeExplaining*>(chart);
@@ -388,8 +399,8 @@ const std::vector<StepKind>& stepTable() {
         {"iniproc", stepIniProc},   {"display", stepDisplay}, {"set", stepSet},     {"exit", stepExit},
         {"focus", stepFocus},       {"select", stepSelect},   {"check", stepCheck}, {"click", stepClick},
         {"activate", stepActivate}, {"close", stepClose},     {"dump", stepDump},   {"lookup", stepLookup},
-        {"style", stepStyle},       {"save", stepSave},       {"explain", stepExplain},
-        {"wait", stepWait},
+        {"style", stepStyle},       {"save", stepSave},       {"axis", stepAxis},
+        {"explain", stepExplain},   {"wait", stepWait},
     };
     return table;
 }

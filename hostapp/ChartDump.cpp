@@ -29,9 +29,13 @@ QJsonObject describeChartScreen(host::TfrmPadrGraf& screen) {
     host::TDBChart& chart = *screen.dchPadrao;
     QJsonObject chartState;
     chartState.insert(QStringLiteral("title"), QJsonArray::fromStringList(chart.Title().Lines()));
+    // The cost axis's current scale: its designed bounds, or the fit to the shown values.
     chartState.insert(QStringLiteral("leftAxis"),
-                      QJsonObject{{QStringLiteral("min"), chart.LeftAxis().Minimum()},
-                                  {QStringLiteral("max"), chart.LeftAxis().Maximum()}});
+                      QJsonObject{{QStringLiteral("min"), chart.LeftAxis().ScaleMinimum()},
+                                  {QStringLiteral("max"), chart.LeftAxis().ScaleMaximum()},
+                                  {QStringLiteral("fit"), chart.LeftAxis().FitToValues()}});
+    if (const QString hint = screen.ScaleHintText(); !hint.isEmpty())
+        chartState.insert(QStringLiteral("hint"), hint);
     host::TMenuItem* style = screen.CheckedStyleItem();
     chartState.insert(QStringLiteral("style"), style ? style->objectName() : QString());
 
@@ -40,7 +44,7 @@ QJsonObject describeChartScreen(host::TfrmPadrGraf& screen) {
         const host::TChartSeries& s = *chart.Series(i);
         QJsonObject one;
         one.insert(QStringLiteral("active"), s.Active());
-        one.insert(QStringLiteral("title"), s.HasTitle() ? s.Title() : QString());
+        one.insert(QStringLiteral("title"), s.Title()); // the legend's text
         one.insert(QStringLiteral("count"), s.Count());
         if (s.Count() > 0) {
             one.insert(QStringLiteral("first"), describePoint(s, 0));

@@ -1,7 +1,8 @@
 #pragma once
-// What the batch mode's dump shows of an open chart screen: its title lines, the cost axis's bounds, the
-// checked style item and, per series by name, whether it is active, its title, its point count and its
-// first and last points (x as YYYY-MM-DD, y or null, label, color as #rrggbb).
+// What the batch mode's dump shows of an open chart screen: its title lines, the cost axis's current scale
+// (min, max, and fit: whether it is fitted to the values), the scale hint when the chart shows it, the
+// checked style item and, per series by name, whether it is active, its title (the legend's text), its
+// point count and its first and last points (x as YYYY-MM-DD, y or null, label, color as #rrggbb).
 
 #include <QJsonObject>
 

@@ -126,13 +126,51 @@ ParsedOptions parseHostOptions(const QStringList& args, const RememberedLogin& r
     HostOptions o;
     QString server;
     if (std::optional<QString> error = readArguments(args, o, server))
-        return {std::nullopt, *error};
+        return {std::nullopt, *error, std::nullopt};
     if (o.help)
-        return {o, {}};
+        return {o, {}, std::nullopt};
     fillFromRemembered(o, server, remembered);
+    if (std::optional<QString> error = completeOptions(o, server)) {
+        ParsedOptions failed{std::nullopt, *error, std::nullopt};
+        if (!o.batch())
+            failed.incomplete = ConnectionFields{server, o.serverCa, o.database, o.operatorName};
+        return failed;
+    }
+    return {o, {}, std::nullopt};
+}
+
+ParsedOptions optionsFromFields(const ConnectionFields& fields) {
+    const auto refused = [](const QString& text) { return ParsedOptions{std::nullopt, text, std::nullopt}; };
+    const QString server = fields.server.trimmed();
+    if (server.isEmpty())
+        return refused(QStringLiteral("Informe o endereço do servidor de custos, por exemplo 127.0.0.1:51400 "
+                                      "ou https://custos.exemplo.com.br:51400."));
+    if (!fields.serverCa.trimmed().isEmpty() && !server.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return refused(QStringLiteral("O certificado da CA só vale para um servidor https://."));
+    if (fields.database.trimmed().isEmpty())
+        return refused(QStringLiteral("Informe o banco de dados: o arquivo SQLite ou a conexão PostgreSQL "
+                                      "(\"host=... dbname=... user=...\")."));
+    if (fields.operatorName.trimmed().isEmpty())
+        return refused(QStringLiteral("Informe o operador."));
+    HostOptions o;
+    o.serverCa = fields.serverCa.trimmed();
+    o.database = fields.database.trimmed();
+    o.operatorName = fields.operatorName.trimmed();
     if (std::optional<QString> error = completeOptions(o, server))
-        return {std::nullopt, *error};
-    return {o, {}};
+        return refused(*error);
+    return {o, {}, std::nullopt};
+}
+
+ConnectionFields fieldsOf(const HostOptions& o) {
+    const bool v6 = o.serverHost.contains(QLatin1Char(':'));
+    const QString address =
+        o.serverHost.isEmpty()
+            ? QString()
+            : QStringLiteral("%1%2:%3")
+                  .arg(o.serverTls ? QStringLiteral("https://") : QString(),
+                       v6 ? QLatin1Char('[') + o.serverHost + QLatin1Char(']') : o.serverHost)
+                  .arg(o.serverPort);
+    return {address, o.serverCa, o.database, o.operatorName};
 }
 
 QString hostUsage() {
@@ -147,7 +185,8 @@ QString hostUsage() {
         "  --password-file  arquivo cuja primeira linha é a senha do operador\n"
         "  --script         executa os passos do arquivo (modo em lote) e sai\n"
         "Sem --server e --database valem os do último acesso bem-sucedido (com o último operador,\n"
-        "nunca a senha), guardados em ~/.config/evolcusto/evolcusto-host.conf.\n");
+        "nunca a senha), guardados em ~/.config/evolcusto/evolcusto-host.conf. Sem eles, ou quando o\n"
+        "servidor ou o banco recusam o acesso, a tela de conexão pergunta (nunca no modo --script).\n");
 }
 
 } // namespace evolcusto::hostapp

@@ -24,9 +24,21 @@ struct HostOptions {
     bool credentialsGiven() const { return !operatorName.isEmpty() && !passwordFile.isEmpty(); }
 };
 
+// What the connection dialog shows and edits: the session's values as the command line takes them.
+struct ConnectionFields {
+    QString server;   // [https://]HOST:PORT
+    QString serverCa; // PEM file, https only
+    QString database;
+    QString operatorName;
+};
+
 struct ParsedOptions {
     std::optional<HostOptions> options;
     QString error; // set when options is empty
+    // An interactive run whose command line is sound but does not make a session (no server or database
+    // given nor remembered, an address that is none): what it holds, for the connection dialog to
+    // complete; error says what is missing. A bad command line or a batch run never sets it.
+    std::optional<ConnectionFields> incomplete;
 };
 
 // What an interactive run falls back on when the command line leaves it out (see HostSettings.h).
@@ -40,6 +52,13 @@ struct RememberedLogin {
 // args as QCoreApplication::arguments() gives them (program name first). A batch run (--script) uses only
 // its command line; an interactive one takes what it lacks from `remembered`.
 ParsedOptions parseHostOptions(const QStringList& args, const RememberedLogin& remembered = {});
+
+// The options of an interactive session from the connection dialog's fields; error in the dialog's words
+// when they do not make one.
+ParsedOptions optionsFromFields(const ConnectionFields& fields);
+
+// The fields that give these options back (the server's address as --server takes it).
+ConnectionFields fieldsOf(const HostOptions& options);
 
 // "HOST:PORT" or "[IPv6]:PORT"; false when it is not one.
 bool splitServerAddress(const QString& address, QString& host, int& port);

@@ -17,14 +17,6 @@ const QString kServerCa = QStringLiteral("server/ca");
 const QString kDatabase = QStringLiteral("server/database");
 const QString kOperator = QStringLiteral("login/operator");
 
-QString serverAddress(const HostOptions& o) {
-    const bool v6 = o.serverHost.contains(QLatin1Char(':'));
-    return QStringLiteral("%1%2:%3")
-        .arg(o.serverTls ? QStringLiteral("https://") : QString(),
-             v6 ? QLatin1Char('[') + o.serverHost + QLatin1Char(']') : o.serverHost)
-        .arg(o.serverPort);
-}
-
 } // namespace
 
 bool locationHoldsPassword(const QString& location) {
@@ -43,7 +35,7 @@ RememberedLogin rememberedLogin() {
 
 void rememberLogin(const HostOptions& options, const QString& operatorName) {
     QSettings s = settings();
-    s.setValue(kServer, serverAddress(options));
+    s.setValue(kServer, fieldsOf(options).server);
     if (options.serverCa.isEmpty())
         s.remove(kServerCa);
     else

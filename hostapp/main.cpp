@@ -2,22 +2,27 @@
 // main window whose menu opens the Evolução de Custo module; with --script it runs a batch of steps
 // against the real screens instead (on the offscreen platform) and prints one JSON line per dump.
 //
-// Exit codes: 0 done, 1 the session could not be opened (server, password, database, module), 2 a bad
-// command line or script, 3 a script step that could not run.
+// An interactive run never ends on a session it cannot open: the connection dialog asks for what is
+// missing (the first run, with nothing given or remembered) and comes back with the reason when the
+// database or the server refuses; only "Cancelar" there ends the program (exit code 1).
+//
+// Exit codes: 0 done, 1 the session could not be opened (server, password, database, module) or the
+// operator cancelled it, 2 a bad command line or script, 3 a script step that could not run. A batch run
+// opens no dialog: its session failures are exit code 1, on stderr.
 
 #include "hostapp/BatchRunner.h"
 #include "hostapp/BatchScript.h"
 #include "hostapp/BatchSteps.h"
 #include "hostapp/HostOptions.h"
 #include "hostapp/HostSettings.h"
-#include "hostapp/LoginDialog.h"
 #include "hostapp/MainWindow.h"
 #include "hostapp/ModuleLoader.h"
 #include "hostapp/PasswordFile.h"
+#include "hostapp/QtTranslations.h"
 #include "hostapp/Session.h"
+#include "hostapp/Startup.h"
 
 #include "host/services/LoginValues.h"
-#include "host/services/MessageSink.h"
 #include "host/services/TApplication.h"
 
 #include <QApplication>
@@ -46,11 +51,9 @@ std::vector<BatchStep> readScript(const QString& path) {
     return parseBatchScript(file.readAll(), stepNames());
 }
 
-// A session failure: on stderr always, and in a box when someone is looking at the screen.
-int sessionFailed(const HostOptions& options, const QString& text) {
+// A batch run's session failure: on stderr, never a window.
+int sessionFailed(const QString& text) {
     printError(text);
-    if (!options.batch())
-        evolcusto::host::messageSink().showMessage(evolcusto::host::MessageKind::Error, text, nullptr);
     return kExitSession;
 }
 
@@ -63,58 +66,53 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const ParsedOptions parsed = parseHostOptions(arguments, rememberedLogin());
-    if (!parsed.options) {
+    if (!parsed.options && !parsed.incomplete) {
         printError(parsed.error);
         std::fputs(qPrintable(hostUsage()), stderr);
         return kExitUsage;
     }
-    const HostOptions& options = *parsed.options;
-    if (options.help) {
+    if (parsed.options && parsed.options->help) {
         std::fputs(qPrintable(hostUsage()), stdout);
         return 0;
     }
+    const bool batch = parsed.options && parsed.options->batch();
 
     // The batch mode runs without a display.
-    if (options.batch() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("evolcusto-host"));
+    installQtTranslations(app);
 
+    std::optional<HostOptions> session;
     std::vector<BatchStep> steps;
-    if (options.batch()) {
+    if (batch) {
+        const HostOptions& options = *parsed.options;
         try {
             steps = readScript(options.script);
         } catch (const BatchError& e) {
             printError(e.message());
             return kExitUsage;
         }
-    }
-
-    // With the operator and the password file on the command line a refused login ends the program
-    // (exit code 1); in the login dialog the operator may try again or cancel.
-    QString password;
-    if (options.credentialsGiven()) {
+        // The operator and the password file come from the command line: a refusal ends the program.
         try {
-            password = readPasswordFile(options.passwordFile);
-        } catch (const std::runtime_error& e) {
-            return sessionFailed(options, QString::fromStdString(e.what()));
-        }
-    }
-
-    try {
-        openSharedDatabase(options.database);
-        if (options.credentialsGiven()) {
+            QString password = readPasswordFile(options.passwordFile);
+            openSharedDatabase(options.database);
             logIn(options, options.operatorName, password);
-        } else if (!logInWithDialog(options, options.operatorName)) {
+            password.clear();
+        } catch (const std::runtime_error& e) {
+            const auto* failure = dynamic_cast<const SessionError*>(&e);
+            return sessionFailed(failure ? failure->message() : QString::fromStdString(e.what()));
+        }
+        session = options;
+    } else {
+        session = startInteractiveSession(parsed);
+        if (!session) {
             printError(QStringLiteral("Acesso cancelado pelo operador."));
             return kExitSession;
         }
-    } catch (const SessionError& e) {
-        return sessionFailed(options, e.message());
+        rememberLogin(*session, evolcusto::host::Login().Operador);
     }
-    password.clear();
-    if (!options.batch())
-        rememberLogin(options, evolcusto::host::Login().Operador);
 
     ModuleLoader module;
     auto mainWindow = std::make_unique<MainWindow>(module);
@@ -123,7 +121,7 @@ int main(int argc, char** argv) {
     mainWindow->activateWindow();
 
     std::unique_ptr<BatchRunner> runner;
-    if (options.batch()) {
+    if (batch) {
         runner = std::make_unique<BatchRunner>(std::move(steps), module);
         runner->start();
     }

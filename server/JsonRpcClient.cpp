@@ -1,4 +1,6 @@
 #include "server/JsonRpcClient.h"
+#include "server/PacketAnswer.h"
+#include "server/PacketCodec.h"
 #include "server/ServerError.h"
 
 #include <algorithm>
@@ -104,6 +106,13 @@ ServerError httpError(const QString& address, int status, const QString& method)
                 .arg(method)};
 }
 
+ServerError closedError(const QString& address, const QString& method, const QString& detail) {
+    return {Kind::Protocol, 0,
+            QStringLiteral("O servidor de custos em %1 fechou a conexão sem dar uma resposta HTTP válida a "
+                           "%2 (%3).")
+                .arg(address, method, detail)};
+}
+
 ServerError notJsonRpcError(const QString& address) {
     return {Kind::Protocol, 0,
             QStringLiteral("O servidor de custos em %1 deu uma resposta que não é JSON-RPC.").arg(address)};
@@ -113,6 +122,18 @@ ServerError otherCallError(const QString& address, const QString& method) {
     return {Kind::Protocol, 0,
             QStringLiteral("O servidor de custos em %1 respondeu a outra chamada que não %2.")
                 .arg(address, method)};
+}
+
+ServerError retryFailedError(const ServerError& last) {
+    return {last.kind(), last.code(),
+            QStringLiteral("%1 A chamada foi repetida uma vez e falhou de novo: tente novamente em "
+                           "instantes e, se persistir, avise o suporte.")
+                .arg(last.message())};
+}
+
+// A gateway's answer for a server behind it that failed or went away (HAProxy's 502, 503 and 504).
+bool isGatewayFailure(int status) {
+    return status == 502 || status == 503 || status == 504;
 }
 
 bool isConnectFailure(QNetworkReply::NetworkError error) {
@@ -170,13 +191,21 @@ private:
     bool m_timedOut = false;
 };
 
-// The JSON-RPC answer carried by a finished reply: its result, or the error it stands for.
-QJsonValue resultOf(QNetworkReply& reply, const QString& address, const QString& method, qint64 id) {
+// The JSON-RPC answer carried by a finished reply: its result, or the error it stands for. `retriable`
+// becomes true when the failure is one a repeated read-only call may not meet again: the connection
+// closed (or reset) before any answer, or a gateway's 502/503/504.
+QJsonValue resultOf(QNetworkReply& reply, const QString& address, const QString& method, qint64 id,
+                    bool& retriable) {
     const QNetworkReply::NetworkError netError = reply.error();
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply.readAll();
 
     if (status == 0) {
+        // Qt reports a connection closed (or reset) before a whole HTTP answer so, junk first or not.
+        if (netError == QNetworkReply::RemoteHostClosedError) {
+            retriable = true;
+            throw closedError(address, method, reply.errorString());
+        }
         if (netError == QNetworkReply::SslHandshakeFailedError)
             throw tlsError(address, reply.errorString());
         if (isConnectFailure(netError))
@@ -195,13 +224,48 @@ QJsonValue resultOf(QNetworkReply& reply, const QString& address, const QString&
         throw ServerError::rpc(error.value("code").toInt(),
                                JsonRpcClient::cleanServerText(error.value("message").toString()), address);
     }
-    if (status != 200)
+    if (status != 200) {
+        retriable = isGatewayFailure(status);
         throw httpError(address, status, method);
+    }
     if (!isRpc)
         throw notJsonRpcError(address);
     if (answer.value("id").toInteger(-1) != id || !answer.contains("result"))
         throw otherCallError(address, method);
     return answer.value("result");
+}
+
+// The data packet carried by a finished reply, read as resultOf reads any result (`retriable` as there).
+DataPacket packetOf(QNetworkReply& reply, const QString& address, const QString& method, qint64 id,
+                    bool& retriable) {
+    const QNetworkReply::NetworkError netError = reply.error();
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0) {
+        if (netError == QNetworkReply::RemoteHostClosedError) {
+            retriable = true;
+            throw closedError(address, method, reply.errorString());
+        }
+        if (netError == QNetworkReply::SslHandshakeFailedError)
+            throw tlsError(address, reply.errorString());
+        if (isConnectFailure(netError))
+            throw refusedError(address, reply.errorString());
+        throw notHttpError(address, reply.errorString());
+    }
+    PacketAnswer answer = readPacketAnswer(reply.readAll());
+    const bool isRpc = answer.json && answer.rpc;
+    if (isRpc && answer.errorCode)
+        throw ServerError::rpc(*answer.errorCode, JsonRpcClient::cleanServerText(answer.errorMessage), address);
+    if (status != 200) {
+        retriable = isGatewayFailure(status);
+        throw httpError(address, status, method);
+    }
+    if (!isRpc)
+        throw notJsonRpcError(address);
+    if (answer.hasResult && answer.packetFault)
+        throw packetError(*answer.packetFault);
+    if (answer.id.value_or(-1) != id || !answer.hasResult)
+        throw otherCallError(address, method);
+    return std::move(answer.packet);
 }
 
 } // namespace
@@ -318,11 +382,35 @@ QString JsonRpcClient::cleanServerText(const QString& text, int maxChars) {
     return out;
 }
 
-QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) {
+template <typename Attempt> auto JsonRpcClient::withRetry(Effect effect, Attempt attempt) {
     refuseWhileBusy();
     const std::shared_ptr<bool> alive = m_alive;
     BusyScope busy(m_busy, alive);
+    bool retriable = false;
+    try {
+        return attempt(retriable);
+    } catch (const ServerError&) {
+        if (effect != Effect::ReadOnly || !retriable)
+            throw;
+    }
+    // The pause lets a balancer notice the server that failed; the screen keeps painting meanwhile.
+    LocalWait pause;
+    pause.run(
+        kRetryPauseMs, [] { return false; }, alive);
+    try {
+        return attempt(retriable);
+    } catch (const ServerError& e) {
+        // The server's own answer (a JSON-RPC error) and a cancelled call are what they say.
+        if (e.kind() == Kind::Rpc || e.kind() == Kind::Cancelled)
+            throw;
+        throw retryFailedError(e);
+    }
+}
 
+template <typename Read>
+auto JsonRpcClient::exchange(const QString& method, const QJsonArray& params, Read read, bool& retriable) {
+    const std::shared_ptr<bool> alive = m_alive;
+    retriable = false;
     const qint64 id = m_nextId++;
     const QJsonObject body{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
     QPointer<QNetworkReply> reply =
@@ -373,7 +461,36 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
                                          "limite é de %3 bytes).")
                               .arg(address(), method)
                               .arg(m_maxAnswerBytes));
-    return resultOf(*reply, address(), method, id);
+    try {
+        return read(*reply, id, retriable);
+    } catch (const std::bad_alloc&) {
+        throw ServerError(ServerError::Kind::Memory, 0,
+                          QStringLiteral("Memória insuficiente para receber a resposta de %1 do servidor de custos "
+                                         "em %2. Peça um período menor ou feche outros programas e tente de novo.")
+                              .arg(method, address()));
+    }
+}
+
+QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params, Effect effect) {
+    return withRetry(effect, [&](bool& retriable) {
+        return exchange(
+            method, params,
+            [&](QNetworkReply& reply, qint64 id, bool& again) {
+                return resultOf(reply, address(), method, id, again);
+            },
+            retriable);
+    });
+}
+
+DataPacket JsonRpcClient::callPacket(const QString& method, const QJsonArray& params, Effect effect) {
+    return withRetry(effect, [&](bool& retriable) {
+        return exchange(
+            method, params,
+            [&](QNetworkReply& reply, qint64 id, bool& again) {
+                return packetOf(reply, address(), method, id, again);
+            },
+            retriable);
+    });
 }
 
 } // namespace evolcusto::server

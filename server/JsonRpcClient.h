@@ -5,6 +5,8 @@
 // waits throws ServerError(Kind::Busy) and sends nothing. Every failure is a ServerError. Answers are capped
 // in size, and the server's error texts are cleaned before they reach a message (cleanServerText).
 
+#include "server/DataPacket.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
@@ -56,8 +58,18 @@ public:
     // characters are kept.
     static QString cleanServerText(const QString& text, int maxChars = 500);
 
+    // What a call does on the server. A read-only call (Login, the Get methods) changes nothing there, so
+    // when it meets a connection closed before its answer or an HTTP 502, 503 or 504 without a JSON-RPC
+    // error (a load balancer whose server went away), it is sent once more, after a short pause; a call
+    // that writes is never sent twice. Two failures in a row give one error saying both attempts failed.
+    enum class Effect { Writes, ReadOnly };
+
     // The result of the call, or a ServerError.
-    QJsonValue call(const QString& method, const QJsonArray& params);
+    QJsonValue call(const QString& method, const QJsonArray& params, Effect effect = Effect::Writes);
+    // The result of a call that answers a data packet, read from the answer straight into the packet
+    // (PacketAnswer.h): within a small multiple of the answer's size, where call() builds a JSON document
+    // of many times it. ServerError(Kind::Packet) when the result is no valid packet. Sent again as call().
+    DataPacket callPacket(const QString& method, const QJsonArray& params, Effect effect = Effect::Writes);
 
     // Opens a connection to host:port within the timeout (with TLS: completes the handshake and checks the
     // certificate); throws ServerError (Refused, Timeout, Tls).
@@ -65,8 +77,18 @@ public:
 
     bool busy() const { return m_busy; }
 
+    // The pause before a read-only call is sent again.
+    static constexpr int kRetryPauseMs = 300;
+
 private:
     void refuseWhileBusy() const;
+    // Sends a read-only call once more when its first attempt failed in a way a second may not meet.
+    template <typename Attempt> auto withRetry(Effect effect, Attempt attempt);
+    // One attempt: posts the call and waits for its whole answer, then hands the finished reply to `read`.
+    // `retriable` tells whether its failure may be met by sending it again. An answer that does not fit in
+    // memory is a ServerError(Kind::Memory).
+    template <typename Read>
+    auto exchange(const QString& method, const QJsonArray& params, Read read, bool& retriable);
     // The HTTP request every call posts: the endpoint's URL, the content type, TLS and the token.
     QNetworkRequest httpRequest() const;
 

@@ -30,6 +30,13 @@ RdmEvolCusto::CallObserver& callObserver() {
     static RdmEvolCusto::CallObserver observer;
     return observer;
 }
+
+// The Get methods only read (the server runs each in one read transaction), so the client may send one
+// again when a balancer's server went away under it; the Set methods and DelCustRec write.
+JsonRpcClient::Effect effectOf(const QString& method) {
+    return method.startsWith(QLatin1String("Get")) ? JsonRpcClient::Effect::ReadOnly
+                                                     : JsonRpcClient::Effect::Writes;
+}
 } // namespace
 
 void RdmEvolCusto::setCallObserver(CallObserver observer) {
@@ -37,9 +44,12 @@ void RdmEvolCusto::setCallObserver(CallObserver observer) {
 }
 
 QVariant RdmEvolCusto::packetCall(const QString& method, const QJsonArray& params) {
+    // Read straight into the packet, unless someone watches the calls' JSON (the tests' observer).
+    if (!callObserver())
+        return QVariant::fromValue(m_client.callPacket(method, params, effectOf(method)));
     QJsonValue result;
     try {
-        result = m_client.call(method, params);
+        result = m_client.call(method, params, effectOf(method));
     } catch (...) {
         if (callObserver())
             callObserver()(method, params, QJsonValue());
@@ -51,7 +61,9 @@ QVariant RdmEvolCusto::packetCall(const QString& method, const QJsonArray& param
 }
 
 LoginResult RdmEvolCusto::Login(const QString& op, const QString& password) {
-    const QJsonValue answer = m_client.call(QStringLiteral("Login"), QJsonArray{op, password});
+    // A login only reads the operator: sent again like a Get method.
+    const QJsonValue answer =
+        m_client.call(QStringLiteral("Login"), QJsonArray{op, password}, JsonRpcClient::Effect::ReadOnly);
     const QJsonObject o = answer.toObject();
     LoginResult result;
     result.token = o.value("token").toString();
@@ -59,6 +71,7 @@ LoginResult RdmEvolCusto::Login(const QString& op, const QString& password) {
     result.NomeFiliProc = o.value("NomeFiliProc").toString();
     result.ModuFili = o.value("ModuFili").toBool();
     result.Operador = o.value("Operador").toString();
+    result.maxRangeDays = qMax(0, o.value("maxRangeDays").toInt());
     if (result.token.isEmpty())
         throw ServerError(ServerError::Kind::Protocol, 0,
                           QStringLiteral("O servidor de custos em %1 não devolveu a sessão do login.")

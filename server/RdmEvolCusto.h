@@ -24,6 +24,9 @@ struct LoginResult {
     QString NomeFiliProc;
     bool ModuFili = false;
     QString Operador;
+    // The longest period (first to last day, both counted) one cost call computes; 0 when the server
+    // does not say.
+    int maxRangeDays = 0;
 };
 
 class RdmEvolCusto {

@@ -269,6 +269,10 @@ Dispatcher::Reply Dispatcher::call(const json::value& request, Caller& caller, d
         code = errc::internal;
         message = e.what();
         detail = e.what();
+    } catch (const db::PermissionError& e) {
+        code = errc::internal;
+        message = e.what();
+        detail = e.what();
     } catch (const std::exception& e) {
         code = errc::internal;
         message = kGenericInternal;
@@ -321,12 +325,16 @@ seam::Answer Dispatcher::run(std::string_view name, const json::array& params, C
                              db::Database& db, bool& wrote) const {
     if (name == "Login") {
         // Each password check is slow on purpose: a request may ask for only so many of them.
-        return m_login.login(db, params, caller.address, [&] {
+        json::value answer = m_login.login(db, params, caller.address, [&] {
             if (++caller.logins > m_limits.maxLoginsPerRequest)
                 throw RpcError(errc::invalidRequest, "Requisição inválida: no máximo " +
                                                          std::to_string(m_limits.maxLoginsPerRequest) +
                                                          " Login por requisição.");
         });
+        // The client tells its user about a too long period before asking for it.
+        if (json::object* o = answer.if_object())
+            (*o)["maxRangeDays"] = m_limits.call.maxRangeDays;
+        return answer;
     }
 
     const Method* method = m_methods.find(name);

@@ -82,7 +82,9 @@ void CallLog::call(std::string_view method, std::chrono::steady_clock::duration 
 void CallLog::note(std::string_view text) {
     std::string line = timestamp();
     line += ' ';
-    line += text;
+    // One line per note, whatever the text quotes (libpq's messages run over several).
+    for (char c : text)
+        line += (c == '\n' || c == '\r') ? ' ' : c;
     write(line);
 }
 

@@ -6,7 +6,9 @@
 #include "db/Database.h"
 #include "db/DatabaseLocation.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <unistd.h>
 
@@ -39,12 +41,45 @@ void checkTls(const Settings& s, std::vector<std::string>& problems) {
     }
 }
 
+// The listen address tried as the service would: the unit gives the server no capability, so a port
+// below 1024 cannot be opened there even by root; then a socket bound to the address (on a free port when
+// the port is one of those) tells whether the address is this machine's and whether the port is taken.
 void checkListen(const Settings& s, std::vector<std::string>& problems) {
+    namespace asio = boost::asio;
     boost::system::error_code ec;
-    boost::asio::ip::make_address(s.listenHost, ec);
-    if (ec)
+    const asio::ip::address address = asio::ip::make_address(s.listenHost, ec);
+    if (ec) {
         problems.push_back("listen: \"" + s.listenHost +
                            "\" não é um endereço IP (use por exemplo 127.0.0.1, 0.0.0.0 ou [::])");
+        return;
+    }
+    const std::string where = (address.is_v6() ? "[" + s.listenHost + "]" : s.listenHost) + ":" +
+                              std::to_string(s.listenPort);
+    const bool privileged = s.listenPort != 0 && s.listenPort < 1024;
+    if (privileged)
+        problems.push_back("listen: a porta " + std::to_string(s.listenPort) +
+                           " é menor que 1024, e o serviço evolcusto-server não tem a capacidade de abrir "
+                           "portas assim: use uma porta de 1024 a 65535 (por exemplo 51400)");
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io);
+    const asio::ip::tcp::endpoint endpoint(address, privileged ? 0 : s.listenPort);
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        acceptor.set_option(asio::socket_base::reuse_address(true), ec); // as the server's own acceptor
+    if (!ec)
+        acceptor.bind(endpoint, ec);
+    if (!ec)
+        return;
+    if (ec == boost::system::errc::address_not_available)
+        problems.push_back("listen: o endereço " + s.listenHost +
+                           " não é desta máquina (nenhuma interface o tem); use um endereço dela, 127.0.0.1 "
+                           "ou 0.0.0.0 para todas");
+    else if (ec == asio::error::address_in_use)
+        problems.push_back("listen: " + where +
+                           " já está em uso por outro programa (outro evolcusto-server rodando?); escolha "
+                           "outra porta ou pare o que a usa");
+    else
+        problems.push_back("listen: não foi possível escutar em " + where + ": " + ec.message());
 }
 
 // An SQLite database and its folder must be writable by the server: it writes cost records, and SQLite
@@ -74,6 +109,9 @@ void checkDatabase(const Settings& s, std::vector<std::string>& problems) {
     }
     try {
         database->query("SELECT CDOPERADOR FROM OPERADOR WHERE 1 = 0");
+    } catch (const db::PermissionError& e) {
+        problems.push_back(std::string("database: ") + e.what());
+        return;
     } catch (const std::exception&) {
         problems.push_back("database: " + what +
                            " não tem as tabelas do sistema (crie-as com evolcusto-db create --sample none)");

@@ -28,6 +28,7 @@
 #include "appserver/workers/WorkerPool.h"
 
 #include "db/Database.h"
+#include "db/SqliteFileLock.h"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 
@@ -123,11 +125,13 @@ void runGuarded(asio::io_context& ioc, CallLog& log) {
     }
 }
 
-// Removes the rows of ended sessions now and then, on a worker like any call, so it waits its turn.
+// Removes the rows of ended sessions now and then, on a worker like any call, so it waits its turn, and
+// under a call's deadline, so that a lock held elsewhere keeps that worker no longer than it would a call.
 class SessionSweeper {
 public:
-    SessionSweeper(asio::io_context& ioc, WorkerPool& pool, CallLog& log, std::chrono::seconds interval)
-        : m_timer(ioc), m_pool(pool), m_log(log), m_interval(interval) {}
+    SessionSweeper(asio::io_context& ioc, WorkerPool& pool, CallLog& log, std::chrono::seconds interval,
+                   std::chrono::seconds deadline)
+        : m_timer(ioc), m_pool(pool), m_log(log), m_interval(interval), m_deadline(deadline) {}
     void start() { arm(); }
     void stop() { m_timer.cancel(); }
 
@@ -139,6 +143,7 @@ private:
                 return;
             m_pool.post([this](db::Database& db) {
                 try {
+                    const db::CallDeadline deadline(db, std::chrono::steady_clock::now() + m_deadline);
                     sweepEndedSessions(db, m_log);
                 } catch (const std::exception& e) {
                     m_log.note(std::string("limpeza de CUSTOREC falhou: ") + e.what());
@@ -152,6 +157,7 @@ private:
     WorkerPool& m_pool;
     CallLog& m_log;
     std::chrono::seconds m_interval;
+    std::chrono::seconds m_deadline;
 };
 
 // The token key and, for HTTPS, the certificate: settings, checked before anything is opened.
@@ -176,12 +182,23 @@ Keys loadKeys(const Settings& settings) {
 struct Connections {
     std::unique_ptr<WorkerPool> pool;
     std::unique_ptr<InlineCalls> inlineCalls;
+    // An SQLite file is held (shared) for as long as the server runs: `evolcusto-db create --replace`
+    // refuses to replace it meanwhile, and a file being replaced is not opened.
+    std::unique_ptr<db::SqliteFileLock> fileLock;
 };
 
 Connections openDatabase(const Settings& settings, CallLog& log) {
     try {
-        probeSchema(settings.database, log);
         Connections c;
+        if (!db::isPostgresLocation(settings.database)) {
+            c.fileLock = std::make_unique<db::SqliteFileLock>(settings.database, db::SqliteFileLock::Mode::Shared);
+            if (!c.fileLock->acquired())
+                throw db::Error("o banco " + settings.database +
+                                " está sendo substituído (evolcusto-db create --replace); tente de novo quando terminar");
+        }
+        probeSchema(settings.database, log);
+        if (c.fileLock && !c.fileLock->stillAtPath())
+            throw db::Error("o banco " + settings.database + " foi substituído enquanto o servidor o abria");
         c.pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database, log);
         c.inlineCalls = std::make_unique<InlineCalls>(settings.ioThreads, settings.database, log);
         return c;
@@ -257,7 +274,8 @@ int serve(const Settings& settings) {
         listen(settings, threads, runCalls(inlineCalls, *connections.pool, dispatcher, log), log, keys, health);
 
     // The listener's thread also takes the signals and the sweeper's timer.
-    SessionSweeper sweeper(threads.context(0), *connections.pool, log, settings.sessionCleanupInterval);
+    SessionSweeper sweeper(threads.context(0), *connections.pool, log, settings.sessionCleanupInterval,
+                           settings.callTimeout);
     asio::signal_set signals(threads.context(0), SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code& ec, int) {
         if (ec)
@@ -288,6 +306,9 @@ int serve(const Settings& settings) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // PostgreSQL shows the server's connections under this name (pg_stat_activity); evolcusto-db looks for
+    // them before it replaces the schema. A name set by the caller stays.
+    ::setenv("PGAPPNAME", "evolcusto-server", 0);
     // Once, before any thread: the token signer, the password checks and the config check use it.
     if (sodium_init() < 0) {
         error("libsodium não pôde ser iniciada");

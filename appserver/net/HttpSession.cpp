@@ -151,12 +151,12 @@ template <class Stream> void HttpSession<Stream>::on_read_header(beast::error_co
         return on_read_error(ec);
 
     const auto& req = m_parser->get();
-    m_route = route(req, static_cast<bool>(m_shared->health));
+    m_route.emplace(route(req, static_cast<bool>(m_shared->health)));
     if (beast::iequals(req[http::field::expect], "100-continue")) {
         m_busy = true;
         // A request that will be refused anyway is refused before the client sends its body.
-        if (m_route.to == Route::To::Answer)
-            return send_refusal(std::move(m_route.answer), m_route.code, true);
+        if (m_route->to == Route::To::Answer)
+            return send_refusal(std::move(m_route->answer), m_route->code, true);
         m_continue = {http::status::continue_, req.version()};
         tcp().expires_after(m_shared->limits.writeTimeout);
         return http::async_write(
@@ -188,9 +188,9 @@ template <class Stream> void HttpSession<Stream>::on_read(beast::error_code ec, 
     m_busy = true;
     tcp().expires_never(); // the time the call takes is not the client's
     const bool keepAlive = m_parser->get().keep_alive();
-    switch (m_route.to) {
+    switch (m_route->to) {
     case Route::To::Answer:
-        return send_refusal(std::move(m_route.answer), m_route.code, !keepAlive);
+        return send_refusal(std::move(m_route->answer), m_route->code, !keepAlive);
     case Route::To::Health:
         return check_health(keepAlive, m_parser->get().version());
     case Route::To::Call:

@@ -81,7 +81,7 @@ private:
     boost::beast::flat_buffer m_buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     std::optional<Response> m_response;
-    Route m_route; // of the request being read, decided once its header has arrived
+    std::optional<Route> m_route; // of the request being read, decided once its header has arrived
     boost::asio::steady_timer m_stopGrace;
     boost::beast::http::response<boost::beast::http::empty_body> m_continue;
     std::shared_ptr<ServerShared> m_shared;

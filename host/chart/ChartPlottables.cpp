@@ -10,13 +10,16 @@ namespace evolcusto::host {
 
 namespace {
 
-// Runs the base drawing with the pen and brush in the points' colour, then puts the series' own back (the
-// settings of a plottable are plain members; nothing is replotted by setting them).
-template <class Base, class Draw> void drawInColor(Base* item, const QColor& color, bool fill, Draw&& draw) {
+// Runs the base drawing with the pen in the series' pen colour and the brush in the points' colour, then
+// puts the series' own back (the settings of a plottable are plain members; nothing is replotted by
+// setting them).
+template <class Base, class Draw>
+void drawInColor(Base* item, const TChartSeries& series, bool fill, Draw&& draw) {
+    const QColor color = series.DrawColor();
     const QPen pen = item->pen();
     const QBrush brush = item->brush();
     QPen drawPen = pen;
-    drawPen.setColor(color);
+    drawPen.setColor(series.PenColor());
     item->setPen(drawPen);
     if (fill && brush.style() != Qt::NoBrush) {
         QColor fillColor = color;
@@ -40,13 +43,13 @@ void ChartGraph::draw(QCPPainter* painter) {
     if (!scatter.isNone()) {
         QCPScatterStyle drawn = scatter;
         QPen pen = scatter.pen();
-        pen.setColor(color);
+        pen.setColor(m_series->PenColor());
         drawn.setPen(pen);
         if (!m_series->PointerBrushColor().isValid())
             drawn.setBrush(color);
         setScatterStyle(drawn);
     }
-    drawInColor(this, color, true, [&] { QCPGraph::draw(painter); });
+    drawInColor(this, *m_series, true, [&] { QCPGraph::draw(painter); });
     setScatterStyle(scatter);
 
     // Points that carry different colours: each pointer in its own.
@@ -67,7 +70,7 @@ void ChartGraph::draw(QCPPainter* painter) {
 
 void ChartGraph::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
     auto* self = const_cast<ChartGraph*>(this);
-    drawInColor(self, m_series->DrawColor(), true, [&] { QCPGraph::drawLegendIcon(painter, rect); });
+    drawInColor(self, *m_series, true, [&] { QCPGraph::drawLegendIcon(painter, rect); });
 }
 
 ChartBars::ChartBars(TChartSeries* series, QCPAxis* keyAxis, QCPAxis* valueAxis)
@@ -76,7 +79,7 @@ ChartBars::ChartBars(TChartSeries* series, QCPAxis* keyAxis, QCPAxis* valueAxis)
 void ChartBars::draw(QCPPainter* painter) {
     const TChartPoints& points = m_series->Points();
     if (points.UniformColor() || points.Count() == 0) {
-        drawInColor(this, m_series->DrawColor(), true, [&] { QCPBars::draw(painter); });
+        drawInColor(this, *m_series, true, [&] { QCPBars::draw(painter); });
     } else {
         // Bars whose points carry their own colours are filled one by one.
         QCPBars::draw(painter);
@@ -96,7 +99,7 @@ void ChartBars::draw(QCPPainter* painter) {
 
 void ChartBars::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
     auto* self = const_cast<ChartBars*>(this);
-    drawInColor(self, m_series->DrawColor(), true, [&] { QCPBars::drawLegendIcon(painter, rect); });
+    drawInColor(self, *m_series, true, [&] { QCPBars::drawLegendIcon(painter, rect); });
 }
 
 // The value of each bar over it, on an arrow of MarksArrowLength pixels. When the bars stand closer than a

@@ -32,6 +32,11 @@ ChartPropertiesDialog::ChartPropertiesDialog(TDBChart* chart, QWidget* parent)
     m_grid->setChecked(chart->LeftAxis().GridVisible());
     form->addRow(m_grid);
 
+    m_fit = new QCheckBox(QStringLiteral("Ajustar escala aos valores"), this);
+    m_fit->setObjectName(QStringLiteral("chkAjustarEscala"));
+    m_fit->setChecked(chart->LeftAxis().FitToValues());
+    form->addRow(m_fit);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
@@ -47,6 +52,10 @@ void ChartPropertiesDialog::apply() {
     m_chart->Legend().SetVisible(m_legend->isChecked());
     m_chart->LeftAxis().SetGridVisible(m_grid->isChecked());
     m_chart->BottomAxis().SetGridVisible(m_grid->isChecked());
+    if (m_chart->LeftAxis().FitToValues() != m_fit->isChecked()) {
+        m_chart->LeftAxis().SetFitToValues(m_fit->isChecked());
+        m_chart->ResetZoom();
+    }
     m_chart->Refresh();
 }
 

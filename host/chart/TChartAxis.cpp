@@ -71,6 +71,23 @@ void TChartAxis::SetMaximum(double value) {
     m_chart->Invalidate();
 }
 
+void TChartAxis::SetFitToValues(bool fit) {
+    if (m_fitToValues == fit)
+        return;
+    m_fitToValues = fit;
+    m_chart->m_rangesStale = true;
+    m_chart->Invalidate();
+    emit m_chart->ScaleChanged();
+}
+
+double TChartAxis::ScaleMinimum() const {
+    return m_chart->valueScale(*this).lower;
+}
+
+double TChartAxis::ScaleMaximum() const {
+    return m_chart->valueScale(*this).upper;
+}
+
 void TChartAxis::SetVisible(bool visible) {
     m_axis->setVisible(visible);
     m_chart->Invalidate();

@@ -49,6 +49,15 @@ public:
     void SetMaximum(double value);
     bool IsAutomatic() const { return m_automatic || (m_automaticMaximum && m_automaticMinimum); }
 
+    // The cost axis fitted to the values of the active series (CostScaleFit.h) instead of the bounds set;
+    // it follows the series switched on and off. The bounds set stay as they are, for when it is off.
+    bool FitToValues() const { return m_fitToValues; }
+    void SetFitToValues(bool fit);
+    // The bounds of the current scale, where the full view returns after a zoom: the fitted ones, or the
+    // ones set (or the data's, for an automatic axis).
+    double ScaleMinimum() const;
+    double ScaleMaximum() const;
+
     bool Visible() const { return m_axis->visible(); }
     void SetVisible(bool visible);
     bool GridVisible() const { return m_axis->grid()->visible(); }
@@ -71,6 +80,7 @@ private:
     bool m_automaticMinimum = true;
     double m_minimum = 0;
     double m_maximum = 0;
+    bool m_fitToValues = false;
 };
 
 } // namespace evolcusto::host

@@ -1,5 +1,7 @@
 #include "host/chart/TChartSeries.h"
 
+#include <cmath>
+
 #include "host/chart/ChartPlottables.h"
 #include "host/chart/TDBChart.h"
 
@@ -100,6 +102,35 @@ void TChartSeries::SetMarksVisible(bool visible) {
 void TChartSeries::SetAreaFilled(bool filled) {
     m_areaFilled = filled;
     applyLook();
+}
+
+namespace {
+
+double linear(double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+constexpr double kReadableContrast = 3.0;
+
+} // namespace
+
+double contrastOnWhite(const QColor& color) {
+    const double luminance =
+        0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    return 1.05 / (luminance + 0.05);
+}
+
+QColor readableOnWhite(const QColor& color) {
+    if (!color.isValid() || contrastOnWhite(color) >= kReadableContrast)
+        return color;
+    float h = 0, s = 0, v = 0, a = 0;
+    color.getHsvF(&h, &s, &v, &a);
+    QColor darker = color;
+    for (int step = 0; step < 20 && contrastOnWhite(darker) < kReadableContrast; ++step) {
+        v *= 0.92F;
+        darker = QColor::fromHsvF(h, s, v, a);
+    }
+    return darker;
 }
 
 QColor TChartSeries::DrawColor() const {

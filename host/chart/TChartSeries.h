@@ -20,6 +20,12 @@ class TDBChart;
 
 enum class TSeriesType { Line, Bar, Area, Point, FastLine };
 
+// WCAG's contrast ratio of a colour against white, 1 to 21.
+double contrastOnWhite(const QColor& color);
+// The colour itself when it stands out on white (a contrast of 3 or more, as lines and outlines need),
+// else the same hue darkened until it does: yellow becomes olive, aqua teal.
+QColor readableOnWhite(const QColor& color);
+
 enum class TPointerStyle { Rectangle, Circle };
 
 class TChartSeries : public QObject {
@@ -81,6 +87,9 @@ public:
 
     // The colour the data is drawn in: the points' own colour when they all carry one, else the series'.
     QColor DrawColor() const;
+    // The colour of the lines and outlines: DrawColor, darkened in its own hue when it would hardly show
+    // on the white plot (readableOnWhite). Fills keep DrawColor.
+    QColor PenColor() const { return readableOnWhite(DrawColor()); }
 
     QCPAbstractPlottable* Plottable() const { return m_plottable; }
     // Attaches the current points to the plot (the chart calls it before it draws).

@@ -1,5 +1,9 @@
 #include "host/chart/TDBChart.h"
 
+#include "host/chart/CostScaleFit.h"
+
+#include <algorithm>
+
 namespace evolcusto::host {
 
 namespace {
@@ -19,8 +23,8 @@ struct DataRange {
     }
 };
 
-// Sets a value axis to its fixed bounds, or to the data's where it is automatic; never an empty range.
-void boundAxis(const TChartAxis& axis, QCPAxis* qcp, const DataRange& data) {
+// A value axis's bounds: fixed, or the data's where it is automatic; never an empty range.
+QCPRange boundsOf(const TChartAxis& axis, const DataRange& data) {
     double lower = axis.Minimum();
     double upper = axis.Maximum();
     if (data.any && (axis.Automatic() || axis.AutomaticMinimum()))
@@ -29,7 +33,22 @@ void boundAxis(const TChartAxis& axis, QCPAxis* qcp, const DataRange& data) {
         upper = data.range.upper;
     if (upper <= lower)
         upper = lower + 1;
-    qcp->setRange(lower, upper);
+    return {lower, upper};
+}
+
+// The values of the active series (bars stand on zero, so their range takes it in).
+DataRange activeValues(const QList<TChartSeries*>& series) {
+    DataRange values;
+    for (TChartSeries* s : series) {
+        if (!s->Active())
+            continue;
+        double low = 0, high = 0;
+        if (s->Points().YRange(low, high))
+            values.take(QCPRange(low, high));
+        if (s->Type() == TSeriesType::Bar && values.any)
+            values.range.expand(0.0);
+    }
+    return values;
 }
 
 } // namespace
@@ -130,24 +149,42 @@ void TDBChart::Refresh() {
 void TDBChart::applyRanges() {
     m_rangesStale = false;
     DataRange keys;
-    DataRange values;
     for (TChartSeries* series : m_series) {
         if (!series->Active())
             continue;
         const TChartPoints& points = series->Points();
         for (int i = 0; i < points.Count(); ++i)
             keys.take(QCPRange(points.X(i), points.X(i)));
-        double low = 0, high = 0;
-        if (points.YRange(low, high))
-            values.take(QCPRange(low, high));
-        if (series->Type() == TSeriesType::Bar && values.any)
-            values.range.expand(0.0);
     }
     if (keys.any) {
         // Half a day on each side, so the first and last bars show whole.
         xAxis->setRange(keys.range.lower - 0.5, keys.range.upper + 0.5);
     }
-    boundAxis(m_left, yAxis, values);
+    yAxis->setRange(valueScale(m_left));
+}
+
+QCPRange TDBChart::valueScale(const TChartAxis& axis) const {
+    const DataRange values = activeValues(m_series);
+    if (axis.FitToValues() && values.any)
+        return fittedRange(values.range.lower, values.range.upper, *axis.Axis()->ticker());
+    return boundsOf(axis, values);
+}
+
+bool TDBChart::ShownValueRange(double& lowest, double& highest) const {
+    const DataRange values = activeValues(m_series);
+    if (!values.any)
+        return false;
+    lowest = values.range.lower;
+    highest = values.range.upper;
+    return true;
+}
+
+double TDBChart::ValuesShareOfScale() const {
+    double lowest = 0, highest = 0;
+    if (!ShownValueRange(lowest, highest))
+        return 1;
+    const QCPRange scale = valueScale(m_left);
+    return scale.size() > 0 ? std::min(1.0, (highest - lowest) / scale.size()) : 1;
 }
 
 const TChartPoints* TDBChart::LabelPoints() const {

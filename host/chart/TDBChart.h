@@ -47,8 +47,15 @@ public:
     // Brings the plot up to date with the series and draws now.
     void Refresh();
 
-    // Back to the full view: the automatic axes over the active series, the others at their bounds.
+    // Back to the full view: the automatic axes over the active series, the cost axis at its current scale
+    // (its bounds, or fitted to the values), the others at their bounds.
     void ResetZoom();
+
+    // The lowest and highest value of the active series; false when they hold none.
+    bool ShownValueRange(double& lowest, double& highest) const;
+    // How much of the cost axis's current scale the shown values span, 0 to 1 (1 without values): a
+    // designed scale far wider than the values leaves them a flat line at the bottom.
+    double ValuesShareOfScale() const;
     // Whether the mouse zooms and pans.
     void SetZoomPanEnabled(bool enabled);
 
@@ -62,8 +69,8 @@ public:
     // By extension: .png, .svg, .pdf (the picture) or .csv (SeriesCsv). Throws host::Exception on failure.
     void SaveToFile(const QString& path, int width = 0, int height = 0);
     // The active series as CSV: a header "Data" and one column per active series (its title), one line per
-    // date of any of them, dates as DD/MM/YYYY, values in Brazilian notation, ';' between columns, an empty
-    // field where a series has no figure.
+    // date of any of them, dates as the points' labels (DD/MM/YYYY, or MM/YYYY for months), values in
+    // Brazilian notation, ';' between columns, an empty field where a series has no figure.
     QString SeriesCsv();
     // Paints the chart on the printer's page, kept in proportion.
     void Print(QPrinter& printer);
@@ -75,9 +82,12 @@ public:
 
 signals:
     void Refreshed();
+    // The cost axis's scale was switched between its bounds and the fit to the values.
+    void ScaleChanged();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -87,6 +97,8 @@ private:
     friend class TChartAxis;
     void registerSeries(TChartSeries* series);
     void applyRanges();
+    // The bounds of a value axis's current scale (see TChartAxis::ScaleMinimum).
+    QCPRange valueScale(const TChartAxis& axis) const;
     QCPTextElement* titleElement() const { return m_titleElement; }
 
     QCPTextElement* m_titleElement = nullptr;

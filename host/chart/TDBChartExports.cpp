@@ -91,9 +91,11 @@ QString TDBChart::SeriesCsv() {
             row.resize(static_cast<std::size_t>(active.size()));
             if (!points.IsNull(i))
                 row[static_cast<std::size_t>(c)] = FormatFloat(QStringLiteral("0.########"), points.Y(i));
+            // The point's own label names its date as the chart shows it (a day, or a month "MM/YYYY").
             if (!labels.count(points.X(i)))
-                labels[points.X(i)] =
-                    active[c]->XValuesDateTime() ? DateToStr(DateTimeToDate(points.X(i))) : points.Label(i);
+                labels[points.X(i)] = !points.Label(i).isEmpty() || !active[c]->XValuesDateTime()
+                                          ? points.Label(i)
+                                          : DateToStr(DateTimeToDate(points.X(i)));
         }
     }
     QString csv = QStringLiteral("Data");

@@ -20,11 +20,16 @@ const QWidget* screenOf(const QWidget* w) {
 // An exit is the focus moving to another control of the same screen. A pop-up (a menu, the list), another
 // window taking the focus (a message box, the help) or another MDI screen is none: an exit check that
 // shows a message box would otherwise run again at once, or pull the focus back from the other screen.
+// Neither is the screen's own frame taking the focus (a click on its title bar or its close box): that is
+// no control, and the field's check would keep the screen from closing.
 bool isExit(const QWidget* left, const QFocusEvent* event) {
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return false;
     const QWidget* next = QApplication::focusWidget();
-    return next && screenOf(next) == screenOf(left);
+    if (!next)
+        return false;
+    const QWidget* screen = screenOf(left);
+    return next != screen && screenOf(next) == screen;
 }
 
 // A one-line field holds no control characters: pasted or written ones (tabs, line breaks) are dropped,

@@ -98,6 +98,33 @@ ConvertedMask convertDelphiMask(const QString& delphiMask) {
 
 TMaskEdit::TMaskEdit(QWidget* parent) : TEdit(parent) {}
 
+bool TMaskEdit::NothingEntered() const {
+    if (m_mask.inputMask.isEmpty())
+        return text().isEmpty();
+    const QString shown = displayText();
+    for (qsizetype i = 0; i < shown.size() && i < m_mask.isLiteral.size(); ++i)
+        if (!m_mask.isLiteral[i] && shown[i] != m_mask.blank)
+            return false;
+    return true;
+}
+
+void TMaskEdit::cursorToStartWhenEmpty() {
+    // QLineEdit leaves the cursor where the click fell; in an empty mask that is mid-way through it and
+    // the typed characters would fill the last positions only.
+    if (!m_mask.inputMask.isEmpty() && !hasSelectedText() && NothingEntered())
+        setCursorPosition(0);
+}
+
+void TMaskEdit::mousePressEvent(QMouseEvent* event) {
+    TEdit::mousePressEvent(event);
+    cursorToStartWhenEmpty();
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent* event) {
+    TEdit::mouseReleaseEvent(event);
+    cursorToStartWhenEmpty();
+}
+
 void TMaskEdit::SetEditMask(const QString& delphiMask) {
     const QString stored = Text();
     m_editMask = delphiMask;

@@ -4,6 +4,8 @@
 // # digit or sign, > upper case, < lower case, <> no case change, \ next character literal; anything else is
 // a literal. Text() gives what was entered, without the literals when "save literals" is 0 and without the
 // blanks of unfilled positions. SetText accepts the text with or without literals.
+// A click into a field that holds nothing entered yet puts the cursor on its first position, so typing fills
+// the mask from its start wherever the field was clicked.
 
 #include "host/controls/TEdit.h"
 
@@ -33,8 +35,15 @@ public:
     void SetText(const QString& value) override;
     // The text as shown, literals and blanks included.
     QString EditText() const { return displayText(); }
+    // True when no position of the mask holds an entered character (only blanks and literals show).
+    bool NothingEntered() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void cursorToStartWhenEmpty();
     QString m_editMask;
     ConvertedMask m_mask;
 };

@@ -3,6 +3,7 @@
 
 #include "db/DatabaseLocation.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -150,6 +151,30 @@ void TDtmDBGeral::Open(const QString& location) {
         QSqlDatabase::removeDatabase(m_connectionName);
         throw Exception(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(where, reason));
     }
+}
+
+QString TDtmDBGeral::ErrorText(const QSqlError& error) const {
+    constexpr const char* kInsufficientPrivilege = "42501";
+    if (error.nativeErrorCode() != QLatin1String(kInsufficientPrivilege))
+        return error.text().trimmed();
+    // "permission denied for table operador" (or the server's own language: "tabela", "relação").
+    static const QRegularExpression table(
+        QStringLiteral(R"re((?:table|tabela|relation|relação|relación)\s+"?([A-Za-z0-9_.]+)"?)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = table.match(error.databaseText());
+    const QString name = match.hasMatch() ? match.captured(1).toUpper() : QStringLiteral("(não informada)");
+    QString role;
+    if (IsOpen()) {
+        QSqlQuery who(Database());
+        if (who.exec(QStringLiteral("SELECT current_user")) && who.next())
+            role = who.value(0).toString();
+    }
+    if (role.isEmpty())
+        role = QStringLiteral("(desconhecido)");
+    return QStringLiteral("O usuário %1 do banco de dados não tem permissão para ler a tabela %2. Peça ao "
+                          "administrador que dê a este usuário o papel de consulta das estações "
+                          "(evolcusto-db role desktop %1 ...).")
+        .arg(role, name);
 }
 
 void TDtmDBGeral::Close() {

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 
 namespace evolcusto::host {
 
@@ -32,6 +33,10 @@ public:
     bool Lost() const { return m_lost; }
     // The open database; throws evolcusto::host::Exception when none is open.
     QSqlDatabase Database() const;
+    // What a failed statement's error says to the user: a table the database's role may not read
+    // (PostgreSQL's insufficient_privilege) becomes a sentence naming the role and the table, and what to
+    // ask of the administrator; any other error is the driver's text.
+    QString ErrorText(const QSqlError& error) const;
 
 private:
     QString m_connectionName;

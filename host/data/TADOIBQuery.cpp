@@ -147,7 +147,7 @@ QList<TParam*> TADOIBQuery::Params() const {
 void TADOIBQuery::Open() {
     const auto fail = [&](const QSqlError& error) {
         throw Exception(QStringLiteral("Erro ao consultar o banco de dados (%1): %2")
-                            .arg(objectName(), error.text().trimmed()));
+                            .arg(objectName(), dtmDBGeral().ErrorText(error)));
     };
     // Prepares, binds and runs the text on the open connection; answers whether it ran.
     std::optional<QSqlQuery> query;

@@ -108,6 +108,10 @@ void TfrmDadosGraf::Show() {
         // The close handler decides whether the screen goes (caFree) or stays hidden.
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setObjectName(objectName() + QStringLiteral("_frame"));
+        // The frame is no control: a click on a button that takes no focus (a lookup, "Fechar") would
+        // otherwise give the focus to the frame, as the nearest widget taking it, and Tab would stop on it.
+        // Either is the field being left: its exit check ran again and the list or the close never came.
+        sub->setFocusPolicy(Qt::NoFocus);
         setFrame(sub);
         connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
             if (active == sub)

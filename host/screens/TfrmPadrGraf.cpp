@@ -1,6 +1,7 @@
 #include "host/screens/TfrmPadrGraf.h"
 #include "host/chart/ChartPropertiesDialog.h"
 #include "host/services/Guard.h"
+#include "host/services/MessageSink.h"
 #include "host/services/TApplication.h"
 
 #include <QActionGroup>
@@ -9,9 +10,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QDir>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +33,11 @@ TfrmPadrGraf::TfrmPadrGraf(QWidget* parent) : TForm(parent) {
     tlbGrafico->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(tlbGrafico);
 
+    lblDicaEscala = new QLabel(this);
+    lblDicaEscala->setObjectName(QStringLiteral("lblDicaEscala"));
+    lblDicaEscala->hide();
+    layout->addWidget(lblDicaEscala);
+
     dchPadrao = new TDBChart(this);
     dchPadrao->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(dchPadrao, 1);
@@ -40,9 +50,18 @@ TfrmPadrGraf::TfrmPadrGraf(QWidget* parent) : TForm(parent) {
     pmnTipoGraf = new QMenu(this);
     pmnTipoGraf->setObjectName(QStringLiteral("pmnTipoGraf"));
     createStyleMenu();
+    pmnGrafico = new QMenu(this);
+    pmnGrafico->setObjectName(QStringLiteral("pmnGrafico"));
+    pmnGrafico->addActions(pmnTipoGraf->actions());
     createToolBar();
+    createScaleActions();
     connect(dchPadrao, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pmnTipoGraf->popup(dchPadrao->mapToGlobal(at)); });
+            [this](const QPoint& at) { pmnGrafico->popup(dchPadrao->mapToGlobal(at)); });
+
+    // Esc closes the screen, as the close box does (an open menu or dialog takes its own Esc first).
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    close->setContext(Qt::WindowShortcut);
+    connect(close, &QShortcut::activated, this, [this] { Close(); });
 }
 
 TfrmPadrGraf::~TfrmPadrGraf() {
@@ -156,14 +175,40 @@ void TfrmPadrGraf::CopiarGrafico() {
     dchPadrao->CopyToClipboard();
 }
 
+namespace {
+
+// A file name from the chart's title lines: characters no file system takes become '-', blanks are folded.
+QString fileNameFromTitle(const QStringList& lines) {
+    QString name = lines.join(QLatin1Char(' ')).simplified();
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : name)
+        if (forbidden.contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('-');
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("Gráfico") : name;
+}
+
+} // namespace
+
+QString TfrmPadrGraf::SuggestedSavePath() const {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(fileNameFromTitle(dchPadrao->Title().Lines()) + QStringLiteral(".png"));
+}
+
 void TfrmPadrGraf::SalvarGrafico() {
     QString chosenFilter;
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Salvar Gráfico"), QString(),
+        this, QStringLiteral("Salvar Gráfico"), SuggestedSavePath(),
         QStringLiteral("Imagem PNG (*.png);;Imagem SVG (*.svg);;Documento PDF (*.pdf);;Dados CSV (*.csv)"),
         &chosenFilter);
     if (path.isEmpty())
         return;
+    SaveChartTo(path, chosenFilter);
+}
+
+QString TfrmPadrGraf::SaveChartTo(const QString& path, const QString& chosenFilter) {
     QString file = path;
     if (QFileInfo(file).suffix().isEmpty()) {
         // The type chosen in the dialog gives the extension the name lacks.
@@ -172,6 +217,10 @@ void TfrmPadrGraf::SalvarGrafico() {
             file += chosenFilter.mid(star + 1, 4);
     }
     dchPadrao->SaveToFile(file);
+    QString written = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    messageSink().showMessage(MessageKind::Information, QStringLiteral("Arquivo salvo em %1.").arg(written),
+                              this);
+    return written;
 }
 
 void TfrmPadrGraf::ImprimirGrafico() {
@@ -195,6 +244,10 @@ void TfrmPadrGraf::VerTudo() {
 }
 
 void TfrmPadrGraf::Show() {
+    // Without a window manager nothing maximizes a window: it would open at its small layout size. The
+    // screen's available area is set first, so that the maximized screen covers it either way.
+    if (const QScreen* where = screen())
+        setGeometry(where->availableGeometry());
     showMaximized();
     raise();
     activateWindow();

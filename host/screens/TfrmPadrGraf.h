@@ -9,7 +9,15 @@
 // mnuGrafLinhasClick with the item as Sender (through the handler boundary); a screen hides the items it
 // does not offer. The menu opens with a right click on the chart and from the toolbar's "Estilo" button.
 // The toolbar also copies the chart, saves it (PNG, SVG, PDF, or the series as CSV), prints it with a
-// preview, opens the properties dialog and goes back to the full view after a zoom.
+// preview, opens the properties dialog and goes back to the full view after a zoom. Esc closes the screen.
+// The right click on the chart opens pmnGrafico: the style items, then the chart's own actions.
+//
+// The cost axis's scale (TfrmPadrGrafScale.cpp): "Ajustar escala aos valores" (actAjustarEscala, in the
+// toolbar's and the context menu's section of chart actions, and in the properties dialog) fits the cost
+// axis to the shown values; off, the axis keeps the bounds the screen set. The choice is remembered per user
+// and applies to the next chart. While the set bounds leave the values in less than a tenth of the axis,
+// the one-line hint lblDicaEscala above the chart says so and offers the fit.
+// Maximized, it covers the screen's available area even where no window manager maximizes it.
 
 #include "host/chart/TDBChart.h"
 #include "host/chart/TMenuItem.h"
@@ -18,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 
+class QAction;
 class QEventLoop;
 class QToolBar;
 
@@ -48,16 +57,34 @@ public:
 
     // The toolbar's actions, for the host's own menus and for tests.
     void CopiarGrafico();
-    // Asks for a file and saves the chart or its series by the chosen type.
+    // Asks for a file (in the user's documents folder, named after the chart's title) and saves the chart
+    // or its series by the chosen type, then says where the file went.
     void SalvarGrafico();
+    // The file the save dialog offers first.
+    QString SuggestedSavePath() const;
+    // Saves to file (the extension of chosenFilter added when the name has none) and tells the user
+    // where it went; the path written.
+    QString SaveChartTo(const QString& file, const QString& chosenFilter = {});
     void ImprimirGrafico();
     void PropriedadesGrafico();
     void VerTudo();
 
+    // The cost axis fitted to the values (true) or at the bounds the screen set (false); remembered.
+    void AjustarEscala(bool fit);
+    bool EscalaAjustada() const;
+    // The hint shown above the chart, as plain text; empty when the scale needs none.
+    QString ScaleHintText() const;
+    // Adds an action of the chart to the toolbar and to the context menu, in their section of chart
+    // actions (after the tools, after the styles).
+    void AddChartAction(QAction* action);
+
     QLabel* lblCodTela;
     TDBChart* dchPadrao;
     QMenu* pmnTipoGraf;
+    QMenu* pmnGrafico;
     QToolBar* tlbGrafico;
+    QAction* actAjustarEscala;
+    QLabel* lblDicaEscala;
 
     TMenuItem* mnuGrafLinhas;
     TMenuItem* mnuGrafBarras;
@@ -77,8 +104,11 @@ protected:
 private:
     void createStyleMenu();
     void createToolBar();
+    void createScaleActions();
+    void updateScaleHint();
 
     QList<TMenuItem*> m_styleItems;
+    bool m_chartActionsSection = false;
     int m_modalResult = 0;
     bool m_inModal = false;
     QEventLoop* m_loop = nullptr;

@@ -19,6 +19,7 @@ void applyLogin(LoginValues& values, const evolcusto::server::LoginResult& resul
     values.WebPort = server.port;
     values.WebTls = server.tls;
     values.WebCaFile = server.caFile;
+    values.MaxDiasPeriodo = result.maxRangeDays;
     values.SetSessionToken(result.token);
 }
 

@@ -19,6 +19,7 @@ struct LoginValues {
     int WebPort = 0;       // cost server port
     bool WebTls = false;   // the cost server speaks HTTPS
     QString WebCaFile;     // PEM file of the CA that signed the server's certificate, when not a system CA
+    int MaxDiasPeriodo = 0; // the longest period the cost server computes in one call; 0: not announced
 
     QString SessionToken() const { return m_token; }
     void SetSessionToken(const QString& token) { m_token = token; }

@@ -69,7 +69,7 @@ TPictObj DBPictObj(int type) {
     if (!query.exec())
         throw Exception(QStringLiteral("Erro ao ler a máscara de código %1: %2")
                             .arg(type)
-                            .arg(query.lastError().text().trimmed()));
+                            .arg(dtmDBGeral().ErrorText(query.lastError())));
     if (!query.next() || query.value(0).toString().trimmed().isEmpty())
         throw Exception(QStringLiteral("Máscara de código do tipo %1 não cadastrada (PICTCODIGO). Avise o "
                                        "administrador do sistema.")

@@ -17,6 +17,8 @@
 #include <boost/json.hpp>
 
 #include <future>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 namespace evolcusto::transporttest {
@@ -82,6 +84,14 @@ Clock::duration waitHealthy(testsupport::RpcClient& c, Clock::duration timeout) 
     return Clock::now() - start;
 }
 
+// libpq's messages run over several lines; the log keeps one line per entry, each with its time.
+void expectOneLinePerEntry(const std::string& log) {
+    const std::regex stamped(R"(^\d{4}-\d\d-\d\dT)");
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(std::regex_search(line, stamped)) << line;
+}
+
 #define REQUIRE_POSTGRES()                                                                                   \
     if (testsupport::postgresAdminLocation().empty())                                                        \
     GTEST_SKIP() << "EVOLCUSTO_TEST_PG is not set"
@@ -112,6 +122,8 @@ TEST(DatabaseOutage, EndedBackendsAreReplacedAndNoCallFails) {
         ASSERT_GT(testsupport::terminateBackends(name), 0);
         EXPECT_NO_THROW(served.client()->login(kBoundOperator, served.boundPassword));
     }
+    EXPECT_TRUE(served.waitForLog("repetida após perda da conexão", 5s)) << served.log();
+    expectOneLinePerEntry(served.log());
 }
 
 TEST(DatabaseOutage, AnAbsentDatabaseIsAnsweredInWordsAndFoundAgainWhenBack) {
@@ -146,6 +158,7 @@ TEST(DatabaseOutage, AnAbsentDatabaseIsAnsweredInWordsAndFoundAgainWhenBack) {
     }
     EXPECT_NO_THROW(served.client()->login(kFreeOperator, served.freePassword));
     EXPECT_TRUE(served.waitForLog("health: o banco de dados voltou a responder", 10s)) << served.log();
+    expectOneLinePerEntry(served.log());
 }
 
 // Two SetCusProd calls of one session and another writer locking the same rows in the other order: the

@@ -75,6 +75,12 @@ TEST_P(Sessions, LoginAnswersTheOperatorsBranchValues) {
     EXPECT_NE(bound.token, free.token);
     // Two logins of one operator are two sessions.
     EXPECT_NE(c->login(kFreeOperator, served->freePassword).token, free.token);
+
+    // The answer also announces the longest period one call computes, beside the session's fields.
+    const json::value raw = c->call("Login", {kFreeOperator, served->freePassword}).at("result");
+    for (const char* field : {"token", "FiliProc", "NomeFiliProc", "ModuFili", "Operador"})
+        EXPECT_TRUE(raw.as_object().contains(field)) << field;
+    EXPECT_EQ(raw.at("maxRangeDays").to_number<std::int64_t>(), 3653);
 }
 
 TEST_P(Sessions, EveryFailedLoginGetsTheSameMessage) {

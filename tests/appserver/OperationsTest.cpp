@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -208,6 +209,18 @@ TEST(CheckConfigProblems, EveryBadSettingIsNamedOnALineOfItsOwn) {
     const std::string notPem = files.write("cert.pem", "not a certificate");
     const std::string emptyDb = files.write("empty.db", "");
     const std::string& db = database.location();
+    // A port another program listens on (this test, for the while).
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t boundSize = sizeof bound;
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&bound), &boundSize), 0);
+    const std::string takenPort = std::to_string(ntohs(bound.sin_port));
+    const std::string base = "database = " + db + "\ntoken_key_file = " + key + "\n";
+    const std::string inUse = "listen: 127.0.0.1:" + takenPort + " já está em uso";
 
     struct Case {
         const char* what;
@@ -232,6 +245,14 @@ TEST(CheckConfigProblems, EveryBadSettingIsNamedOnALineOfItsOwn) {
         {"listen not an address",
          "database = " + db + "\ntoken_key_file = " + key + "\nlisten = servidor:51400\n",
          {"listen: \"servidor\""}},
+        // The service holds no capability: a low port fails there even for root.
+        {"listen on a port below 1024", base + "listen = 127.0.0.1:443\n", {"listen: a porta 443 é menor que 1024"}},
+        // 192.0.2.0/24 is kept for documentation: no machine has it.
+        {"listen on an address of another machine", base + "listen = 192.0.2.7:51400\n",
+         {"listen: o endereço 192.0.2.7 não é desta máquina"}},
+        {"both at once", base + "listen = 192.0.2.7:80\n", {"menor que 1024", "não é desta máquina"}},
+        {"listen on a port in use", base + "listen = 127.0.0.1:" + takenPort + "\n",
+         {inUse.c_str()}},
         {"certificate without its key",
          "database = " + db + "\ntoken_key_file = " + key + "\ntls_cert_file = " + notPem + "\n",
          {"tls_key_file"}},
@@ -251,7 +272,11 @@ TEST(CheckConfigProblems, EveryBadSettingIsNamedOnALineOfItsOwn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const CheckRun run = checkConfig({"--config", files.write("server.conf", c.config)});
+        // A free port where a case names none: the check binds the listen address, and the default port
+        // may be taken on a machine that runs tests side by side.
+        const std::string config =
+            c.config.find("listen =") == std::string::npos ? c.config + "listen = 127.0.0.1:0\n" : c.config;
+        const CheckRun run = checkConfig({"--config", files.write("server.conf", config)});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         const std::string all = joined(run.lines);
@@ -259,6 +284,7 @@ TEST(CheckConfigProblems, EveryBadSettingIsNamedOnALineOfItsOwn) {
         for (std::size_t i = 0; i < c.says.size(); ++i)
             EXPECT_NE(run.lines[i].find(c.says[i]), std::string::npos) << all;
     }
+    ::close(taken);
 }
 
 TEST(CheckConfigProblems, AnUnwritableSqliteDatabaseIsNamed) {
@@ -268,7 +294,8 @@ TEST(CheckConfigProblems, AnUnwritableSqliteDatabaseIsNamed) {
     testsupport::TempDir files;
     const std::string key = files.write("token.key", testsupport::randomHex(32));
     ::chmod(database.location().c_str(), 0400);
-    const CheckRun run = checkConfig({"--database", database.location(), "--token-key-file", key});
+    const CheckRun run =
+        checkConfig({"--database", database.location(), "--token-key-file", key, "--listen", "127.0.0.1:0"});
     ::chmod(database.location().c_str(), 0600);
     EXPECT_EQ(run.exitCode, 2);
     ASSERT_EQ(run.lines.size(), 1u) << joined(run.lines);
@@ -280,7 +307,7 @@ TEST(CheckConfigProblems, APostgresPasswordIsNeverRepeated) {
     const std::string key = files.write("token.key", testsupport::randomHex(32));
     const CheckRun run =
         checkConfig({"--database", "postgresql://ninguem:segredo-da-conexao@127.0.0.1:1/nenhum",
-                     "--token-key-file", key});
+                     "--token-key-file", key, "--listen", "127.0.0.1:0"});
     EXPECT_EQ(run.exitCode, 2);
     ASSERT_EQ(run.lines.size(), 1u) << joined(run.lines);
     EXPECT_NE(run.lines[0].find("database: não foi possível abrir o banco PostgreSQL"), std::string::npos)

@@ -64,15 +64,16 @@ TEST(DatabaseFile, AChangedFileIsAnsweredWithAClearErrorNotSuccess) {
         const char* what;
         void (*apply)(const std::string& path);
         const char* says;
+        bool readsFail; // a read-only file still serves reads
     } cases[] = {
-        {"deleted", [](const std::string& p) { fs::remove(p); }, "apagado"},
+        {"deleted", [](const std::string& p) { fs::remove(p); }, "apagado", true},
         {"replaced",
          [](const std::string& p) {
              fs::copy_file(p, p + ".copia");
              fs::rename(p + ".copia", p);
          },
-         "substituído"},
-        {"made read-only", [](const std::string& p) { ::chmod(p.c_str(), 0444); }, "somente leitura"},
+         "substituído", true},
+        {"made read-only", [](const std::string& p) { ::chmod(p.c_str(), 0444); }, "somente leitura", false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -87,6 +88,21 @@ TEST(DatabaseFile, AChangedFileIsAnsweredWithAClearErrorNotSuccess) {
             EXPECT_EQ(errorCode(r), 1004);
             EXPECT_NE(errorMessage(r).find(k.says), std::string::npos) << errorMessage(r);
         }
+        // Reads, a new login and the load balancer's check notice a deleted or replaced file as well: the
+        // old file's data is not served as if nothing happened.
+        auto fresh = served.client();
+        const auto login = fresh->call("Login", {kFreeOperator, served.freePassword});
+        const auto health = served.client()->send(boost::beast::http::verb::get, "/health", "");
+        for (const json::value& r : {c->call("GetVoo", {"T", "0001", "0001"}), login}) {
+            if (!k.readsFail) {
+                EXPECT_TRUE(r.as_object().contains("result")) << json::serialize(r);
+                continue;
+            }
+            ASSERT_TRUE(r.as_object().contains("error")) << json::serialize(r);
+            EXPECT_EQ(errorCode(r), 1004);
+            EXPECT_NE(errorMessage(r).find(k.says), std::string::npos) << errorMessage(r);
+        }
+        EXPECT_EQ(health.status, k.readsFail ? 503 : 200) << health.body;
     }
 }
 

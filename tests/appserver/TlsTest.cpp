@@ -59,10 +59,10 @@ struct Certificate {
         for (const char* a : rsa ? std::vector<const char*>{"rsa:2048"}
                                  : std::vector<const char*>{"ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"})
             args.emplace_back(a);
-        for (const std::string& a : {std::string("-nodes"), std::string("-keyout"), key, std::string("-out"), cert,
-                                     std::string("-days"), std::string("2"), std::string("-subj"),
-                                     std::string("/CN=127.0.0.1"), std::string("-addext"),
-                                     std::string("subjectAltName=IP:127.0.0.1")})
+        for (const std::string& a :
+             {std::string("-nodes"), std::string("-keyout"), key, std::string("-out"), cert,
+              std::string("-days"), std::string("2"), std::string("-subj"), std::string("/CN=127.0.0.1"),
+              std::string("-addext"), std::string("subjectAltName=IP:127.0.0.1")})
             args.push_back(a);
         openssl(args);
     }
@@ -227,7 +227,8 @@ TEST(ServerTls, Tls12AllowsOnlyEcdheWithAeadSuites) {
             {kx + "CHACHA20-POLY1305", true},
             {kx + "AES128-SHA", false},    // CBC with SHA-1
             {kx + "AES256-SHA384", false}, // CBC
-            {rsa ? "AES128-GCM-SHA256" : "ECDHE-ECDSA-AES128-SHA256", false}, // RSA key exchange: no forward secrecy
+            {rsa ? "AES128-GCM-SHA256" : "ECDHE-ECDSA-AES128-SHA256",
+             false}, // RSA key exchange: no forward secrecy
             {rsa ? "DHE-RSA-AES128-GCM-SHA256" : "ECDHE-ECDSA-AES256-SHA", false},
         };
         for (const auto& [ciphers, accepted] : cases) {

@@ -26,6 +26,9 @@ TEST_F(ChartSeries, TheScreenOffersFiveStylesAndShowsCostsInReais) {
     auto chart = chartFor(0);
     EXPECT_EQ(chart->Caption(), "Gráfico de Evolução de Custo");
     EXPECT_EQ(chart->lblCodTela->text(), "VTR51401");
+    EXPECT_GE(chart->lblCodTela->contentsRect().width(),
+              chart->lblCodTela->fontMetrics().horizontalAdvance(QStringLiteral("VTR51401")))
+        << "the whole code shows";
     EXPECT_EQ(chart->HelpContext(), 10051401) << "F1 opens the chart's help page";
     QStringList offered;
     for (host::TMenuItem* item : chart->StyleItems())
@@ -89,26 +92,28 @@ TEST_F(ChartSeries, EveryKindMeasureAndStyleSwitchesOnItsSeriesWithTheirTitles) 
                                    "Custo Médio Líquido (Padrão)",      "Custo Médio Bruto (Padrão)",
                                    "Custo Ult.Compra Líquido (Cia)",    "Custo Ult.Compra Bruto (Cia)",
                                    "Custo Médio Líquido (Cia)",         "Custo Médio Bruto (Cia)"};
+    // A measure of one cost shows its design title: the cost and the price basis (the handler writes none).
+    const auto basis = [](const QString& cost) { return QStringList{cost + " - com aproveitamento"}; };
     const std::vector<MeasureCase> cases = {
         // Average net, average gross, purchase net, purchase gross; then compared with the final product.
-        {5, 0, {"Series13"}, {}, {300}},
-        {5, 1, {"Series14"}, {}, {400}},
-        {5, 2, {"Series11"}, {}, {100}},
-        {5, 3, {"Series12"}, {}, {200}},
+        {5, 0, {"Series13"}, basis(productTitles[2]), {300}},
+        {5, 1, {"Series14"}, basis(productTitles[3]), {400}},
+        {5, 2, {"Series11"}, basis(productTitles[0]), {100}},
+        {5, 3, {"Series12"}, basis(productTitles[1]), {200}},
         {5, 4, {"Series13", "Series33"}, {"Produto A", "Produto B"}, {300, 3000}},
         {5, 5, {"Series14", "Series34"}, {"Produto A", "Produto B"}, {400, 4000}},
         {5, 6, {"Series11", "Series31"}, {"Produto A", "Produto B"}, {100, 1000}},
         {5, 7, {"Series12", "Series32"}, {"Produto A", "Produto B"}, {200, 2000}},
         {5, 8, {"Series11", "Series12", "Series13", "Series14"}, productTitles, {100, 200, 300, 400}},
         // The standard recipe's average net, gross, last purchase net, gross; then the airline's.
-        {4, 0, {"Series53"}, {}, {30}},
-        {4, 1, {"Series54"}, {}, {40}},
-        {4, 2, {"Series51"}, {}, {10}},
-        {4, 3, {"Series52"}, {}, {20}},
-        {4, 4, {"Series57"}, {}, {70}},
-        {4, 5, {"Series58"}, {}, {80}},
-        {4, 6, {"Series55"}, {}, {50}},
-        {4, 7, {"Series56"}, {}, {60}},
+        {4, 0, {"Series53"}, basis(recipeTitles[2]), {30}},
+        {4, 1, {"Series54"}, basis(recipeTitles[3]), {40}},
+        {4, 2, {"Series51"}, basis(recipeTitles[0]), {10}},
+        {4, 3, {"Series52"}, basis(recipeTitles[1]), {20}},
+        {4, 4, {"Series57"}, basis(recipeTitles[6]), {70}},
+        {4, 5, {"Series58"}, basis(recipeTitles[7]), {80}},
+        {4, 6, {"Series55"}, basis(recipeTitles[4]), {50}},
+        {4, 7, {"Series56"}, basis(recipeTitles[5]), {60}},
         {4,
          8,
          {"Series51", "Series52", "Series53", "Series54", "Series55", "Series56", "Series57", "Series58"},
@@ -136,8 +141,7 @@ TEST_F(ChartSeries, EveryKindMeasureAndStyleSwitchesOnItsSeriesWithTheirTitles) 
                 std::vector<double> figures;
                 QSet<QRgb> colours;
                 for (host::TChartSeries* series : chart->dchPadrao->ActiveSeries()) {
-                    if (series->HasTitle())
-                        titles << series->Title();
+                    titles << series->Title();
                     figures.push_back(series->Points().Count() == 1 ? series->Points().Y(0) : -1);
                     colours.insert(series->SeriesColor().rgb());
                     EXPECT_EQ(series->Type(), kStyleTypes[s]) << where.toStdString();

@@ -7,11 +7,13 @@
 #include "tests/support/Paths.h"
 #include "tests/support/Process.h"
 #include "tests/support/SampleDatabase.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 using namespace evolcusto::db;
 using testsupport::runProcess;
@@ -48,6 +50,24 @@ TEST_P(ToolCreate, RefusesANonEmptyDatabaseUnlessReplacing) {
     auto db = Database::open(sample.location());
     EXPECT_TRUE(db->query("SELECT 1 FROM FILIAL WHERE CDFILIAL = '0099'").empty());
     EXPECT_EQ(asInt(db->query("SELECT count(*) FROM PICTCODIGO").rows[0][0]), 2);
+}
+
+// A server keeps its database open: replaced under it (SQLite: a new file at the path; PostgreSQL: the
+// tables dropped and made again), it would go on with the old file or fail on every call.
+TEST_P(ToolCreate, ReplaceRefusesADatabaseARunningServerHasOpen) {
+    testsupport::SampleDatabase sample(GetParam());
+    auto server = std::make_unique<testsupport::ServerProcess>(sample.location());
+    auto r = tool({"create", "--sample", "none", "--replace", sample.location()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("aberto por um evolcusto-server em execução"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("systemctl stop evolcusto-server"), std::string::npos) << r.err;
+    EXPECT_GT(asInt(Database::open(sample.location())->query("SELECT count(*) FROM FILIAL").rows[0][0]), 0)
+        << "the refused replacement left the data as it was";
+
+    EXPECT_EQ(server->stop(), 0);
+    r = tool({"create", "--sample", "none", "--replace", sample.location()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(asInt(Database::open(sample.location())->query("SELECT count(*) FROM FILIAL").rows[0][0]), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ToolCreate, ::testing::ValuesIn(testsupport::backends()),
@@ -209,6 +229,28 @@ TEST_P(ToolOperator, AddsAnOperatorWithAVerifiableHash) {
     EXPECT_EQ(hash.find("Primeira-Senha-1"), std::string::npos);
     EXPECT_TRUE(verifyPassword(hash, "Primeira-Senha-1")) << "first line, without its CR LF";
     EXPECT_FALSE(verifyPassword(hash, "segunda linha ignorada"));
+}
+
+// "-" reads the password from standard input, so that a user who cannot read a file of root's (the
+// service user) can be given it through a pipe.
+TEST_P(ToolOperator, APasswordFileOfDashIsReadFromStandardInput) {
+    testsupport::ProcessOptions piped;
+    piped.input = "Senha-Da-Entrada\nresto\n";
+    auto r = runProcess(testsupport::dbToolPath(),
+                        {"operator", "add", "DORA", "--branch", "0001", "--password-file", "-", m_sample.location()},
+                        piped);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(verifyPassword(asText(operatorRow("DORA")[3]), "Senha-Da-Entrada"));
+
+    for (const char* input : {"", "\n"}) {
+        piped.input = input;
+        r = runProcess(testsupport::dbToolPath(),
+                       {"operator", "add", "EVA", "--branch", "0001", "--password-file", "-", m_sample.location()},
+                       piped);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("entrada padrão"), std::string::npos) << r.err;
+        EXPECT_TRUE(operatorRow("EVA").empty());
+    }
 }
 
 TEST_P(ToolOperator, ReplaceChangesThePasswordAndRightsOnlyWhenAsked) {

@@ -6,6 +6,7 @@
 #include "tests/filter/FilterSession.h"
 
 #include "host/controls/ControlAccess.h"
+#include "host/services/LoginValues.h"
 #include "host/services/ShowAvi.h"
 
 #include "host/services/TApplication.h"
@@ -382,6 +383,46 @@ TEST_P(Checks, DatesAndProductsMustBeInOrder) {
         EXPECT_EQ(messages.texts(), c.message.isEmpty() ? QStringList() : QStringList({c.message}));
         if (*c.focus) {
             EXPECT_EQ(focusName(), c.focus);
+        }
+    }
+}
+
+// A period longer than the one the cost server announced at the login is told in the user's words before
+// any cost call; the longest accepted one goes to the server.
+TEST_P(Checks, APeriodLongerThanTheServerComputesIsToldBeforeTheCall) {
+    ASSERT_EQ(evolcusto::host::Login().MaxDiasPeriodo, 3653) << "the login announces the server's limit";
+    struct PeriodCase {
+        const char* start;
+        const char* end;
+        QString message; // empty: the request goes to the server
+    };
+    const PeriodCase cases[] = {
+        {"01/01/2015", "31/12/2025",
+         "O período de 01/01/2015 a 31/12/2025 tem 4018 dias, e o servidor de custos calcula no máximo "
+         "3653 dias (10 anos) de uma vez. Escolha uma data final até 31/12/2024, ou uma data inicial mais "
+         "próxima."},
+        {"01/01/2016", "01/01/2026",
+         "O período de 01/01/2016 a 01/01/2026 tem 3654 dias, e o servidor de custos calcula no máximo "
+         "3653 dias (10 anos) de uma vez. Escolha uma data final até 31/12/2025, ou uma data inicial mais "
+         "próxima."},
+        {"01/01/2016", "31/12/2025", ""},
+    };
+    for (const PeriodCase& c : cases) {
+        SCOPED_TRACE(c.end);
+        chooseKind(0);
+        type(form->depInicial, QString::fromLatin1(c.start));
+        type(form->depFinal, QString::fromLatin1(c.end));
+        const int before = serverCalls("GetEmpresa");
+        messages.clear();
+        evolcusto::host::clickControl(form->sbtGrafico);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(serverCalls("GetEmpresa", before + 1), before + 1);
+            for (const QString& text : messages.texts())
+                EXPECT_FALSE(text.contains("período")) << text.toStdString();
+        } else {
+            EXPECT_EQ(messages.texts(), QStringList({c.message}));
+            EXPECT_EQ(focusName(), "depFinal");
+            EXPECT_EQ(serverCalls("GetEmpresa"), before) << "nothing asked of the server";
         }
     }
 }

@@ -61,3 +61,37 @@ TEST(TDateEditPlus, SetDateShowsTheBrazilianFormatAndCanBeCleared) {
     EXPECT_TRUE(edit.IsDateValid());
     EXPECT_TRUE(edit.weekdayText().isEmpty());
 }
+
+// A click anywhere in an empty date field, then typing the eight digits, gives that date: the typing starts
+// at the first position, not where the click fell. A field already holding a date keeps the clicked place.
+TEST(TDateEditPlus, TypingAfterAClickIntoAnEmptyFieldStartsAtItsFirstPosition) {
+    struct Case {
+        double clickAt; // fraction of the field's width
+        const char* typed;
+        QDate date;
+    };
+    const Case cases[] = {
+        {0.5, "01012025", QDate(2025, 1, 1)},
+        {0.95, "15032024", QDate(2024, 3, 15)},
+        {0.3, "29022024", QDate(2024, 2, 29)},
+        {0.02, "31122025", QDate(2025, 12, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clickAt);
+        TDateEditPlus edit;
+        edit.resize(100, 21);
+        edit.show();
+        QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(static_cast<int>(edit.width() * c.clickAt), edit.height() / 2));
+        QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit.GetDate(), c.date) << edit.EditText().toStdString();
+        EXPECT_TRUE(edit.IsDateValid());
+    }
+
+    TDateEditPlus filled;
+    filled.resize(100, 21);
+    filled.show();
+    filled.SetDate(QDate(2025, 12, 31));
+    QTest::mouseClick(&filled, Qt::LeftButton, Qt::NoModifier, QPoint(filled.width() / 2, filled.height() / 2));
+    EXPECT_GT(filled.cursorPosition(), 0) << "a field with a date keeps the place clicked, for a correction";
+}

@@ -8,8 +8,13 @@
 #include "host/services/Exceptions.h"
 #include "host/services/Routines.h"
 
+#include "tests/support/Paths.h"
+#include "tests/support/Process.h"
 #include "tests/support/PostgresTrouble.h"
 #include "tests/support/SampleDatabase.h"
+#include "tests/support/TempDir.h"
+
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +303,44 @@ TEST(DtmDBGeral, ALocationOpensTheKindOfDatabaseItNames) {
         }
         EXPECT_FALSE(dtmDBGeral().IsOpen());
     }
+}
+
+// A desktop that logs in to a shared PostgreSQL as the role `evolcusto-db role desktop` made reads its
+// lookups; a table that role may not read is named to the user with the role, not in the driver's words.
+TEST(DtmDBGeral, ATableTheDesktopRoleMayNotReadIsNamedWithTheRole) {
+    if (testsupport::postgresAdminLocation().empty())
+        GTEST_SKIP() << "EVOLCUSTO_TEST_PG is not set: the roles are PostgreSQL's";
+    testsupport::SampleDatabase sample("postgres");
+    testsupport::TempDir dir;
+    const std::string role = "evolcusto_h_" + testsupport::randomHex(4);
+    const std::string password = testsupport::randomHex(12);
+    testsupport::requireSuccess(
+        testsupport::runProcess(testsupport::dbToolPath(), {"role", "desktop", role, "--password-file",
+                                                            dir.write("senha", password + "\n"), sample.location()}),
+        "evolcusto-db role desktop");
+    dtmDBGeral().Open(QString::fromStdString(sample.location() + " user='" + role + "' password='" + password + "'"));
+    QryFilial filial;
+    filial.open(QVariant(), "T");
+    EXPECT_GE(filial.qry.Query()->RecordCount(), 2);
+
+    TADOIBQuery operators;
+    operators.setObjectName("qryOperador");
+    operators.SetSQL("SELECT CDOPERADOR FROM OPERADOR");
+    try {
+        operators.Open();
+        ADD_FAILURE() << "the desktop role read OPERADOR";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QString::fromStdString(role))) << e.what();
+        EXPECT_TRUE(e.Message().contains("não tem permissão para ler a tabela OPERADOR")) << e.what();
+        EXPECT_FALSE(e.Message().contains("permission denied")) << e.what();
+    }
+    dtmDBGeral().Close();
+
+    dtmDBGeral().Open(QString::fromStdString(sample.location()));
+    QSqlQuery drop(dtmDBGeral().Database());
+    EXPECT_TRUE(drop.exec(QString::fromStdString("DROP OWNED BY " + role)));
+    EXPECT_TRUE(drop.exec(QString::fromStdString("DROP ROLE " + role)));
+    dtmDBGeral().Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Queries, ::testing::ValuesIn(testsupport::backends()),

@@ -19,8 +19,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QPointer>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -170,6 +175,54 @@ TEST(TfrmPadrGraf, ModalMaximizedNormalPointerWhileOpenHourglassAfter) {
     Application().SetCursor(crDefault);
     processDeferredDeletes();
     EXPECT_TRUE(alive.isNull()); // released once the close was handled
+}
+
+// Opened maximized, the chart screen covers the screen's available area by itself (a display without a
+// window manager maximizes nothing); Esc closes it as the close box does.
+TEST(TfrmPadrGraf, MaximizedCoversTheAvailableAreaAndEscCloses) {
+    TfrmGraf* chart = nullptr;
+    Application().CreateForm(chart);
+    QPointer<TfrmGraf> alive(chart);
+    QSize shown;
+    QRect available;
+    QTimer::singleShot(50, [&] {
+        shown = chart->frameGeometry().size();
+        available = chart->screen()->availableGeometry();
+        QTest::keyClick(chart->dchPadrao, Qt::Key_Escape);
+    });
+    QTimer::singleShot(2000, [&] {
+        if (alive)
+            chart->Close(); // Esc did not close it: end the loop anyway
+    });
+    chart->ShowModal();
+    EXPECT_GE(shown.width(), available.width() * 9 / 10) << shown.width() << " of " << available.width();
+    EXPECT_GE(shown.height(), available.height() * 9 / 10) << shown.height() << " of " << available.height();
+    processDeferredDeletes();
+    EXPECT_TRUE(alive.isNull()) << "Esc closed the screen";
+}
+
+// The save dialog starts in the documents folder with the chart's title as the file name (characters a
+// file name cannot hold replaced); saving says where the file went, the type's extension added.
+TEST(TfrmPadrGraf, SaveOffersTheTitleInTheDocumentsFolderAndSaysWhereTheFileWent) {
+    RecordingMessageSink sink;
+    TfrmGraf chart;
+    chart.dchPadrao->Title().SetLines({"Filé Mignon", "(01/01/2025 - 31/03/2025)"});
+    const QString suggested = chart.SuggestedSavePath();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(QFileInfo(suggested).fileName(), "Filé Mignon (01-01-2025 - 31-03-2025).png");
+    EXPECT_EQ(QFileInfo(suggested).absolutePath(),
+              QDir(documents).exists() ? QFileInfo(documents).absoluteFilePath() : QDir::homePath());
+    chart.dchPadrao->Title().SetLines({QString()});
+    EXPECT_EQ(QFileInfo(chart.SuggestedSavePath()).fileName(), "Gráfico.png");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString written = chart.SaveChartTo(dir.filePath("custo"), "Dados CSV (*.csv)");
+    EXPECT_EQ(QFileInfo(written).fileName(), "custo.csv");
+    EXPECT_TRUE(QFileInfo::exists(written));
+    ASSERT_EQ(sink.count(), 1);
+    EXPECT_EQ(sink.messages()[0].kind, MessageKind::Information);
+    EXPECT_EQ(sink.last(), "Arquivo salvo em " + QDir::toNativeSeparators(written) + ".");
 }
 
 TEST(ControlAccess, DrivesControlsByNameThroughTheirHandlers) {

@@ -70,7 +70,7 @@ TEST(ChartBatch, OpensTheChartSwitchesItsStyleSavesItAndClosesIt) {
     QFile csvFile(QString::fromStdString(csv));
     ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(csvFile.readAll()).remove(QChar(0xFEFF)).split("\r\n");
-    EXPECT_EQ(lines[0], "Data;Series2");
+    EXPECT_EQ(lines[0], "Data;Custo unitário da cozinha") << "the series is named in words";
     EXPECT_TRUE(lines[1].startsWith("01/01/2025;")) << lines[1].toStdString();
     EXPECT_EQ(lines.size(), 92);
     EXPECT_GT(QFileInfo(QString::fromStdString(svg)).size(), 1000);
@@ -96,6 +96,7 @@ TEST(ChartBatch, StyleAndSaveStopTheScriptWhenTheyCannotRun) {
         {"hidden", "oculto"},
         {"unknown", "não tem o item"},
         {"badext", ".png"},
+        {"axisnofit", "\"fit\": true ou false"},
     };
     for (const Case& c : cases) {
         std::string script = c.steps;
@@ -105,10 +106,65 @@ TEST(ChartBatch, StyleAndSaveStopTheScriptWhenTheyCannotRun) {
             script = "[" + chart + R"({"style":{"item":"mnuGrafTorta"}}])";
         else if (script == "badext")
             script = "[" + chart + R"({"save":{"file":"grafico.bmp"}}])";
+        else if (script == "axisnofit")
+            script = "[" + chart + R"({"axis":{"fit":"sim"}}])";
         const HostRun run = session.runScript(script);
         EXPECT_EQ(run.exitCode, 3) << script;
         EXPECT_THAT(run.err, ::testing::HasSubstr(c.reason)) << script;
     }
+}
+
+// {"axis":{"fit":...}} switches the cost axis's scale; the dump shows it as "leftAxis":{"min","max","fit"},
+// the hint while the designed scale flattens the values, and each series' legend title; the choice carries
+// over to the next chart of the run.
+TEST(ChartBatch, TheAxisStepFitsTheScaleAndTheDumpShowsItWithTheHintAndTheTitles) {
+    HostSession session;
+    const HostRun run = session.runScript(R"([
+        {"iniproc":{}},
+        {"set":{"control":"depInicial","text":"01/01/2025"}},
+        {"set":{"control":"depFinal","text":"31/03/2025"}},
+        {"click":{"control":"sbtGrafico"}},
+        {"dump":{}},
+        {"axis":{"fit":true}},
+        {"dump":{}},
+        {"close":{"screen":"frmGraficoCusto"}},
+        {"click":{"control":"sbtGrafico"}},
+        {"dump":{}},
+        {"axis":{"fit":false}},
+        {"dump":{}},
+        {"close":{"screen":"frmGraficoCusto"}}
+    ])");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 4u) << run.output;
+
+    const auto axis = [&](std::size_t dump) { return chartOf(run.dumps[dump])["leftAxis"].toObject(); };
+    const QString hint =
+        "Os valores ocupam menos de um décimo da altura do eixo de custo. Ajustar escala aos valores";
+    // Opened at the designed scale: 0 to above 8000, and the hint.
+    EXPECT_FALSE(axis(0)["fit"].toBool());
+    EXPECT_EQ(axis(0)["min"].toDouble(), 0);
+    EXPECT_GT(axis(0)["max"].toDouble(), 8000);
+    EXPECT_EQ(chartOf(run.dumps[0])["hint"].toString(), hint);
+    const QJsonObject series = chartOf(run.dumps[0])["series"].toObject();
+    EXPECT_EQ(series["Series1"]["title"].toString(), "Custo unitário da cozinha");
+    for (const QString& name : series.keys())
+        EXPECT_FALSE(series[name]["title"].toString().startsWith("Series")) << name.toStdString();
+
+    // Fitted: the first and last figures inside, far from 8000, no hint.
+    const double first = series["Series1"]["first"]["y"].toDouble();
+    const double last = series["Series1"]["last"]["y"].toDouble();
+    EXPECT_TRUE(axis(1)["fit"].toBool());
+    EXPECT_LT(axis(1)["min"].toDouble(), std::min(first, last));
+    EXPECT_GT(axis(1)["max"].toDouble(), std::max(first, last));
+    EXPECT_LT(axis(1)["max"].toDouble(), 1000);
+    EXPECT_FALSE(chartOf(run.dumps[1]).contains("hint"));
+
+    // The next chart opens fitted; false gives the designed scale back.
+    EXPECT_TRUE(axis(2)["fit"].toBool());
+    EXPECT_EQ(axis(2)["max"].toDouble(), axis(1)["max"].toDouble());
+    EXPECT_FALSE(axis(3)["fit"].toBool());
+    EXPECT_EQ(axis(3)["max"].toDouble(), axis(0)["max"].toDouble());
+    EXPECT_EQ(chartOf(run.dumps[3])["hint"].toString(), hint);
 }
 
 } // namespace

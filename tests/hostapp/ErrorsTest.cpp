@@ -126,24 +126,42 @@ TEST_F(HostErrors, UnreadablePasswordFileAndBadCommandLine) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, HasSubstr("arquivo de senha"));
 
-    run = runHost({"--database", session.database().location()});
+    // A batch run opens no dialog: what the session lacks is a usage error there (an interactive run asks
+    // for it in the connection dialog instead).
+    const std::string script = session.database().dir().write("s.json", "[]");
+    run = runHost({"--database", session.database().location(), "--script", script});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_THAT(run.err, HasSubstr("--server"));
 
-    run = runHost({"--server", "localhost", "--database", session.database().location()});
+    run = runHost({"--server", "localhost", "--database", session.database().location(), "--script", script});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_THAT(run.err, HasSubstr("HOST:PORTA"));
 
     run = runHost({"--server", session.server().address(), "--database", session.database().location(),
-                   "--script", session.database().dir().write("s.json", "[]")});
+                   "--script", script});
     EXPECT_EQ(run.exitCode, 2) << "a script needs the operator and the password file";
 
     // A CA file only means something for HTTPS: silently ignoring it would send the password in the clear.
-    run =
-        runHost({"--server", session.server().address(), "--server-ca",
-                 session.database().dir().write("ca.pem", ""), "--database", session.database().location()});
+    run = runHost({"--server", session.server().address(), "--server-ca",
+                   session.database().dir().write("ca.pem", ""), "--database", session.database().location(),
+                   "--script", script});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_THAT(run.err, HasSubstr("https://"));
+
+    // An unknown option is a usage error in either mode, before any window.
+    run = runHost({"--servidor", session.server().address()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_THAT(run.err, HasSubstr("Opção desconhecida"));
+}
+
+// A batch run whose database lacks the shared tables stops with the table named, exit code 1.
+TEST_F(HostErrors, DatabaseWithoutTheSharedTablesIsNamedInBatchMode) {
+    std::vector<std::string> args = session.loginArgs();
+    args[7] = session.database().dir().write("vazio.db", "");
+    args.insert(args.end(), {"--script", session.database().dir().write("s.json", R"([{"iniproc":{}}])")});
+    const HostRun run = runHost(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("não tem a tabela FILIAL"));
 }
 
 } // namespace

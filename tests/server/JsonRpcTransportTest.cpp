@@ -68,7 +68,7 @@ TEST(JsonRpcTransport, AnswersThatAreNotJsonRpcBecomeClearErrors) {
     };
     const Case cases[] = {
         {"junk instead of HTTP", QByteArray("\x01\x02 garbage garbage\r\n\r\n", 22),
-         ServerError::Kind::Protocol, 0, "não é HTTP"},
+         ServerError::Kind::Protocol, 0, "sem dar uma resposta HTTP válida"},
         {"HTTP 500 with a plain body", http(500, "boom", "text/plain"), ServerError::Kind::Http, 500,
          "HTTP 500"},
         {"HTTP 200 with HTML", http(200, "<html>hi</html>", "text/html"), ServerError::Kind::Protocol, 0,
@@ -123,6 +123,61 @@ TEST(JsonRpcTransport, CallsInARowShareOneKeepAliveConnection) {
         EXPECT_EQ(client->call("GetVoo", QJsonArray{"T"}).toString(), "ok");
     EXPECT_EQ(listener.connections(), 1);
     EXPECT_EQ(listener.received().count("POST "), 4);
+}
+
+// A balancer whose server went away answers 502/503/504 or drops the connection: a read-only call is
+// sent once more, a call that writes never is, and a second failure says the call was repeated.
+TEST(JsonRpcTransport, ReadOnlyCallsAreSentOnceMoreAfterAGatewayFailureOrAClosedConnection) {
+    using Effect = JsonRpcClient::Effect;
+    const QByteArray ok = http(200, R"({"jsonrpc":"2.0","id":{{id}},"result":"ok"})");
+    const QByteArray html503 = http(503, "<html><body><h1>503 Service Unavailable</h1></body></html>", "text/html");
+    const QByteArray closed; // the connection closes without a byte
+    struct Case {
+        const char* name;
+        Effect effect;
+        QList<QByteArray> answers;
+        int requests;           // what the listener saw; -1: two or more (Qt itself sends a request again
+                                // once when its connection closes before any answer)
+        int status;             // 0: the call succeeds; otherwise the error's code (HTTP status or 0)
+        ServerError::Kind kind; // of the error
+        bool repeatedText;      // the error says the call was repeated
+    };
+    const Case cases[] = {
+        {"503 then an answer", Effect::ReadOnly, {html503, ok}, 2, 0, {}, false},
+        {"502 then an answer", Effect::ReadOnly, {http(502, "bad gateway", "text/plain"), ok}, 2, 0, {}, false},
+        {"504 then an answer", Effect::ReadOnly, {http(504, "timeout", "text/plain"), ok}, 2, 0, {}, false},
+        {"closed until Qt gave up, then an answer", Effect::ReadOnly, {closed, closed, ok}, 3, 0, {}, false},
+        {"503 twice", Effect::ReadOnly, {html503, html503}, 2, 503, ServerError::Kind::Http, true},
+        {"closed every time", Effect::ReadOnly, {closed}, -1, 0, ServerError::Kind::Protocol, true},
+        {"a call that writes is not repeated", Effect::Writes, {html503, ok}, 1, 503, ServerError::Kind::Http,
+         false},
+        {"HTTP 500 is the server's own failure", Effect::ReadOnly, {http(500, "boom", "text/plain"), ok}, 1, 500,
+         ServerError::Kind::Http, false},
+        {"a JSON-RPC error under 503 is the server's answer", Effect::ReadOnly,
+         {http(503, R"({"jsonrpc":"2.0","id":1,"error":{"code":1004,"message":"Falha interna."}})"), ok}, 1,
+         1004, ServerError::Kind::Rpc, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawListener listener(c.answers);
+        auto client = clientOn(listener.port());
+        try {
+            EXPECT_EQ(client->call("GetEmpresa", QJsonArray{"0001"}, c.effect).toString(), "ok");
+            EXPECT_FALSE(c.repeatedText) << "the call succeeded";
+        } catch (const ServerError& e) {
+            EXPECT_TRUE(c.repeatedText || c.status != 0) << e.what();
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+            EXPECT_EQ(e.code(), c.status) << e.what();
+            EXPECT_EQ(e.message().contains("repetida uma vez"), c.repeatedText) << e.what();
+            EXPECT_TRUE(e.message().contains(QString("127.0.0.1:%1").arg(listener.port()))) << e.what();
+            EXPECT_FALSE(e.message().contains("<html>")) << e.what();
+        }
+        if (c.requests < 0)
+            EXPECT_GE(listener.requests(), 2);
+        else
+            EXPECT_EQ(listener.requests(), c.requests);
+        EXPECT_FALSE(client->busy());
+    }
 }
 
 TEST(JsonRpcTransport, SilentServerTimesOutAndTheClientIsFreeAgain) {
