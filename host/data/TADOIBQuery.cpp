@@ -192,7 +192,7 @@ void TADOIBQuery::Open() {
         row.reserve(types.size());
         for (int i = 0; i < types.size(); ++i)
             row.append(convert(rows.value(i), types[i]));
-        packet.rows.append(std::move(row));
+        packet.rows.append(row);
     }
     m_dataSet->loadPacket(packet);
 }
