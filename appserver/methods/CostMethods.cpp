@@ -48,6 +48,11 @@ void registerCostMethods(MethodTable& table) {
     table.addReadOnly("GetServico", guarded(getServico));
     table.addReadOnly("GetReceita", guarded(getReceita));
     table.add("DelCustRec", guarded(delCustRec));
+    // Each of these costs every service its kitchen, airline, leg or service involves (2 to 30 ms on the
+    // bench sample): a worker runs them, so that the other connections of a network thread never wait that
+    // long for it (the other reads run on the network thread that read them).
+    for (const char* name : {"GetEmpresa", "GetCustoCiaMa", "GetServicoVooMa", "GetCustoSeMa"})
+        table.markLong(name);
 }
 
 } // namespace evolcusto::appserver::methods
