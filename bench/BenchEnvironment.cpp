@@ -1,5 +1,6 @@
 #include "bench/BenchEnvironment.h"
 
+#include "bench/CpuPinning.h"
 #include "bench/LoadBench.h"
 
 #include "db/sample/Sample.h"
@@ -203,6 +204,7 @@ void BenchEnvironment::startServer() {
         std::chrono::seconds(30),
         (fs::path(m_dir) / (std::string("server-") + backendName(m_backend) + ".log")).string());
     m_port = static_cast<unsigned short>(m_server->port());
+    pinProcess(m_server->pid(), kServerCpus); // its threads are all running by now
 }
 
 int BenchEnvironment::serverPid() const {
