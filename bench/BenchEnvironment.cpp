@@ -199,7 +199,7 @@ void BenchEnvironment::chooseCases() {
 void BenchEnvironment::startServer() {
     m_server = std::make_unique<testsupport::ServerProcess>(
         m_databaseLocation, std::vector<std::string>{},
-        std::vector<std::string>{"io_threads = " + std::to_string(kServerIoThreads),
+        std::vector<std::string>{"io_threads = " + std::to_string(serverIoThreads()),
                                  "worker_threads = " + std::to_string(kServerWorkerThreads)},
         std::chrono::seconds(30),
         (fs::path(m_dir) / (std::string("server-") + backendName(m_backend) + ".log")).string());

@@ -105,7 +105,7 @@ const engine::CostInputs& CostInputsReader::read() {
     if (!m_pendingProducts.empty()) {
         std::vector<Pair> level;
         level.swap(m_pendingProducts);
-        walk(std::move(level));
+        walk(level);
     }
     if (!m_pendingItems.empty())
         readHistories();
@@ -164,12 +164,12 @@ void CostInputsReader::readManuals() {
 
 // The tree under the pending pairs in one statement (treeSql). A pair reached by an earlier read comes back
 // again with what is already known: its product and lines are kept as first read (the same rows).
-void CostInputsReader::walk(std::vector<Pair> level) {
+void CostInputsReader::walk(const std::vector<Pair>& level) {
     std::vector<std::vector<std::string>> seeds;
     seeds.reserve(level.size());
-    for (auto& [code, airline] : level)
+    for (const auto& [code, airline] : level)
         if (m_seenPairs.insert({code, airline}).second)
-            seeds.push_back({std::move(code), std::move(airline)});
+            seeds.push_back({code, airline});
     if (seeds.empty())
         return;
     std::map<Pair, engine::Compositions> fresh;

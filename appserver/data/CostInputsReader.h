@@ -51,7 +51,7 @@ private:
     using Pair = std::pair<std::string, std::string>; // (product, airline)
 
     void readManuals();
-    void walk(std::vector<Pair> level);
+    void walk(const std::vector<Pair>& level);
     void readHistories();
 
     db::Database& m_db;

@@ -100,16 +100,11 @@ TEST(InlineCalls, EveryNetworkThreadRunsOneCallAtATimeWithItsOwnConnectionWhenTh
                 const auto binding = calls.bind(i);
                 auto nested = [](db::Database&) {};
                 auto job = [&](db::Database& db) {
-                    if (!calls.tryRun(nested)) // the thread is busy with this call already
-                        ++nestedRefused;
-                    if (calls.runningOn(i))
-                        ++busySeen;
+                    nestedRefused += calls.tryRun(nested) ? 0 : 1; // the thread is busy with this call already
+                    busySeen += calls.runningOn(i) ? 1 : 0;
                     gate.enter(db);
                 };
-                if (calls.tryRun(job))
-                    ++ran;
-                else
-                    ++refused;
+                (calls.tryRun(job) ? ran : refused) += 1;
             });
         // Every thread's call is inside at once; none waits for another's.
         ASSERT_TRUE(gate.waitInside(static_cast<int>(limit)));
