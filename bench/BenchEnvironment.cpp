@@ -1,5 +1,6 @@
 #include "bench/BenchEnvironment.h"
 
+#include "bench/CpuPinning.h"
 #include "bench/LoadBench.h"
 
 #include "db/sample/Sample.h"
@@ -198,11 +199,12 @@ void BenchEnvironment::chooseCases() {
 void BenchEnvironment::startServer() {
     m_server = std::make_unique<testsupport::ServerProcess>(
         m_databaseLocation, std::vector<std::string>{},
-        std::vector<std::string>{"io_threads = " + std::to_string(kServerIoThreads),
+        std::vector<std::string>{"io_threads = " + std::to_string(serverIoThreads()),
                                  "worker_threads = " + std::to_string(kServerWorkerThreads)},
         std::chrono::seconds(30),
         (fs::path(m_dir) / (std::string("server-") + backendName(m_backend) + ".log")).string());
     m_port = static_cast<unsigned short>(m_server->port());
+    pinProcess(m_server->pid(), kServerCpus); // its threads are all running by now
 }
 
 int BenchEnvironment::serverPid() const {

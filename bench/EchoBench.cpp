@@ -12,7 +12,7 @@
 namespace evolcusto::bench {
 
 EchoServer& sharedEchoServer() {
-    static EchoServer server(kServerIoThreads);
+    static EchoServer server(serverIoThreads());
     return server;
 }
 

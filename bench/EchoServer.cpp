@@ -1,13 +1,18 @@
 #include "bench/EchoServer.h"
 
+#include "bench/CpuPinning.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <string_view>
 #include <thread>
@@ -107,26 +112,35 @@ private:
 
 } // namespace
 
+// The cost server's network shape (appserver/net/NetworkThreads.h): one I/O context per thread, run by that
+// thread alone, the connections dealt among them as they are accepted, the listener on the first; each
+// thread pinned to the server's cores when the run names them (CpuPinning.h).
 struct EchoServer::Impl {
-    explicit Impl(int threads) : ioc(threads), acceptor(asio::make_strand(ioc)) {
+    explicit Impl(int threads) : contexts(makeContexts(threads)), acceptor(*contexts.front()) {
         const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
         acceptor.open(endpoint.protocol());
         acceptor.set_option(asio::socket_base::reuse_address(true));
         acceptor.bind(endpoint);
         acceptor.listen(asio::socket_base::max_listen_connections);
         doAccept();
-        for (int i = 0; i < threads; ++i)
-            workers.emplace_back([this] { ioc.run(); });
+        for (auto& ioc : contexts)
+            workers.emplace_back([&ioc] {
+                const ThreadPin pin(kServerCpus);
+                const auto work = asio::make_work_guard(*ioc);
+                ioc->run();
+            });
     }
 
     ~Impl() {
-        ioc.stop();
+        for (auto& ioc : contexts)
+            ioc->stop();
         for (auto& t : workers)
             t.join();
     }
 
     void doAccept() {
-        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        asio::io_context& seat = *contexts[next++ % contexts.size()];
+        acceptor.async_accept(seat, [this](beast::error_code ec, tcp::socket socket) {
             if (ec)
                 return;
             std::make_shared<EchoSession>(std::move(socket))->run();
@@ -134,8 +148,16 @@ struct EchoServer::Impl {
         });
     }
 
-    asio::io_context ioc;
+    static std::vector<std::unique_ptr<asio::io_context>> makeContexts(int threads) {
+        std::vector<std::unique_ptr<asio::io_context>> out;
+        for (int i = 0; i < std::max(1, threads); ++i)
+            out.push_back(std::make_unique<asio::io_context>(1));
+        return out;
+    }
+
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
     tcp::acceptor acceptor;
+    std::size_t next = 0;
     std::vector<std::thread> workers;
 };
 

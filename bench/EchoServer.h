@@ -7,9 +7,9 @@
 // answers any verb with 200 and `application/json`, and keeps connections alive as HTTP/1.1 does. The
 // answer's body is the request's own body, except on the target /echo/N: then it is a packet-shaped JSON
 // document of exactly N bytes (made once per connection and size), so that a request of a real call's
-// size gets an answer of the real answer's size. Its I/O shape (strand per connection, 64 KiB read buffer, body limit and
-// deadline before each read) is the one the cost server's transport uses, so the gap between the two is
-// the cost of the server's own work.
+// size gets an answer of the real answer's size. Its I/O shape (one I/O context per thread with the
+// connections dealt among them, 64 KiB read buffer, body limit and deadline before each read) is the one
+// the cost server's transport uses, so the gap between the two is the cost of the server's own work.
 
 #include <cstddef>
 #include <memory>

@@ -25,6 +25,10 @@ int clientThreads() {
     return static_cast<int>(fromEnvironment("EVOLCUSTO_BENCH_CLIENT_THREADS", 4, 1));
 }
 
+int serverIoThreads() {
+    return static_cast<int>(fromEnvironment("EVOLCUSTO_BENCH_IO_THREADS", kServerIoThreads, 1));
+}
+
 void measureLoad(benchmark::State& state, LoadSpec plan) {
     plan.duration = loadWindow();
     plan.threads = clientThreads();

@@ -27,10 +27,13 @@ std::chrono::milliseconds loadWindow();
 /// EVOLCUSTO_BENCH_CLIENT_THREADS, else 4 (two were not enough: the client was busy all the window).
 int clientThreads();
 
-/// I/O threads of every server measured (the cost server's `io_threads`, the echo server's threads), and
-/// the cost server's worker threads.
+/// I/O threads of every server measured (the cost server's `io_threads`, the echo server's threads) by
+/// default, and the cost server's worker threads.
 constexpr int kServerIoThreads = 4;
 constexpr int kServerWorkerThreads = 8;
+/// The I/O threads of this run: EVOLCUSTO_BENCH_IO_THREADS, else kServerIoThreads (a scaling run gives the
+/// server as many as the cores it is pinned to).
+int serverIoThreads();
 
 void measureLoad(benchmark::State& state, LoadSpec plan);
 

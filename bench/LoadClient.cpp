@@ -1,5 +1,7 @@
 #include "bench/LoadClient.h"
 
+#include "bench/CpuPinning.h"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -180,6 +182,7 @@ LoadResult runLoad(const LoadSpec& plan) {
 
     std::vector<double> cpu(static_cast<std::size_t>(threadCount), 0.0);
     const auto drive = [&contexts, &cpu](std::size_t i) {
+        const ThreadPin pin(kClientCpus);
         const double before = threadCpuSeconds();
         contexts[i]->run();
         cpu[i] = threadCpuSeconds() - before;

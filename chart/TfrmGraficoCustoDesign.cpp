@@ -82,6 +82,8 @@ void TfrmGraficoCusto::designChart() {
 }
 
 void TfrmGraficoCusto::createSeries() {
+    // The 90 series styled and taken out of the legend in bulk (TDBChart::BeginUpdate), each once.
+    dchPadrao->BeginUpdate();
     for (const SeriesDesign& d : seriesDesigns()) {
         const QString name = QStringLiteral("Series%1").arg(d.number);
         host::TChartSeries* series = nullptr;
@@ -123,6 +125,7 @@ void TfrmGraficoCusto::createSeries() {
         series->SetActive(false);
         m_byNumber[static_cast<std::size_t>(d.number)] = series;
     }
+    dchPadrao->EndUpdate();
 }
 
 void TfrmGraficoCusto::fillMessageTable() {

@@ -6,12 +6,13 @@
 // the request involves) and each item's movements at the branch up to the range's last day are read once;
 // where a cost snapshot before the range exists (Snapshots.h), an item's movements are read from it on.
 //
-// add*() only note what is wanted; read() then reads it all together and hands out the inputs, one
-// statement per table and level of the recipe tree whatever the number of products (the codes travel as one
-// list parameter, db/Lists.h): the manuals, then all the services' lines, then level by level the product
-// rows and the recipes' compositions, and last every item's snapshot and movements. The reads use bound
-// parameters only, through Database::query/forEachRow, which prepare each statement once per connection and
-// keep it (on both backends), so a call prepares nothing after a connection's first.
+// add*() only note what is wanted; read() then reads it all together and hands out the inputs in at most
+// three statements whatever the number of products (the codes travel as one list parameter, db/Lists.h):
+// the manuals with all the services' lines, then the whole recipe tree under the products (a recursive
+// query: every product row and every recipe's compositions, all levels at once), and last every item's
+// snapshot and movements. The reads use bound parameters only, through Database::forEachRow, which
+// prepares each statement once per connection and keeps it (on both backends), so a call prepares
+// nothing after a connection's first.
 
 #include "appserver/engine/CostInputs.h"
 #include "db/Database.h"
@@ -20,7 +21,6 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -51,10 +51,7 @@ private:
     using Pair = std::pair<std::string, std::string>; // (product, airline)
 
     void readManuals();
-    void walk(std::vector<Pair> level);
-    std::vector<Pair> nextLevel(const std::vector<Pair>& recipes) const;
-    void readProducts(const std::vector<std::string>& codes);
-    void readCompositions(const std::vector<Pair>& recipes);
+    void walk(const std::vector<Pair>& level);
     void readHistories();
 
     db::Database& m_db;
@@ -63,8 +60,7 @@ private:
     std::vector<Pair> m_pendingProducts;
     std::map<engine::ManualKey, std::set<std::string>> m_pendingManuals; // with their services
     std::vector<std::string> m_pendingItems; // items whose history is still to read
-    std::unordered_set<std::string> m_seenProducts;
-    std::set<Pair> m_seenCompositions;
+    std::set<Pair> m_seenPairs; // pairs whose tree was read
     std::set<engine::ManualKey> m_missingManuals;
 };
 

@@ -174,6 +174,16 @@ bool Dispatcher::step(Request& r, db::Database& db) const {
     return true;
 }
 
+bool Dispatcher::onlyQuickRead(const Request& r) const {
+    if (r.finished)
+        return true;
+    if (r.batch)
+        return false;
+    const auto* o = r.body.if_object();
+    const auto* method = o ? o->if_contains("method") : nullptr;
+    return method && method->is_string() && m_methods.quickRead(method->get_string());
+}
+
 std::optional<std::string> Dispatcher::answer(Request& request) {
     return std::move(request.answer);
 }

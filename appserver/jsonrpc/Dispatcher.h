@@ -57,6 +57,10 @@ public:
                                    const std::string& clientAddress = "-") const;
     bool step(Request& request, db::Database& db) const;
     static std::optional<std::string> answer(Request& request);
+    /// Whether what is left of the request is one call to a quick read (seam::MethodTable::quickRead), or
+    /// nothing that needs the database (an answer already made, such as a parse error's). A batch is never
+    /// one: its calls take turns with other requests' on the workers.
+    bool onlyQuickRead(const Request& request) const;
 
     static constexpr std::string_view kGenericInternal =
         "Falha interna no servidor de custos. Tente de novo; se persistir, avise o suporte.";

@@ -8,6 +8,22 @@
 
 namespace evolcusto::appserver::main {
 
+void Answering::begin(const jsonrpc::Dispatcher& dispatcher) {
+    if (m_answer)
+        return;
+    m_answer = dispatcher.begin(m_request.body, m_request.authorization, m_request.clientAddress);
+    m_request.body = std::string(); // parsed: the text is no longer needed
+}
+
+bool Answering::quickRead(const jsonrpc::Dispatcher& dispatcher) {
+    try {
+        begin(dispatcher);
+        return dispatcher.onlyQuickRead(*m_answer);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void Answering::run(const std::shared_ptr<Answering>& self, db::Database& db, workers::WorkerPool& pool,
                     const jsonrpc::Dispatcher& dispatcher, logging::CallLog& log) {
     Answering& a = *self;
@@ -15,11 +31,7 @@ void Answering::run(const std::shared_ptr<Answering>& self, db::Database& db, wo
     // The dispatcher answers every failure of a call itself; what still escapes it (e.g. no memory to
     // build the answer) is logged and answered as an internal fault.
     try {
-        if (!a.m_answer) {
-            a.m_answer =
-                dispatcher.begin(a.m_request.body, a.m_request.authorization, a.m_request.clientAddress);
-            a.m_request.body = std::string(); // parsed: the text is no longer needed
-        }
+        a.begin(dispatcher);
         while (!dispatcher.step(*a.m_answer, db))
             if (pool.hasWaiting()) {
                 pool.post([self, &pool, &dispatcher, &log](db::Database& next) {

@@ -24,7 +24,14 @@ public:
     static void run(const std::shared_ptr<Answering>& self, db::Database& db, workers::WorkerPool& pool,
                     const jsonrpc::Dispatcher& dispatcher, logging::CallLog& log);
 
+    /// Parses the request (if not yet) and answers whether it is one quick read (Dispatcher::onlyQuickRead),
+    /// which the network thread that read it may run itself. False when it could not be parsed here: run()
+    /// then tries again and answers the failure.
+    bool quickRead(const jsonrpc::Dispatcher& dispatcher);
+
 private:
+    void begin(const jsonrpc::Dispatcher& dispatcher);
+
     net::RpcRequest m_request;
     net::ReplyFn m_reply;
     std::shared_ptr<jsonrpc::Dispatcher::Request> m_answer; // begun at the first run

@@ -94,17 +94,21 @@ void probeSchema(const std::string& location, CallLog& log) {
     sweepEndedSessions(*db, log);
 }
 
-// Every call the transport receives runs where it was read, on that network thread with its own database
-// connection, one call at a time and only for a connection that has its thread to itself (InlineCalls.h
-// says why); otherwise on a worker with the worker's connection. The answer goes back to the connection.
-// The calls of a batch take turns with other requests' (Answering.h).
+// A call that only reads and is quick (seam::MethodTable::quickRead) runs where it was read, on that
+// network thread with its own database connection: no hand-off to a worker and back, which on many
+// connections costs more than such a call (InlineCalls.h). The connections seated on that thread wait for
+// it meanwhile, as for any handler of theirs; a thread's handlers run in turn, so each connection's next
+// request waits behind at most one call of each other connection there. Writes, long reads, batches and
+// Logins go to a worker with the worker's connection, where the calls of a batch take turns with other
+// requests' (Answering.h). The answer goes back to the connection either way.
 net::RequestHandler runCalls(InlineCalls& inlineCalls, WorkerPool& pool, const Dispatcher& dispatcher,
                              CallLog& log) {
     return [&inlineCalls, &pool, &dispatcher, &log](net::RpcRequest request, net::ReplyFn reply) {
-        auto job = [&pool, &dispatcher, &log,
-                    answering = std::make_shared<main::Answering>(std::move(request), std::move(reply))](
-                       db::Database& db) { main::Answering::run(answering, db, pool, dispatcher, log); };
-        if (NetworkThreads::connectionsHere() > 1 || !inlineCalls.tryRun(job))
+        auto answering = std::make_shared<main::Answering>(std::move(request), std::move(reply));
+        auto job = [&pool, &dispatcher, &log, answering](db::Database& db) {
+            main::Answering::run(answering, db, pool, dispatcher, log);
+        };
+        if (!answering->quickRead(dispatcher) || !inlineCalls.tryRun(job))
             pool.post(std::move(job));
     };
 }

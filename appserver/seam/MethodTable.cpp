@@ -21,6 +21,16 @@ bool MethodTable::readOnly(std::string_view name) const {
     return m_readOnly.contains(name);
 }
 
+void MethodTable::markLong(std::string_view name) {
+    if (!readOnly(name))
+        throw std::logic_error("MethodTable::markLong: not a read-only method: " + std::string(name));
+    m_long.emplace(name);
+}
+
+bool MethodTable::quickRead(std::string_view name) const {
+    return readOnly(name) && !m_long.contains(name);
+}
+
 const Method* MethodTable::find(std::string_view name) const {
     auto it = m_methods.find(name);
     return it == m_methods.end() ? nullptr : &it->second;

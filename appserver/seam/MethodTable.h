@@ -29,14 +29,21 @@ public:
     /// read transaction (db::ReadTransaction), and its session check is sent ahead of the first of them
     /// (db::Database::queryAhead).
     void addReadOnly(std::string name, Method m);
+    /// A read-only method whose calls commonly take milliseconds (one costs every service of a kitchen, an
+    /// airline or a leg): it runs on a worker, never on the network thread that read it (quickRead()).
+    /// Throws std::logic_error when `name` is not a read-only method of the table.
+    void markLong(std::string_view name);
     /// nullptr when unknown. Names match exactly.
     const Method* find(std::string_view name) const;
     bool readOnly(std::string_view name) const;
+    /// Read-only and not marked long: a call the network thread that read it may run itself.
+    bool quickRead(std::string_view name) const;
     std::vector<std::string> names() const;
 
 private:
     std::map<std::string, Method, std::less<>> m_methods;
     std::set<std::string, std::less<>> m_readOnly;
+    std::set<std::string, std::less<>> m_long;
 };
 
 } // namespace evolcusto::appserver::seam

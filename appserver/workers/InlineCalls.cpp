@@ -19,7 +19,8 @@ thread_local Bound t_bound;
 
 InlineCalls::InlineCalls(std::size_t networkThreads, const std::string& databaseLocation,
                          logging::CallLog& log)
-    : m_log(log), m_limit(networkThreads > 1 ? 1 : 0) { // see the header: one inline call at a time
+    : m_log(log), m_limit(networkThreads > 1 ? networkThreads : 0),
+      m_runningOn(m_limit) { // see the header: one per network thread
     if (m_limit == 0)
         return;
     for (std::size_t i = 0; i < networkThreads; ++i)
@@ -45,22 +46,23 @@ InlineCalls::Binding InlineCalls::bind(std::size_t index) {
     return Binding(this, m_connections[index].get(), index);
 }
 
+bool InlineCalls::runningOn(std::size_t index) const {
+    return index < m_limit && m_runningOn[index].load(std::memory_order_relaxed);
+}
+
 db::Database* InlineCalls::enter() {
     if (t_bound.owner != this || !t_bound.connection)
         return nullptr;
-    std::size_t running = m_running.load(std::memory_order_relaxed);
-    do {
-        if (running >= m_limit)
-            return nullptr;
-    } while (!m_running.compare_exchange_weak(running, running + 1, std::memory_order_acquire,
-                                              std::memory_order_relaxed));
-    m_runningOn.store(t_bound.index, std::memory_order_relaxed);
+    // A job running inline that asks again (it never does in the server) is refused: one call per thread.
+    if (m_runningOn[t_bound.index].exchange(true, std::memory_order_acquire))
+        return nullptr;
+    m_running.fetch_add(1, std::memory_order_relaxed);
     return t_bound.connection;
 }
 
 void InlineCalls::leave() {
-    m_runningOn.store(kNone, std::memory_order_relaxed);
-    m_running.fetch_sub(1, std::memory_order_release);
+    m_running.fetch_sub(1, std::memory_order_relaxed);
+    m_runningOn[t_bound.index].store(false, std::memory_order_release);
 }
 
 } // namespace evolcusto::appserver::workers

@@ -1,21 +1,17 @@
 #pragma once
 // Calls run on the network thread that read them, with that thread's own database connection: no hand-off
 // to a worker and back, which on a machine of many cores costs more than a short call itself (two thread
-// wake-ups, each waiting for a sleeping core). Every network thread gets one connection, opened in the
-// constructor like the worker pool's (a database that cannot be opened fails the start), and binds it to
-// itself for as long as it serves.
+// wake-ups, each waiting for a sleeping core, a lock and a condition variable shared by every connection,
+// and memory freed on another thread than the one that allocated it). Every network thread gets one
+// connection, opened in the constructor like the worker pool's (a database that cannot be opened fails the
+// start), and binds it to itself for as long as it serves.
 //
-// One call at a time runs inline, and only with two or more network threads; the calls beyond it go to
-// the worker pool as before. That keeps the lone call's gain (a sequential client never pays a hand-off)
-// and leaves the other network threads to the network (accepting, reading, writing, the deadlines, the
-// stop): letting N - 1 of N network threads run calls left one thread for the I/O of every connection,
-// and on many connections of short lookups that lost more throughput than one inline call at a time did
-// (the measurement: docs/benchmarks-history.md, "one inline call at a time"). Each network thread runs a context of its own (appserver/net/NetworkThreads.h): while
-// one runs a call inline, the connections it serves wait, for as long as the call takes (a login's password
-// check, a kitchen's costs). So the server runs a call inline only for a connection that has its thread to
-// itself, new connections are seated elsewhere (runningOn), and the listener's thread binds no connection. With one network thread nothing runs inline
-// and no connection is opened. A thread without a bound connection (a worker, a test's thread) never runs
-// a call inline.
+// Each network thread runs one call inline at a time (its own: a thread does one thing at a time), and only
+// with two or more network threads: a lone network thread stays free for the network (accepting, reading,
+// writing, the deadlines, the stop). Which calls run inline is the caller's choice (the server's: the quick
+// reads, appserver/main/main.cpp); while one runs, the other connections seated on that thread wait for it,
+// so the server seats new connections away from a thread that is running one (runningOn). A thread without
+// a bound connection (a worker, a test's thread) never runs a call inline.
 
 #include "appserver/workers/JobFailure.h"
 
@@ -74,13 +70,13 @@ public:
         return true;
     }
 
-    /// Calls that may run inline at once: one with two or more network threads, else none.
+    /// Calls that may run inline at once: one per network thread with two or more of them, else none.
     std::size_t limit() const { return m_limit; }
     /// Calls running inline now.
     std::size_t running() const { return m_running.load(std::memory_order_relaxed); }
     /// Whether the thread bound to connection `index` is running a call inline now (it serves nothing
     /// else meanwhile). A hint: it may change as soon as it is answered.
-    bool runningOn(std::size_t index) const { return m_runningOn.load(std::memory_order_relaxed) == index; }
+    bool runningOn(std::size_t index) const;
 
 private:
     struct Leave {
@@ -95,8 +91,7 @@ private:
     std::vector<std::unique_ptr<db::Database>> m_connections;
     std::size_t m_limit;
     std::atomic<std::size_t> m_running{0};
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::atomic<std::size_t> m_runningOn{kNone}; // the bound index of the thread running the inline call
+    std::vector<std::atomic<bool>> m_runningOn; // per bound index: its thread runs a call inline now
 };
 
 } // namespace evolcusto::appserver::workers

@@ -28,6 +28,7 @@ TChartSeries::TChartSeries(TDBChart* chart, TSeriesType type, const QString& nam
     if (type == TSeriesType::Point)
         m_pointerVisible = true;
     applyLook();
+    syncLegend();
     chart->registerSeries(this);
 }
 
@@ -41,11 +42,7 @@ void TChartSeries::SetActive(bool active) {
         return;
     m_active = active;
     m_plottable->setVisible(active);
-    // A hidden graph would stay in the legend: only the active ones are listed.
-    if (active)
-        m_plottable->addToLegend();
-    else
-        m_plottable->removeFromLegend();
+    syncLegend();
     changed();
 }
 
@@ -155,7 +152,32 @@ void TChartSeries::detach() {
         m_points = std::make_shared<TChartPoints>(*m_points);
 }
 
+// A hidden graph would stay in the legend: only the active ones are listed.
+void TChartSeries::syncLegend() {
+    if (m_chart && m_chart->Updating()) {
+        m_legendStale = true;
+        return;
+    }
+    m_legendStale = false;
+    if (m_active)
+        m_plottable->addToLegend(); // does nothing when it is in already
+    else
+        m_plottable->removeFromLegend();
+}
+
+void TChartSeries::settle() {
+    if (m_lookStale)
+        applyLook();
+    if (m_legendStale)
+        syncLegend();
+}
+
 void TChartSeries::applyLook() {
+    if (m_chart && m_chart->Updating()) {
+        m_lookStale = true;
+        return;
+    }
+    m_lookStale = false;
     if (auto* bars = dynamic_cast<QCPBars*>(m_plottable)) {
         bars->setPen(QPen(m_color.darker(140)));
         bars->setBrush(m_color);

@@ -99,8 +99,13 @@ protected:
     TChartSeries(TDBChart* chart, TSeriesType type, const QString& name);
 
 private:
+    friend class TDBChart;
     void detach();
     void applyLook();
+    // Puts the plottable in the legend or takes it out, as Active says.
+    void syncLegend();
+    // What BeginUpdate() left to do: the style and the legend place, once.
+    void settle();
     void changed();
 
     TDBChart* m_chart;
@@ -108,6 +113,8 @@ private:
     QCPAbstractPlottable* m_plottable = nullptr;
     TChartPointsPtr m_points;
     bool m_dataStale = true;
+    bool m_lookStale = false;   // a style setter ran while the chart was updating
+    bool m_legendStale = false; // Active changed (or the series was made) while the chart was updating
     bool m_active = true;
     QString m_title;
     QColor m_color = Qt::red;

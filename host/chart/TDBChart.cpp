@@ -3,6 +3,7 @@
 #include "host/chart/CostScaleFit.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace evolcusto::host {
 
@@ -58,6 +59,9 @@ TDBChart::TDBChart(QWidget* parent)
       m_right(this, yAxis2, false), m_legend(this) {
     setObjectName(QStringLiteral("dchPadrao"));
     setNoAntialiasingOnDrag(true);
+    // A series puts its plottable in the legend itself, as Active says (TChartSeries), so that a series
+    // made inactive never goes in and out of it.
+    setAutoAddPlottableToLegend(false);
     setPlottingHint(QCP::phCacheLabels, true);
 
     // Title over the plot; legend at the right of the plot, outside it.
@@ -117,6 +121,14 @@ QList<TChartSeries*> TDBChart::ActiveSeries() const {
 void TDBChart::registerSeries(TChartSeries* series) {
     m_series << series;
     m_rangesStale = true;
+    Invalidate();
+}
+
+void TDBChart::EndUpdate() {
+    if (m_updating == 0 || --m_updating > 0)
+        return;
+    for (TChartSeries* series : std::as_const(m_series))
+        series->settle();
     Invalidate();
 }
 

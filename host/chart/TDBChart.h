@@ -44,6 +44,12 @@ public:
 
     // Asks for a redraw on the next turn of the event loop (many changes give one drawing).
     void Invalidate();
+    // Many series made or restyled together: between BeginUpdate() and EndUpdate() a series keeps its style
+    // and its place in the legend (Active) as plain settings, and EndUpdate() applies each series' once, in
+    // bulk, instead of at every setter (nestable; the outermost EndUpdate applies).
+    void BeginUpdate() { ++m_updating; }
+    void EndUpdate();
+    bool Updating() const { return m_updating > 0; }
     // Brings the plot up to date with the series and draws now.
     void Refresh();
 
@@ -110,6 +116,7 @@ private:
     QList<TChartSeries*> m_series;
     bool m_refreshQueued = false;
     bool m_rangesStale = true;
+    int m_updating = 0;
 };
 
 } // namespace evolcusto::host

@@ -1,6 +1,6 @@
-// The network threads' own calls, in the test's process on a real SQLite file: at most one fewer calls run
-// at once than there are network threads, only on threads bound to a connection of their own, and a job
-// that throws gives its slot back. A job that throws, inline or on a worker, is written to the call log and
+// The network threads' own calls, in the test's process on a real SQLite file: with two or more network
+// threads each runs one call at a time with its own connection, all at once, only on threads bound to a
+// connection of their own, and a job that throws gives its slot back. A job that throws, inline or on a worker, is written to the call log and
 // its thread goes on.
 
 #include "appserver/workers/InlineCalls.h"
@@ -84,40 +84,43 @@ private:
     std::set<db::Database*> m_connections;
 };
 
-TEST(InlineCalls, RunsOneCallAtATimeOnlyWithTwoOrMoreNetworkThreadsEachWithItsThreadsConnection) {
+TEST(InlineCalls, EveryNetworkThreadRunsOneCallAtATimeWithItsOwnConnectionWhenThereAreTwoOrMore) {
     const testsupport::SampleDatabase database("sqlite");
-    const struct Case {
-        std::size_t networkThreads;
-        std::size_t limit;
-    } cases[] = {{1, 0}, {2, 1}, {4, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.networkThreads);
+    for (const std::size_t networkThreads : {std::size_t{1}, std::size_t{2}, std::size_t{4}}) {
+        SCOPED_TRACE(networkThreads);
+        const std::size_t limit = networkThreads > 1 ? networkThreads : 0;
         ScratchLog log;
-        InlineCalls calls(c.networkThreads, database.location(), log.log());
-        EXPECT_EQ(calls.limit(), c.limit);
+        InlineCalls calls(networkThreads, database.location(), log.log());
+        EXPECT_EQ(calls.limit(), limit);
         Gate gate;
-        std::atomic<int> ran{0}, refused{0};
+        std::atomic<int> ran{0}, refused{0}, nestedRefused{0}, busySeen{0};
         std::vector<std::thread> threads;
-        for (std::size_t i = 0; i < c.networkThreads; ++i)
+        for (std::size_t i = 0; i < networkThreads; ++i)
             threads.emplace_back([&, i] {
                 const auto binding = calls.bind(i);
-                auto job = [&](db::Database& db) { gate.enter(db); };
-                if (calls.tryRun(job))
-                    ++ran;
-                else
-                    ++refused;
+                auto nested = [](db::Database&) {};
+                auto job = [&](db::Database& db) {
+                    nestedRefused += calls.tryRun(nested) ? 0 : 1; // the thread is busy with this call already
+                    busySeen += calls.runningOn(i) ? 1 : 0;
+                    gate.enter(db);
+                };
+                (calls.tryRun(job) ? ran : refused) += 1;
             });
-        // The slots fill; every thread beyond them is refused rather than waiting for one.
-        ASSERT_TRUE(gate.waitInside(static_cast<int>(c.limit)));
-        while (refused.load() < static_cast<int>(c.networkThreads - c.limit))
+        // Every thread's call is inside at once; none waits for another's.
+        ASSERT_TRUE(gate.waitInside(static_cast<int>(limit)));
+        while (refused.load() < static_cast<int>(networkThreads - limit))
             std::this_thread::yield();
-        EXPECT_EQ(calls.running(), c.limit);
+        EXPECT_EQ(calls.running(), limit);
         gate.open();
         for (auto& t : threads)
             t.join();
-        EXPECT_EQ(ran.load(), static_cast<int>(c.limit));
-        EXPECT_EQ(gate.connectionsSeen(), c.limit); // one connection per thread, none shared
+        EXPECT_EQ(ran.load(), static_cast<int>(limit));
+        EXPECT_EQ(nestedRefused.load(), static_cast<int>(limit));
+        EXPECT_EQ(busySeen.load(), static_cast<int>(limit));
+        EXPECT_EQ(gate.connectionsSeen(), limit); // one connection per thread, none shared
         EXPECT_EQ(calls.running(), 0u);
+        for (std::size_t i = 0; i < networkThreads; ++i)
+            EXPECT_FALSE(calls.runningOn(i));
     }
 }
 
@@ -149,7 +152,7 @@ TEST(InlineCalls, OnlyThreadsBoundToItsOwnConnectionsRunCalls) {
 TEST(InlineCalls, AJobThatThrowsIsReportedAndGivesItsSlotBack) {
     const testsupport::SampleDatabase database("sqlite");
     ScratchLog log;
-    InlineCalls calls(2, database.location(), log.log()); // one slot
+    InlineCalls calls(2, database.location(), log.log());
     const auto binding = calls.bind(0);
     auto throwing = [](db::Database&) { throw std::runtime_error("falhou de propósito"); };
     EXPECT_TRUE(calls.tryRun(throwing)); // it ran: the failure stays inside, and goes to the call log

@@ -3,6 +3,7 @@
 
 #include "appserver/seam/Args.h"
 #include "appserver/seam/Errors.h"
+#include "appserver/seam/MethodTable.h"
 #include "appserver/seam/PacketReader.h"
 #include "appserver/seam/PacketWriter.h"
 #include "db/IsoDate.h"
@@ -401,4 +402,22 @@ TEST(Packet, ReaderChecksShapeAndTypesAndFindsFieldsIgnoringCase) {
 }
 
 } // namespace
+// Which calls a network thread may run itself: the read-only methods not marked long. Only a read-only
+// method can be marked long, so a write can never be taken for a quick read.
+TEST(MethodTable, QuickReadsAreTheReadOnlyMethodsNotMarkedLong) {
+    seam::MethodTable table;
+    const seam::Method m = [](seam::CallContext&, const boost::json::array&) { return seam::Answer{}; };
+    table.addReadOnly("Lookup", m);
+    table.addReadOnly("Kitchen", m);
+    table.add("Write", m);
+    table.markLong("Kitchen");
+    EXPECT_TRUE(table.quickRead("Lookup"));
+    EXPECT_FALSE(table.quickRead("Kitchen"));
+    EXPECT_TRUE(table.readOnly("Kitchen"));
+    EXPECT_FALSE(table.quickRead("Write"));
+    EXPECT_FALSE(table.quickRead("Unknown"));
+    EXPECT_THROW(table.markLong("Write"), std::logic_error);
+    EXPECT_THROW(table.markLong("Unknown"), std::logic_error);
+}
+
 } // namespace evolcusto::appserver::seam

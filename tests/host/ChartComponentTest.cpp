@@ -132,6 +132,45 @@ TEST_F(Chart, LegendListsOnlyActiveSeriesAndTheDateAxisUsesThePointsLabels) {
     EXPECT_EQ(chart->yAxis->range().upper, 30);
 }
 
+// Series made and styled between BeginUpdate and EndUpdate look and list as if set one by one: nothing of
+// it shows until EndUpdate, then each series has its style and the legend holds the active ones, in the
+// order they were made.
+TEST_F(Chart, SeriesMadeInBulkGetTheirStyleAndLegendPlaceAtTheEndOfTheUpdate) {
+    chart->BeginUpdate();
+    auto* area = new TAreaSeries(chart.get(), "Series3");
+    area->SetAreaFilled(true);
+    area->SetSeriesColor(Qt::darkCyan);
+    auto* dots = new TPointSeries(chart.get(), "Series4");
+    dots->SetPointerVisible(true);
+    dots->SetSeriesColor(Qt::darkGreen);
+    auto* hidden = new TLineSeries(chart.get(), "Series5");
+    hidden->SetActive(false);
+    auto* areaGraph = dynamic_cast<QCPGraph*>(area->Plottable());
+    auto* dotsGraph = dynamic_cast<QCPGraph*>(dots->Plottable());
+    ASSERT_NE(areaGraph, nullptr);
+    ASSERT_NE(dotsGraph, nullptr);
+    EXPECT_EQ(chart->legend->itemCount(), 1) << "nothing joins the legend during the update";
+    EXPECT_NE(areaGraph->pen().color(), QColor(Qt::darkCyan)) << "the style waits for the end of the update";
+
+    chart->EndUpdate();
+    EXPECT_EQ(areaGraph->pen().color(), QColor(Qt::darkCyan));
+    EXPECT_EQ(areaGraph->brush().color().rgb(), QColor(Qt::darkCyan).rgb());
+    EXPECT_EQ(dotsGraph->pen().color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(dotsGraph->scatterStyle().shape(), QCPScatterStyle::ssSquare);
+    EXPECT_EQ(dotsGraph->lineStyle(), QCPGraph::lsNone);
+    ASSERT_EQ(chart->legend->itemCount(), 3);
+    EXPECT_TRUE(chart->legend->hasItemWithPlottable(line->Plottable()));
+    EXPECT_EQ(chart->legend->itemWithPlottable(area->Plottable()), chart->legend->item(1));
+    EXPECT_EQ(chart->legend->itemWithPlottable(dots->Plottable()), chart->legend->item(2));
+    EXPECT_FALSE(chart->legend->hasItemWithPlottable(hidden->Plottable()));
+
+    // Outside an update every setter applies at once, as before.
+    hidden->SetActive(true);
+    hidden->SetSeriesColor(Qt::magenta);
+    EXPECT_TRUE(chart->legend->hasItemWithPlottable(hidden->Plottable()));
+    EXPECT_EQ(dynamic_cast<QCPGraph*>(hidden->Plottable())->pen().color(), QColor(Qt::magenta));
+}
+
 TEST_F(Chart, SavesPictureFilesAndTheShownSeriesAsCsv) {
     QTemporaryDir dir;
     for (const char* name : {"g.png", "g.svg", "g.pdf"}) {
