@@ -55,10 +55,11 @@ void registerCostMethods(MethodTable& table) {
     table.addReadOnly("GetVarCustoSeMa", guarded(getVarCustoSeMa));
     table.addReadOnly("GetVarCustoReceita", guarded(getVarCustoReceita));
     table.addReadOnly("GetVarCusProd", guarded(getVarCusProd));
-    // Each of these costs every service its kitchen, airline, leg or service involves (2 to 30 ms on the
-    // bench sample): a worker runs them, so that the other connections of a network thread never wait that
-    // long for it (the other reads run on the network thread that read them).
-    for (const char* name : {"GetEmpresa", "GetCustoCiaMa", "GetServicoVooMa", "GetCustoSeMa"})
+    // Each of these (and its GetVar twin) costs every service its kitchen, airline, leg or service involves
+    // (2 to 30 ms on the bench sample): a worker runs them, so that the other connections of a network
+    // thread never wait that long for it (the other reads run on the network thread that read them).
+    for (const char* name : {"GetEmpresa", "GetCustoCiaMa", "GetServicoVooMa", "GetCustoSeMa", "GetVarEmpresa",
+                             "GetVarCustoCiaMa", "GetVarServicoVooMa", "GetVarCustoSeMa"})
         table.markLong(name);
 }
 
