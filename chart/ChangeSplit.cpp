@@ -49,7 +49,7 @@ ChangeSplit ChangeSplit::fromPacket(const DataPacket& packet, const QDate& from,
     split.from = from;
     split.to = to;
     QHash<int, int> levels; // line -> level
-    for (const QVariantList& r : packet.rows) {
+    for (const auto& r : packet.rows) {
         ChangeRow row;
         row.line = r.value(col[0]).toInt();
         row.parent = r.value(col[1]).toInt();

@@ -117,7 +117,7 @@ host::TChartPointsPtr columnPoints(const evolcusto::server::DataPacket& packet, 
     if (dateColumn < 0 || valueColumn < 0)
         return points;
     points->Reserve(static_cast<int>(packet.rows.size()));
-    for (const QVariantList& row : packet.rows) {
+    for (const auto& row : packet.rows) {
         const QDate day = dateOf(row.value(dateColumn));
         const QVariant value = row.value(valueColumn);
         const double y =
@@ -222,7 +222,7 @@ void TfrmGraficoCusto::FormCreate(QObject* Sender) {
         // Every series gets the same point per record: they share one set of points.
         auto points = std::make_shared<host::TChartPoints>();
         points->Reserve(static_cast<int>(packet.rows.size()));
-        for (const QVariantList& row : packet.rows) {
+        for (const auto& row : packet.rows) {
             if (kind == ChartKind::Empresa)
                 writeTitle();
             const double v = figureOf(row.value(valueColumn));
