@@ -15,6 +15,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Cli_vtr51401 {
 
 namespace host = evolcusto::host;
@@ -35,11 +37,12 @@ QTreeView* makeView(const char* name, QWidget* parent) {
     return view;
 }
 
-// Column widths fitted to their figures once, not measured over every row (a kitchen's split has thousands).
+// Column widths fitted to their figures once, not measured over every row (a kitchen's split has thousands),
+// and never narrower than the column's title (the dates' titles are the longest).
 void sizeColumns(QTreeView* view) {
     const int widths[] = {330, 110, 95, 85, 125, 125, 125, 95};
     for (int c = 0; c < ChangeRowsModel::ColumnCount; ++c)
-        view->header()->resizeSection(c, widths[c]);
+        view->header()->resizeSection(c, std::max(widths[c], view->header()->sectionSizeHint(c)));
 }
 
 QString money(double v) {
