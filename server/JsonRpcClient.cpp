@@ -191,27 +191,32 @@ private:
     bool m_timedOut = false;
 };
 
+// A reply with no HTTP status: the error it stands for (`retriable` as in resultOf).
+[[noreturn]] void throwUnanswered(const QNetworkReply& reply, const QString& address, const QString& method,
+                                  bool& retriable) {
+    const QNetworkReply::NetworkError netError = reply.error();
+    // Qt reports a connection closed (or reset) before a whole HTTP answer so, junk first or not.
+    if (netError == QNetworkReply::RemoteHostClosedError) {
+        retriable = true;
+        throw closedError(address, method, reply.errorString());
+    }
+    if (netError == QNetworkReply::SslHandshakeFailedError)
+        throw tlsError(address, reply.errorString());
+    if (isConnectFailure(netError))
+        throw refusedError(address, reply.errorString());
+    throw notHttpError(address, reply.errorString());
+}
+
 // The JSON-RPC answer carried by a finished reply: its result, or the error it stands for. `retriable`
 // becomes true when the failure is one a repeated read-only call may not meet again: the connection
 // closed (or reset) before any answer, or a gateway's 502/503/504.
 QJsonValue resultOf(QNetworkReply& reply, const QString& address, const QString& method, qint64 id,
                     bool& retriable) {
-    const QNetworkReply::NetworkError netError = reply.error();
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply.readAll();
 
-    if (status == 0) {
-        // Qt reports a connection closed (or reset) before a whole HTTP answer so, junk first or not.
-        if (netError == QNetworkReply::RemoteHostClosedError) {
-            retriable = true;
-            throw closedError(address, method, reply.errorString());
-        }
-        if (netError == QNetworkReply::SslHandshakeFailedError)
-            throw tlsError(address, reply.errorString());
-        if (isConnectFailure(netError))
-            throw refusedError(address, reply.errorString());
-        throw notHttpError(address, reply.errorString());
-    }
+    if (status == 0)
+        throwUnanswered(reply, address, method, retriable);
 
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
@@ -238,19 +243,9 @@ QJsonValue resultOf(QNetworkReply& reply, const QString& address, const QString&
 // The data packet carried by a finished reply, read as resultOf reads any result (`retriable` as there).
 DataPacket packetOf(QNetworkReply& reply, const QString& address, const QString& method, qint64 id,
                     bool& retriable) {
-    const QNetworkReply::NetworkError netError = reply.error();
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0) {
-        if (netError == QNetworkReply::RemoteHostClosedError) {
-            retriable = true;
-            throw closedError(address, method, reply.errorString());
-        }
-        if (netError == QNetworkReply::SslHandshakeFailedError)
-            throw tlsError(address, reply.errorString());
-        if (isConnectFailure(netError))
-            throw refusedError(address, reply.errorString());
-        throw notHttpError(address, reply.errorString());
-    }
+    if (status == 0)
+        throwUnanswered(reply, address, method, retriable);
     PacketAnswer answer = readPacketAnswer(reply.readAll());
     const bool isRpc = answer.json && answer.rpc;
     if (isRpc && answer.errorCode)
