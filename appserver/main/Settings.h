@@ -36,9 +36,9 @@ struct Settings {
     // How long one call may take at the database, waits for locks held elsewhere included; past it the call
     // answers "banco ocupado" (1008). Well inside the client's own wait for an answer (60 s).
     std::chrono::seconds callTimeout{10};
-    // Network threads also run calls (all but one at a time, each with its own database connection); the
-    // workers take the calls beyond that. Four of each keep a short call off any hand-off on a machine of
-    // many cores while leaving three calls' worth of network threads and four workers for a burst.
+    // Network threads also run the quick reads they read (each one at a time, with its own database
+    // connection); the workers take writes, the longer reads, batches and Logins. Quick-read throughput
+    // grows with the network threads up to the server's cores; four of each suit a small machine.
     std::size_t ioThreads = 4;
     std::size_t workerThreads = 4;
     // Bounds on what callers may ask (see docs/security.md).
