@@ -1,13 +1,19 @@
 #include "appserver/main/Settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 
 namespace evolcusto::appserver::main {
+
+std::size_t defaultIoThreads() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+}
 
 namespace {
 

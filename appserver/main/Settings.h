@@ -22,6 +22,9 @@ struct SettingsError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// One network thread per core of this machine, between 2 and 8.
+std::size_t defaultIoThreads();
+
 struct Settings {
     std::string database;                 // SQLite file or PostgreSQL connection string
     std::string listenHost = "127.0.0.1"; // loopback unless told otherwise
@@ -38,8 +41,9 @@ struct Settings {
     std::chrono::seconds callTimeout{10};
     // Network threads also run the quick reads they read (each one at a time, with its own database
     // connection); the workers take writes, the longer reads, batches and Logins. Quick-read throughput
-    // grows with the network threads up to the server's cores; four of each suit a small machine.
-    std::size_t ioThreads = 4;
+    // grows with the network threads up to the server's cores, so there is one per core, at least two (a
+    // quick read then runs where it was read) and at most eight (each holds a database connection).
+    std::size_t ioThreads = defaultIoThreads();
     std::size_t workerThreads = 4;
     // Bounds on what callers may ask (see docs/security.md).
     std::size_t maxRangeDays = 3653;                // longest date range of one call: ten years

@@ -24,7 +24,9 @@ ServerProcess::ServerProcess(const std::string& database, std::vector<std::strin
                              std::chrono::milliseconds startTimeout, std::string callLogFile)
     : m_dir("evolcusto-server"), m_callLogFile(std::move(callLogFile)) {
     m_keyPath = m_dir.write("token.key", randomBytes(32));
-    std::string config = "token_key_file = " + m_keyPath + "\n";
+    // Four network threads, whatever the machine: the tests' servers then hold as many database
+    // connections on a large machine as on a small one (a test that needs others says so).
+    std::string config = "token_key_file = " + m_keyPath + "\nio_threads = 4\n";
     for (const auto& line : extraConfigLines)
         config += line + "\n";
     m_configPath = m_dir.write("server.conf", config);
