@@ -92,6 +92,19 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
 
 namespace evolcusto::bench {
 
+std::int64_t heapInUse() {
+    return g_inUse.load();
+}
+
+void resetHeapPeak() {
+    g_peak.store(g_inUse.load());
+}
+
+std::int64_t heapPeak() {
+    return g_peak.load();
+}
+
+
 void HeapCounter::Start() {
     const std::int64_t now = g_inUse.load();
     g_peak.store(now);

@@ -7,8 +7,13 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -64,6 +69,15 @@ void checkCopy(const std::string& path) {
         throw Error("a cópia não passou na conferência do SQLite: " + verdict);
 }
 
+// The copy holds the password hashes: it is made owner-only (0600) before SQLite opens it, rather than
+// by SQLite with the umask's 0644; SQLite gives its journal the same mode, and the rename keeps it.
+void createOwnerOnly(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw Error("não foi possível criar a cópia " + path + ": " + std::strerror(errno));
+    ::close(fd);
+}
+
 void removePart(const std::string& part) {
     std::error_code ec;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
@@ -89,7 +103,8 @@ void backupSqlite(const std::string& source, const std::string& target) {
     int pages = 0;
     try {
         Connection from = openSqlite(source, SQLITE_OPEN_READONLY, "o banco");
-        Connection to = openSqlite(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "a cópia");
+        createOwnerOnly(part);
+        Connection to = openSqlite(part, SQLITE_OPEN_READWRITE, "a cópia");
         // One snapshot for the whole copy (see Backup.h).
         exec(from.get(), "BEGIN; SELECT count(*) FROM sqlite_master;", "o banco não pôde ser lido");
 

@@ -1,4 +1,6 @@
 #include "server/JsonRpcClient.h"
+#include "server/PacketAnswer.h"
+#include "server/PacketCodec.h"
 #include "server/ServerError.h"
 
 #include <algorithm>
@@ -204,6 +206,32 @@ QJsonValue resultOf(QNetworkReply& reply, const QString& address, const QString&
     return answer.value("result");
 }
 
+// The data packet carried by a finished reply, read as resultOf reads any result.
+DataPacket packetOf(QNetworkReply& reply, const QString& address, const QString& method, qint64 id) {
+    const QNetworkReply::NetworkError netError = reply.error();
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0) {
+        if (netError == QNetworkReply::SslHandshakeFailedError)
+            throw tlsError(address, reply.errorString());
+        if (isConnectFailure(netError))
+            throw refusedError(address, reply.errorString());
+        throw notHttpError(address, reply.errorString());
+    }
+    PacketAnswer answer = readPacketAnswer(reply.readAll());
+    const bool isRpc = answer.json && answer.rpc;
+    if (isRpc && answer.errorCode)
+        throw ServerError::rpc(*answer.errorCode, JsonRpcClient::cleanServerText(answer.errorMessage), address);
+    if (status != 200)
+        throw httpError(address, status, method);
+    if (!isRpc)
+        throw notJsonRpcError(address);
+    if (answer.hasResult && answer.packetFault)
+        throw packetError(*answer.packetFault);
+    if (answer.id.value_or(-1) != id || !answer.hasResult)
+        throw otherCallError(address, method);
+    return std::move(answer.packet);
+}
+
 } // namespace
 
 JsonRpcClient::JsonRpcClient(QObject* parent)
@@ -318,7 +346,8 @@ QString JsonRpcClient::cleanServerText(const QString& text, int maxChars) {
     return out;
 }
 
-QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) {
+template <typename Read>
+auto JsonRpcClient::exchange(const QString& method, const QJsonArray& params, Read read) {
     refuseWhileBusy();
     const std::shared_ptr<bool> alive = m_alive;
     BusyScope busy(m_busy, alive);
@@ -373,7 +402,24 @@ QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) 
                                          "limite é de %3 bytes).")
                               .arg(address(), method)
                               .arg(m_maxAnswerBytes));
-    return resultOf(*reply, address(), method, id);
+    try {
+        return read(*reply, id);
+    } catch (const std::bad_alloc&) {
+        throw ServerError(ServerError::Kind::Memory, 0,
+                          QStringLiteral("Memória insuficiente para receber a resposta de %1 do servidor de custos "
+                                         "em %2. Peça um período menor ou feche outros programas e tente de novo.")
+                              .arg(method, address()));
+    }
+}
+
+QJsonValue JsonRpcClient::call(const QString& method, const QJsonArray& params) {
+    return exchange(method, params,
+                    [&](QNetworkReply& reply, qint64 id) { return resultOf(reply, address(), method, id); });
+}
+
+DataPacket JsonRpcClient::callPacket(const QString& method, const QJsonArray& params) {
+    return exchange(method, params,
+                    [&](QNetworkReply& reply, qint64 id) { return packetOf(reply, address(), method, id); });
 }
 
 } // namespace evolcusto::server

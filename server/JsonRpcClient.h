@@ -5,6 +5,8 @@
 // waits throws ServerError(Kind::Busy) and sends nothing. Every failure is a ServerError. Answers are capped
 // in size, and the server's error texts are cleaned before they reach a message (cleanServerText).
 
+#include "server/DataPacket.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
@@ -58,6 +60,10 @@ public:
 
     // The result of the call, or a ServerError.
     QJsonValue call(const QString& method, const QJsonArray& params);
+    // The result of a call that answers a data packet, read from the answer straight into the packet
+    // (PacketAnswer.h): within a small multiple of the answer's size, where call() builds a JSON document
+    // of many times it. ServerError(Kind::Packet) when the result is no valid packet.
+    DataPacket callPacket(const QString& method, const QJsonArray& params);
 
     // Opens a connection to host:port within the timeout (with TLS: completes the handshake and checks the
     // certificate); throws ServerError (Refused, Timeout, Tls).
@@ -67,6 +73,9 @@ public:
 
 private:
     void refuseWhileBusy() const;
+    // Posts the call and waits for its whole answer, then hands the finished reply to `read`. An answer
+    // that does not fit in memory is a ServerError(Kind::Memory).
+    template <typename Read> auto exchange(const QString& method, const QJsonArray& params, Read read);
     // The HTTP request every call posts: the endpoint's URL, the content type, TLS and the token.
     QNetworkRequest httpRequest() const;
 

@@ -10,8 +10,7 @@ namespace evolcusto::server {
 namespace {
 
 [[noreturn]] void fail(const QString& what) {
-    throw ServerError(ServerError::Kind::Packet, 0,
-                      QStringLiteral("Pacote de dados inválido do servidor de custos: %1.").arg(what));
+    throw packetError(what);
 }
 
 std::optional<FieldType> typeFromName(const QString& name) {
@@ -42,47 +41,58 @@ QJsonValue encodeValue(const QVariant& value, FieldType type) {
     return QJsonValue(QJsonValue::Null);
 }
 
-QVariant decodeValue(const QJsonValue& value, const FieldDef& field, int row) {
-    if (value.isNull())
-        return QVariant();
+// Adds one cell of the packet's rows, checked against its field.
+void decodeValue(const QJsonValue& value, const FieldDef& field, int row, PacketRows& rows) {
+    if (value.isNull()) {
+        rows.appendNull();
+        return;
+    }
     const auto where = [&] { return QStringLiteral("linha %1, campo %2").arg(row + 1).arg(field.name); };
     switch (field.type) {
     case FieldType::String:
         if (!value.isString())
             fail(where() + QStringLiteral(" não é texto"));
-        return value.toString();
+        rows.appendString(value.toString());
+        return;
     case FieldType::Float:
         if (!value.isDouble())
             fail(where() + QStringLiteral(" não é número"));
-        return value.toDouble();
+        rows.appendDouble(value.toDouble());
+        return;
     case FieldType::Integer: {
         const double d = value.toDouble();
         if (!value.isDouble() || std::floor(d) != d)
             fail(where() + QStringLiteral(" não é inteiro"));
-        return static_cast<qint64>(d);
+        rows.appendInteger(static_cast<qint64>(d));
+        return;
     }
     case FieldType::DateTime: {
         const QString text = value.toString();
         QDate date = QDate::fromString(text.left(10), Qt::ISODate);
         if (!value.isString() || !date.isValid() || (text.size() > 10 && text.at(10) != QLatin1Char('T')))
             fail(where() + QStringLiteral(" não é data (\"%1\")").arg(text));
-        return date;
+        rows.appendDate(date);
+        return;
     }
     }
-    return QVariant();
 }
 
 } // namespace
+
+ServerError packetError(const QString& what) {
+    return ServerError(ServerError::Kind::Packet, 0,
+                       QStringLiteral("Pacote de dados inválido do servidor de custos: %1.").arg(what));
+}
 
 QJsonObject packetToJson(const DataPacket& packet) {
     QJsonArray fields;
     for (const FieldDef& f : packet.fields)
         fields.append(QJsonObject{{"name", f.name}, {"type", typeName(f.type)}, {"size", f.size}});
     QJsonArray rows;
-    for (const QVariantList& row : packet.rows) {
+    for (qsizetype r = 0; r < packet.rows.size(); ++r) {
         QJsonArray out;
         for (int i = 0; i < packet.fields.size(); ++i)
-            out.append(encodeValue(i < row.size() ? row[i] : QVariant(), packet.fields[i].type));
+            out.append(encodeValue(packet.rows.value(r, i), packet.fields[i].type));
         rows.append(out);
     }
     return QJsonObject{{"fields", fields}, {"rows", rows}};
@@ -110,6 +120,7 @@ DataPacket packetFromJson(const QJsonValue& json) {
 
     const QJsonArray rows = object.value("rows").toArray();
     packet.rows.reserve(rows.size());
+    packet.rows.beginColumns(packet.fields.size());
     for (int r = 0; r < rows.size(); ++r) {
         if (!rows[r].isArray())
             fail(QStringLiteral("a linha %1 não é uma lista").arg(r + 1));
@@ -119,11 +130,9 @@ DataPacket packetFromJson(const QJsonValue& json) {
                      .arg(r + 1)
                      .arg(values.size())
                      .arg(packet.fields.size()));
-        QVariantList row;
-        row.reserve(values.size());
         for (int i = 0; i < values.size(); ++i)
-            row.append(decodeValue(values[i], packet.fields[i], r));
-        packet.rows.append(std::move(row));
+            decodeValue(values[i], packet.fields[i], r, packet.rows);
+        packet.rows.endRow();
     }
     return packet;
 }

@@ -12,6 +12,9 @@
 namespace evolcusto::server {
 
 QJsonObject packetToJson(const DataPacket& packet);
+// The ServerError(Kind::Packet) for a result that is no valid packet, `what` saying why.
+class ServerError;
+ServerError packetError(const QString& what);
 DataPacket packetFromJson(const QJsonValue& json);
 
 } // namespace evolcusto::server

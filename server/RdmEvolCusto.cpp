@@ -37,6 +37,9 @@ void RdmEvolCusto::setCallObserver(CallObserver observer) {
 }
 
 QVariant RdmEvolCusto::packetCall(const QString& method, const QJsonArray& params) {
+    // Read straight into the packet, unless someone watches the calls' JSON (the tests' observer).
+    if (!callObserver())
+        return QVariant::fromValue(m_client.callPacket(method, params));
     QJsonValue result;
     try {
         result = m_client.call(method, params);

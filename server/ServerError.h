@@ -27,6 +27,7 @@ public:
         Packet,    // a result that is not a valid data packet
         Cancelled, // the connection was closed while the call waited
         Tls,       // the secure connection failed: handshake, an untrusted or mismatching certificate
+        Memory,    // the answer did not fit in this machine's memory
     };
 
     ServerError(Kind kind, int code, const QString& message);

@@ -216,9 +216,23 @@ std::int64_t deleteCostRecords(db::Database& db, const std::string& session, con
 
 std::int64_t deleteEndedSessionRecords(db::Database& db, const std::string& firstLiveSessionId,
                                        std::size_t sessionIdLength) {
+    // The ids are told apart here rather than in SQL: comparing text follows the database's collation,
+    // and a pattern test is written differently on each backend. Live sessions are few.
+    const auto ownAndEnded = [&](std::string_view id) {
+        return id.size() == sessionIdLength &&
+               std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }) &&
+               id.substr(0, firstLiveSessionId.size()) < std::string_view(firstLiveSessionId);
+    };
     db::Transaction tx(db);
-    const std::int64_t n = db.execute("DELETE FROM CUSTOREC WHERE NRSESSAO < ? OR length(NRSESSAO) <> ?",
-                                      {firstLiveSessionId, static_cast<std::int64_t>(sessionIdLength)});
+    std::vector<std::string> ended;
+    db.forEachRow("SELECT DISTINCT NRSESSAO FROM CUSTOREC WHERE length(NRSESSAO) = ?",
+                  {static_cast<std::int64_t>(sessionIdLength)}, [&](const db::RowView& row) {
+                      if (ownAndEnded(row.text(0)))
+                          ended.emplace_back(row.text(0));
+                  });
+    std::int64_t n = 0;
+    for (const std::string& id : ended)
+        n += db.execute("DELETE FROM CUSTOREC WHERE NRSESSAO = ?", {id});
     tx.commit();
     return n;
 }

@@ -36,9 +36,11 @@ void replaceProductCosts(db::Database& db, const std::string& session, const std
 std::int64_t deleteCostRecords(db::Database& db, const std::string& session, const std::string& branch,
                                const std::optional<std::string>& product);
 
-/// Removes the rows of every session that has ended: session ids begin with their expiry, so those sort
-/// before `firstLiveSessionId` (session::TokenSigner::expiredBefore); ids of another length come from an
-/// older server, whose tokens are no longer accepted. Returns how many rows went.
+/// Removes the rows of every session of this server's own that has ended: its session ids are
+/// `sessionIdLength` lowercase hex digits beginning with their expiry, so an ended one's beginning sorts
+/// before `firstLiveSessionId` (session::TokenSigner::expiredBefore). Rows under an id of any other form
+/// (another program's, an older server's) are left alone: they are not this server's to remove. Returns how
+/// many rows went.
 std::int64_t deleteEndedSessionRecords(db::Database& db, const std::string& firstLiveSessionId,
                                        std::size_t sessionIdLength);
 

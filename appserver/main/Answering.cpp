@@ -16,7 +16,8 @@ void Answering::run(const std::shared_ptr<Answering>& self, db::Database& db, wo
     // build the answer) is logged and answered as an internal fault.
     try {
         if (!a.m_answer) {
-            a.m_answer = dispatcher.begin(a.m_request.body, a.m_request.authorization, a.m_request.clientAddress);
+            a.m_answer =
+                dispatcher.begin(a.m_request.body, a.m_request.authorization, a.m_request.clientAddress);
             a.m_request.body = std::string(); // parsed: the text is no longer needed
         }
         while (!dispatcher.step(*a.m_answer, db))

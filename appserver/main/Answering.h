@@ -16,7 +16,8 @@ namespace evolcusto::appserver::main {
 
 class Answering {
 public:
-    Answering(net::RpcRequest request, net::ReplyFn reply) : m_request(std::move(request)), m_reply(std::move(reply)) {}
+    Answering(net::RpcRequest request, net::ReplyFn reply)
+        : m_request(std::move(request)), m_reply(std::move(reply)) {}
 
     /// Runs calls of the request with `db` until it is answered, or until other requests wait for a
     /// worker, when its rest is posted to `pool` (where it runs again, on whichever worker takes it).

@@ -12,6 +12,10 @@ namespace ssl = boost::asio::ssl;
 
 namespace {
 
+constexpr const char* kTls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
 void requireReadable(const std::string& path, const char* setting) {
     std::ifstream in(path, std::ios::binary);
     if (!in || in.peek() == std::ifstream::traits_type::eof())
@@ -57,6 +61,11 @@ std::shared_ptr<ssl::context> makeServerTlsContext(const std::string& certFile, 
     ctx->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                      ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
     SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);
+    // TLS 1.2 as the usual intermediate profile has it, without its DHE suites: ECDHE key exchange (forward
+    // secrecy) with AES-GCM or ChaCha20-Poly1305 (authenticated encryption), nothing with CBC or SHA-1.
+    // TLS 1.3's suites all are so already.
+    if (SSL_CTX_set_cipher_list(ctx->native_handle(), kTls12Ciphers) != 1)
+        throw TlsSetupError("as cifras TLS 1.2 não puderam ser definidas" + opensslReason());
     // Without a callback OpenSSL would ask for a key's password on the terminal and block the start.
     ctx->set_password_callback([](std::size_t, ssl::context::password_purpose) { return std::string(); });
 

@@ -21,8 +21,8 @@
 namespace evolcusto::appserver::session {
 
 struct ThrottleSettings {
-    unsigned freeFailuresPerOperator = 5;       // of one operator from one address
-    unsigned freeFailuresPerAddress = 20;       // several people may share one address
+    unsigned freeFailuresPerOperator = 5;        // of one operator from one address
+    unsigned freeFailuresPerAddress = 20;        // several people may share one address
     unsigned freeFailuresPerOperatorAlone = 100; // of one operator from all addresses together
     std::chrono::seconds maxDelay{300};
     std::chrono::seconds forgetAfter{900};

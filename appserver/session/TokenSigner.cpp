@@ -6,6 +6,8 @@
 
 #include <sodium.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -76,6 +78,11 @@ TokenSigner TokenSigner::fromKeyFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("não foi possível ler a chave dos tokens em " + path);
+    // Whoever reads the key can sign a token for any operator: a key others may read is refused.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw std::runtime_error("a chave dos tokens em " + path +
+                                 " pode ser lida por outros usuários além do dono (use chmod 600 " + path + ")");
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < kKeyBytes) {
         sodium_memzero(bytes.data(), bytes.size());

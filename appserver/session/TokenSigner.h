@@ -19,7 +19,8 @@ public:
     static constexpr std::size_t kKeyBytes = 32;
 
     /// Reads the key file: at least 32 bytes (longer keys are hashed down). Throws std::runtime_error with a
-    /// readable message when the file is missing, unreadable or too short. There is no built-in key.
+    /// readable message when the file is missing, unreadable, too short, or readable by others than its
+    /// owner. There is no built-in key.
     static TokenSigner fromKeyFile(const std::string& path);
     explicit TokenSigner(const std::array<unsigned char, kKeyBytes>& key);
     ~TokenSigner();

@@ -207,18 +207,23 @@ TEST_P(Abuse, GuessesFromOtherAddressesDoNotLockTheOperatorOut) {
     // The operator's own machine, and a machine it never used, still get in.
     const json::value mine = own->call("Login", {kFreeOperator, served->freePassword});
     EXPECT_TRUE(mine.as_object().contains("result")) << json::serialize(mine);
-    EXPECT_TRUE(
-        from("127.0.0.9")->call("Login", {kFreeOperator, served->freePassword}).as_object().contains("result"));
+    EXPECT_TRUE(from("127.0.0.9")
+                    ->call("Login", {kFreeOperator, served->freePassword})
+                    .as_object()
+                    .contains("result"));
 
     // Guesses spread over many addresses (one each) pass the operator's own ceiling: now a machine the
     // operator never logged in from waits, but the ones it did log in from are spared.
     for (int i = 10; i < 13; ++i)
-        EXPECT_EQ(errorCode(from("127.0.0." + std::to_string(i))->call("Login", {kFreeOperator, wrong})), 1002);
+        EXPECT_EQ(errorCode(from("127.0.0." + std::to_string(i))->call("Login", {kFreeOperator, wrong})),
+                  1002);
     EXPECT_TRUE(refusedWaiting(from("127.0.0.20")->call("Login", {kFreeOperator, served->freePassword})));
     const json::value still = own->call("Login", {kFreeOperator, served->freePassword});
     EXPECT_TRUE(still.as_object().contains("result")) << json::serialize(still);
-    EXPECT_TRUE(
-        from("127.0.0.9")->call("Login", {kFreeOperator, served->freePassword}).as_object().contains("result"));
+    EXPECT_TRUE(from("127.0.0.9")
+                    ->call("Login", {kFreeOperator, served->freePassword})
+                    .as_object()
+                    .contains("result"));
     expectStillServing();
 }
 

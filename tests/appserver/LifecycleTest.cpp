@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace evolcusto::transporttest {
 namespace {
 
@@ -29,6 +31,8 @@ TEST(ServerStart, BadSettingsAndDatabasesAreRefusedWithAClearMessage) {
     testsupport::TempDir files;
     const std::string key = files.write("token.key", std::string(32, 'k'));
     const std::string shortKey = files.write("short.key", "only sixteen....");
+    const std::string openKey = files.write("open.key", std::string(32, 'k'));
+    ::chmod(openKey.c_str(), 0644); // whoever reads it can sign a token for any operator
     testsupport::SampleDatabase database("sqlite");
     const std::string& sample = database.location();
     auto config = [&](const std::string& name, const std::string& text) { return files.write(name, text); };
@@ -46,6 +50,7 @@ TEST(ServerStart, BadSettingsAndDatabasesAreRefusedWithAClearMessage) {
          2,
          "none.key"},
         {"short key", {"--database", sample, "--token-key-file", shortKey}, 2, "32 bytes"},
+        {"key others may read", {"--database", sample, "--token-key-file", openKey}, 2, "chmod 600"},
         {"unknown option", {"--database", sample, "--token-key-file", key, "--port", "1"}, 2, "\"port\""},
         {"unknown config key",
          {"--database", sample, "--config", config("a.conf", "token_key_file = " + key + "\nthreads = 4\n")},

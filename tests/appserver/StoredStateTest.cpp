@@ -243,15 +243,37 @@ TEST_P(StoredState, RowsOfEndedSessionsAreRemovedAtStartAndWhileServing) {
         std::this_thread::sleep_for(200ms);
     EXPECT_EQ(custorecRows(served.database->location()), 0) << served.log();
 
-    // Rows left by a session id of the old form (no expiry in it) go when a server starts.
+    // At start a server removes only the rows of ended sessions of its own form (an expiry, then random
+    // bytes, in hex): rows under ids it does not recognise (another program's, an older form) are not its
+    // own to remove, nor are those of a session still running.
+    struct Row {
+        std::string session;
+        bool removed;
+    };
+    const std::string live = "7fffffffffffffff" + std::string(32, 'c');
+    const Row rows[] = {
+        {"0000000000000001" + std::string(32, 'e'), true}, // ended long ago
+        {live, false},                                      // expires far ahead
+        {std::string(32, 'a'), false},                      // an older form, with no expiry in it
+        {"OUTRO-SISTEMA-SESSAO-0001", false},               // another program's
+        {std::string(48, '!'), false},                      // the length of ours, but not hex
+        {"0000000000000001" + std::string(31, 'e') + "G", false},
+    };
     {
         auto db = db::Database::open(served.database->location());
-        db->execute("INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP) VALUES (?, ?, ?, ?)",
-                    {std::string(32, 'a'), std::string("0001"), std::string(kItem), std::string("2025-01-01")});
+        for (const Row& r : rows)
+            db->execute("INSERT INTO CUSTOREC (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP) VALUES (?, ?, ?, ?)",
+                        {r.session, std::string("0001"), std::string(kItem), std::string("2025-01-01")});
     }
-    ASSERT_EQ(custorecRows(served.database->location()), 1);
     auto again = served.another({});
-    EXPECT_EQ(custorecRows(served.database->location()), 0) << again->callLog();
+    auto db = db::Database::open(served.database->location());
+    for (const Row& r : rows)
+        EXPECT_EQ(db::asInt(db->query("SELECT count(*) FROM CUSTOREC WHERE NRSESSAO = ?", {r.session})
+                                .rows.at(0)
+                                .at(0)),
+                  r.removed ? 0 : 1)
+            << r.session << "\n"
+            << again->callLog();
 }
 
 TEST_P(StoredState, TwoServersShareOneDatabase) {

@@ -51,12 +51,20 @@ void openssl(const std::vector<std::string>& args) {
 }
 
 // A self-signed certificate for 127.0.0.1 and its key, as PEM files in a folder of the test's own.
+// An EC key unless `rsa`.
 struct Certificate {
-    explicit Certificate(const testsupport::TempDir& dir, const std::string& name)
+    explicit Certificate(const testsupport::TempDir& dir, const std::string& name, bool rsa = false)
         : cert(dir.file(name + ".crt")), key(dir.file(name + ".key")) {
-        openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                 "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                 "subjectAltName=IP:127.0.0.1"});
+        std::vector<std::string> args{"req", "-x509", "-newkey"};
+        for (const char* a : rsa ? std::vector<const char*>{"rsa:2048"}
+                                 : std::vector<const char*>{"ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"})
+            args.emplace_back(a);
+        for (const std::string& a :
+             {std::string("-nodes"), std::string("-keyout"), key, std::string("-out"), cert,
+              std::string("-days"), std::string("2"), std::string("-subj"), std::string("/CN=127.0.0.1"),
+              std::string("-addext"), std::string("subjectAltName=IP:127.0.0.1")})
+            args.push_back(a);
+        openssl(args);
     }
     std::string cert, key;
 };
@@ -65,11 +73,16 @@ struct Certificate {
 // certificate names the host it connected to. `maxVersion` caps the TLS version it offers.
 class TlsClient {
 public:
+    /// `ciphers`: the TLS 1.2 suites it offers (OpenSSL's cipher list syntax), when given.
     TlsClient(const std::string& host, unsigned short port, const std::string& caFile,
-              std::optional<int> maxVersion = std::nullopt)
+              std::optional<int> maxVersion = std::nullopt, const char* ciphers = nullptr)
         : m_ctx(ssl::context::tls_client), m_host(host) {
         m_ctx.load_verify_file(caFile);
         m_ctx.set_verify_mode(ssl::verify_peer);
+        if (ciphers) {
+            SSL_CTX_set_security_level(m_ctx.native_handle(), 0); // would not offer the SHA-1 ones
+            SSL_CTX_set_cipher_list(m_ctx.native_handle(), ciphers);
+        }
         if (maxVersion) {
             // OpenSSL's default security level would not even offer the old versions.
             SSL_CTX_set_security_level(m_ctx.native_handle(), 0);
@@ -144,8 +157,8 @@ private:
 
 // The small sample, one free operator, and the server on it with the certificate in its config file.
 struct TlsServed {
-    explicit TlsServed(std::vector<std::string> extraConfig = {})
-        : database("sqlite"), certificate(files, "server") {
+    explicit TlsServed(std::vector<std::string> extraConfig = {}, bool rsa = false)
+        : database("sqlite"), certificate(files, "server", rsa) {
         password = testsupport::readFirstLine(database.addOperator(kFreeOperator, "0001", false));
         extraConfig.push_back("tls_cert_file = " + certificate.cert);
         extraConfig.push_back("tls_key_file = " + certificate.key);
@@ -199,6 +212,39 @@ TEST(ServerTls, OnlyAClientThatTrustsTheCertificateAndSpeaksTls12OrLaterConnects
     TlsClient tls12(served.server->host(), served.port(), served.certificate.cert, TLS1_2_VERSION);
     EXPECT_EQ(tls12.call("Login", {kFreeOperator, served.password}).at("result").at("Operador"),
               kFreeOperator);
+}
+
+// TLS 1.2 with forward secrecy and authenticated encryption only (ECDHE with AES-GCM or ChaCha20-Poly1305):
+// a client that offers only suites without forward secrecy, or CBC ones, is refused, with either kind of key.
+TEST(ServerTls, Tls12AllowsOnlyEcdheWithAeadSuites) {
+    for (const bool rsa : {false, true}) {
+        SCOPED_TRACE(rsa ? "RSA key" : "EC key");
+        TlsServed served({}, rsa);
+        const std::string kx = rsa ? "ECDHE-RSA-" : "ECDHE-ECDSA-";
+        const std::vector<std::pair<std::string, bool>> cases = {
+            {kx + "AES128-GCM-SHA256", true},
+            {kx + "AES256-GCM-SHA384", true},
+            {kx + "CHACHA20-POLY1305", true},
+            {kx + "AES128-SHA", false},    // CBC with SHA-1
+            {kx + "AES256-SHA384", false}, // CBC
+            {rsa ? "AES128-GCM-SHA256" : "ECDHE-ECDSA-AES128-SHA256",
+             false}, // RSA key exchange: no forward secrecy
+            {rsa ? "DHE-RSA-AES128-GCM-SHA256" : "ECDHE-ECDSA-AES256-SHA", false},
+        };
+        for (const auto& [ciphers, accepted] : cases) {
+            SCOPED_TRACE(ciphers);
+            if (accepted) {
+                TlsClient c(served.server->host(), served.port(), served.certificate.cert, TLS1_2_VERSION,
+                            ciphers.c_str());
+                EXPECT_EQ(c.call("Login", {kFreeOperator, served.password}).at("result").at("Operador"),
+                          kFreeOperator);
+            } else {
+                EXPECT_THROW(TlsClient(served.server->host(), served.port(), served.certificate.cert,
+                                       TLS1_2_VERSION, ciphers.c_str()),
+                             boost::system::system_error);
+            }
+        }
+    }
 }
 
 TEST(ServerTls, APlainHttpClientIsDisconnectedWhileTlsClientsAreServed) {

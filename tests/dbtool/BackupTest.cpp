@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -56,7 +58,9 @@ TEST(ToolBackup, CopiesARunningDatabaseConsistently) {
         std::this_thread::yield();
 
     const std::string copy = sample.dir().file("copia.db");
+    const mode_t umask = ::umask(022); // the usual one, under which a file is made 0644
     const auto r = tool({"backup", sample.location(), copy});
+    ::umask(umask);
     const int commitsDuringCopy = commits;
     while (commits < commitsDuringCopy + 50) // the writers were not blocked out for good
         std::this_thread::yield();
@@ -70,6 +74,10 @@ TEST(ToolBackup, CopiesARunningDatabaseConsistently) {
     EXPECT_FALSE(std::filesystem::exists(copy + ".part"));
     // A plain file of its own: no write-ahead log beside it is needed to read it.
     EXPECT_FALSE(std::filesystem::exists(copy + "-wal"));
+    // It holds the password hashes: owner-only, whatever the umask.
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     auto db = Database::open(copy);
     EXPECT_EQ(pragma(*db, "PRAGMA integrity_check"), "ok");

@@ -235,7 +235,8 @@ TEST_P(Snapshots, NoWriterLeavesAStaleSnapshot) {
     const std::vector<Writer> writers =
         postgres
             ? std::vector<Writer>{{"read committed", "BEGIN ISOLATION LEVEL READ COMMITTED", false, false},
-                                  {"read uncommitted", "BEGIN ISOLATION LEVEL READ UNCOMMITTED", false, false},
+                                  {"read uncommitted", "BEGIN ISOLATION LEVEL READ UNCOMMITTED", false,
+                                   false},
                                   {"repeatable read", "BEGIN ISOLATION LEVEL REPEATABLE READ", false, true},
                                   {"serializable", "BEGIN ISOLATION LEVEL SERIALIZABLE", false, true},
                                   {"replica role", "BEGIN", true, false},
@@ -271,7 +272,8 @@ TEST_P(Snapshots, NoWriterLeavesAStaleSnapshot) {
             // Refused as a conflict; the writer rolls back and tries again, now seeing the snapshots.
             refused = true;
             const std::string what = e.what();
-            EXPECT_TRUE(what.find("serializ") != std::string::npos || what.find("locked") != std::string::npos)
+            EXPECT_TRUE(what.find("serializ") != std::string::npos ||
+                        what.find("locked") != std::string::npos)
                 << what;
             writer->rollback();
             writer->executeScript(w.begin);
@@ -300,10 +302,11 @@ TEST_P(Snapshots, OlderPostgresTriggersAreReplacedAndTheirSnapshotsBuiltAgain) {
     {
         auto writer = db::Database::open(m_sample->location());
         writer->executeScript("SET session_replication_role = replica");
-        writer->execute("INSERT INTO MOVESTOQUE (CDFILIAL, CDPRODUTO, DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, "
-                        "QTMOVIMENTO, VRUNITLIQ, VRUNITBRU) VALUES (?, ?, '2025-06-20', 9200, 'E', 11.5, 97.125, "
-                        "111.375)",
-                        {b, sample::kItemFileMignon});
+        writer->execute(
+            "INSERT INTO MOVESTOQUE (CDFILIAL, CDPRODUTO, DTMOVIMENTO, NRSEQUENCIA, IDTPMOV, "
+            "QTMOVIMENTO, VRUNITLIQ, VRUNITBRU) VALUES (?, ?, '2025-06-20', 9200, 'E', 11.5, 97.125, "
+            "111.375)",
+            {b, sample::kItemFileMignon});
     }
     ASSERT_GT(snapshotsOf(sample::kItemFileMignon, "2025-06-20", "2026-12-31"), 0) << "left stale";
 
