@@ -116,15 +116,9 @@ BenchEnvironment::BenchEnvironment(Backend backend) : m_backend(backend) {
 
 BenchEnvironment::~BenchEnvironment() {
     m_server.reset();
-    const auto removeOperator = [this] { m_db->execute("DELETE FROM OPERADOR WHERE CDOPERADOR = ?", {m_operator}); };
     try {
-        if (m_db) {
-            try {
-                removeOperator();
-            } catch (const db::ConnectionLostError&) {
-                removeOperator(); // the connection broke meanwhile (a soak restarts PostgreSQL): a new one
-            }
-        }
+        if (m_db)
+            m_db->execute("DELETE FROM OPERADOR WHERE CDOPERADOR = ?", {m_operator});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: operator %s left in the database: %s\n", m_operator.c_str(), e.what());
     }

@@ -267,6 +267,16 @@ void BM_Soak(benchmark::State& state, Backend backend) {
             for (auto& t : threads)
                 t.join();
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            // The restarts broke the environment's own connection as well: it is made again now, while the
+            // process lives, for the clean-up at exit (no connection can be made once exit has begun:
+            // OpenSSL is gone by then).
+            if (restarted > 0) {
+                try {
+                    env.database().query("SELECT 1");
+                } catch (const db::ConnectionLostError&) {
+                    env.database().query("SELECT 1");
+                }
+            }
             const double rssAfter = residentMiB(env.serverPid());
             state.SetIterationTime(seconds);
 
