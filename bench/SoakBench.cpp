@@ -215,6 +215,25 @@ bool controlCluster(const char* action) {
     return std::system((std::string(command) + " " + action + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The checked call's result before the load: every answer to it under the load must be the same.
+std::string referenceResult(BenchEnvironment& env, const Mix& mix) {
+    testsupport::RpcClient reference("127.0.0.1", env.port());
+    reference.setToken(env.token());
+    std::string result = resultPart(reference.post(mix.bodies[mix.checkedIndex]).body);
+    if (result.empty())
+        throw std::runtime_error("GetCusProd de referência falhou");
+    return result;
+}
+
+// The environment's own database connection, made again if a restart broke it.
+void reconnect(BenchEnvironment& env) {
+    try {
+        env.database().query("SELECT 1");
+    } catch (const db::ConnectionLostError&) {
+        env.database().query("SELECT 1");
+    }
+}
+
 void BM_Soak(benchmark::State& state, Backend backend) {
     try {
         if (backend == Backend::Postgres && !std::getenv("EVOLCUSTO_BENCH_PG")) {
@@ -223,14 +242,7 @@ void BM_Soak(benchmark::State& state, Backend backend) {
         }
         auto& env = BenchEnvironment::get(backend);
         Mix mix = makeMix(env, env.password());
-        {
-            testsupport::RpcClient reference("127.0.0.1", env.port());
-            reference.setToken(env.token());
-            mix.checkedResult = resultPart(
-                reference.post(mix.bodies[mix.checkedIndex]).body);
-            if (mix.checkedResult.empty())
-                throw std::runtime_error("GetCusProd de referência falhou");
-        }
+        mix.checkedResult = referenceResult(env, mix);
         const bool restarts = backend == Backend::Postgres && std::getenv("EVOLCUSTO_BENCH_PG_CTL");
         const auto duration = soakDuration();
         for (auto _ : state) {
@@ -270,13 +282,8 @@ void BM_Soak(benchmark::State& state, Backend backend) {
             // The restarts broke the environment's own connection as well: it is made again now, while the
             // process lives, for the clean-up at exit (no connection can be made once exit has begun:
             // OpenSSL is gone by then).
-            if (restarted > 0) {
-                try {
-                    env.database().query("SELECT 1");
-                } catch (const db::ConnectionLostError&) {
-                    env.database().query("SELECT 1");
-                }
-            }
+            if (restarted > 0)
+                reconnect(env);
             const double rssAfter = residentMiB(env.serverPid());
             state.SetIterationTime(seconds);
 
