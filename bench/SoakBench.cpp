@@ -207,6 +207,17 @@ bool controlCluster(const char* action) {
     return std::system((std::string(command) + " " + action + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Restarts of PostgreSQL break the environment's own connection as well: it is made again now, while the process
+// lives, for the clean-up at exit (no connection can be made once exit has begun: OpenSSL is gone by then).
+// The first use finds it broken, the second makes it again.
+void reconnect(db::Database& db) {
+    try {
+        db.query("SELECT 1");
+    } catch (const db::ConnectionLostError&) {
+        db.query("SELECT 1");
+    }
+}
+
 void BM_Soak(benchmark::State& state, Backend backend) {
     try {
         if (backend == Backend::Postgres && !std::getenv("EVOLCUSTO_BENCH_PG")) {
@@ -259,16 +270,7 @@ void BM_Soak(benchmark::State& state, Backend backend) {
             for (auto& t : threads)
                 t.join();
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            // The restarts broke the environment's own connection as well: it is made again now, while the
-            // process lives, for the clean-up at exit (no connection can be made once exit has begun:
-            // OpenSSL is gone by then).
-            if (restarted > 0) {
-                try {
-                    env.database().query("SELECT 1");
-                } catch (const db::ConnectionLostError&) {
-                    env.database().query("SELECT 1");
-                }
-            }
+            reconnect(env.database());
             const double rssAfter = residentMiB(env.serverPid());
             state.SetIterationTime(seconds);
 
