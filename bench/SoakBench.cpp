@@ -151,24 +151,6 @@ void tally(const Mix& mix, std::size_t at, const beast::error_code& ec, const ht
     }
 }
 
-// One call on the connection: the request with the session's token, its answer (or the failure, `ec`).
-http::response<http::string_body> postOnce(beast::tcp_stream& stream, beast::flat_buffer& buffer,
-                                           const std::string& token, const std::string& body,
-                                           beast::error_code& ec) {
-    http::request<http::string_body> req{http::verb::post, testsupport::kEndpoint, 11};
-    req.set(http::field::host, "127.0.0.1");
-    req.set(http::field::content_type, "application/json");
-    req.set(http::field::authorization, "Bearer " + token);
-    req.body() = body;
-    req.prepare_payload();
-    http::response<http::string_body> res;
-    stream.expires_after(std::chrono::seconds(60));
-    http::write(stream, req, ec);
-    if (!ec)
-        http::read(stream, buffer, res, ec);
-    return res;
-}
-
 void drive(unsigned short port, const std::string& token, const Mix& mix, std::size_t offset,
            Clock::time_point deadline, ConnectionResult& out) {
     const asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
@@ -184,9 +166,19 @@ void drive(unsigned short port, const std::string& token, const Mix& mix, std::s
     beast::flat_buffer buffer;
     out.latencyMs.reserve(1 << 20);
     for (std::size_t i = offset; Clock::now() < deadline; ++i) {
+        http::request<http::string_body> req{http::verb::post, testsupport::kEndpoint, 11};
+        req.set(http::field::host, "127.0.0.1");
+        req.set(http::field::content_type, "application/json");
+        req.set(http::field::authorization, "Bearer " + token);
+        req.body() = mix.bodies[i % mix.bodies.size()];
+        req.prepare_payload();
+        http::response<http::string_body> res;
         const auto t0 = Clock::now();
         beast::error_code ec;
-        const auto res = postOnce(stream, buffer, token, mix.bodies[i % mix.bodies.size()], ec);
+        stream.expires_after(std::chrono::seconds(60));
+        http::write(stream, req, ec);
+        if (!ec)
+            http::read(stream, buffer, res, ec);
         out.latencyMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - t0).count());
         tally(mix, i % mix.bodies.size(), ec, res, out);
         if (ec) { // the connection is gone: a new one, unless the server is gone too
@@ -215,22 +207,14 @@ bool controlCluster(const char* action) {
     return std::system((std::string(command) + " " + action + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The checked call's result before the load: every answer to it under the load must be the same.
-std::string referenceResult(BenchEnvironment& env, const Mix& mix) {
-    testsupport::RpcClient reference("127.0.0.1", env.port());
-    reference.setToken(env.token());
-    std::string result = resultPart(reference.post(mix.bodies[mix.checkedIndex]).body);
-    if (result.empty())
-        throw std::runtime_error("GetCusProd de referência falhou");
-    return result;
-}
-
-// The environment's own database connection, made again if a restart broke it.
-void reconnect(BenchEnvironment& env) {
+// Restarts of PostgreSQL break the environment's own connection as well: it is made again now, while the process
+// lives, for the clean-up at exit (no connection can be made once exit has begun: OpenSSL is gone by then).
+// The first use finds it broken, the second makes it again.
+void reconnect(db::Database& db) {
     try {
-        env.database().query("SELECT 1");
+        db.query("SELECT 1");
     } catch (const db::ConnectionLostError&) {
-        env.database().query("SELECT 1");
+        db.query("SELECT 1");
     }
 }
 
@@ -242,7 +226,14 @@ void BM_Soak(benchmark::State& state, Backend backend) {
         }
         auto& env = BenchEnvironment::get(backend);
         Mix mix = makeMix(env, env.password());
-        mix.checkedResult = referenceResult(env, mix);
+        {
+            testsupport::RpcClient reference("127.0.0.1", env.port());
+            reference.setToken(env.token());
+            mix.checkedResult = resultPart(
+                reference.post(mix.bodies[mix.checkedIndex]).body);
+            if (mix.checkedResult.empty())
+                throw std::runtime_error("GetCusProd de referência falhou");
+        }
         const bool restarts = backend == Backend::Postgres && std::getenv("EVOLCUSTO_BENCH_PG_CTL");
         const auto duration = soakDuration();
         for (auto _ : state) {
@@ -279,11 +270,7 @@ void BM_Soak(benchmark::State& state, Backend backend) {
             for (auto& t : threads)
                 t.join();
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            // The restarts broke the environment's own connection as well: it is made again now, while the
-            // process lives, for the clean-up at exit (no connection can be made once exit has begun:
-            // OpenSSL is gone by then).
-            if (restarted > 0)
-                reconnect(env);
+            reconnect(env.database());
             const double rssAfter = residentMiB(env.serverPid());
             state.SetIterationTime(seconds);
 
