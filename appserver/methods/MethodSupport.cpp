@@ -3,6 +3,9 @@
 
 #include "appserver/seam/Errors.h"
 
+#include <map>
+#include <set>
+
 namespace evolcusto::appserver::methods {
 
 using seam::Args;
@@ -83,6 +86,14 @@ seam::Answer seriesPacket(const engine::DailySeries& s, const char* dateField, c
             w.row(*s.values[i], s.range.dayAt(i));
     }
     return w.answer();
+}
+
+void addLoadedManuals(data::CostInputsReader& reader, const std::vector<engine::ServiceLoad>& loads) {
+    std::map<engine::ManualKey, std::set<std::string>> byManual;
+    for (const auto& l : loads)
+        byManual[{l.airline, l.manual}].insert(l.service);
+    for (const auto& [key, services] : byManual)
+        reader.addManual(std::get<0>(key), std::get<1>(key), services);
 }
 
 } // namespace evolcusto::appserver::methods

@@ -5,8 +5,12 @@
 #include "appserver/seam/Answer.h"
 #include "appserver/seam/Args.h"
 
+#include "appserver/data/CostInputsReader.h"
+#include "appserver/engine/CostInputs.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace evolcusto::appserver::methods {
 
@@ -32,5 +36,8 @@ enum class SeriesColumns { DateFirst, ValueFirst };
 /// Two-field series packet: one row per known day of `s`, its date and its value in the given order.
 seam::Answer seriesPacket(const engine::DailySeries& s, const char* dateField, const char* valueField,
                           SeriesColumns order);
+
+/// Has `reader` read every manual the loads name, with the services loaded under it.
+void addLoadedManuals(data::CostInputsReader& reader, const std::vector<engine::ServiceLoad>& loads);
 
 } // namespace evolcusto::appserver::methods

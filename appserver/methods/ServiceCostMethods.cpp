@@ -19,15 +19,6 @@ using seam::CallContext;
 
 namespace {
 
-// Reads every manual the loads name, with the services loaded under it.
-void addLoadedManuals(data::CostInputsReader& reader, const std::vector<engine::ServiceLoad>& loads) {
-    std::map<engine::ManualKey, std::set<std::string>> byManual;
-    for (const auto& l : loads)
-        byManual[{l.airline, l.manual}].insert(l.service);
-    for (const auto& [key, services] : byManual)
-        reader.addManual(std::get<0>(key), std::get<1>(key), services);
-}
-
 // The product and the service costers over what one reader has read; the reader outlives them. Neither copied
 // nor moved: the service coster refers to the product coster beside it.
 struct Costers {

@@ -190,14 +190,6 @@ seam::Answer answerSplit(CallContext& ctx, const std::string& branch, const Peri
     }
 }
 
-void addLoadedManuals(data::CostInputsReader& reader, const std::vector<engine::ServiceLoad>& loads) {
-    std::map<engine::ManualKey, std::set<std::string>> byManual;
-    for (const auto& l : loads)
-        byManual[{l.airline, l.manual}].insert(l.service);
-    for (const auto& [key, services] : byManual)
-        reader.addManual(std::get<0>(key), std::get<1>(key), services);
-}
-
 } // namespace
 
 seam::Answer getVarEmpresa(CallContext& ctx, const Params& p) {
