@@ -94,7 +94,7 @@ host::TChartSeries* TfrmGraficoCusto::seriesAt(const QPoint& at) const {
 }
 
 void TfrmGraficoCusto::actPorQueMudouClick() {
-    // Drawn first: the axes then show what the user sees (a change not yet drawn has set no range).
+    // Drawn first: the axes then show what the user sees (a change sets the range only when drawn).
     dchPadrao->Refresh();
     const QPoint at = m_menuAt.x() >= 0 ? m_menuAt : dchPadrao->mapFromGlobal(QCursor::pos());
     host::TChartSeries* series = seriesAt(at);

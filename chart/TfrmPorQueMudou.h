@@ -77,7 +77,7 @@ public:
 
 private:
     void build();
-    // The split of the current dates in `view`, asked for when not yet known.
+    // The split of the current dates in `view`, asked of the server once and kept.
     const ChangeSplit& ensure(int view);
     void showSplit();
     void itemActivated(const QModelIndex& index);

@@ -24,7 +24,7 @@ public:
     static void run(const std::shared_ptr<Answering>& self, db::Database& db, workers::WorkerPool& pool,
                     const jsonrpc::Dispatcher& dispatcher, logging::CallLog& log);
 
-    /// Parses the request (if not yet) and answers whether it is one quick read (Dispatcher::onlyQuickRead),
+    /// Parses the request (once: a parsed one is kept) and answers whether it is one quick read (Dispatcher::onlyQuickRead),
     /// which the network thread that read it may run itself. False when it could not be parsed here: run()
     /// then tries again and answers the failure.
     bool quickRead(const jsonrpc::Dispatcher& dispatcher);
