@@ -77,7 +77,7 @@ public:
 
 private:
     void build();
-    // The split of the current dates in `view`, asked of the server once and kept.
+    // The split of the current dates in `view`: asked of the server once, kept until the dates change.
     const ChangeSplit& ensure(int view);
     void showSplit();
     void itemActivated(const QModelIndex& index);
