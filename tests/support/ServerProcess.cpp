@@ -25,10 +25,16 @@ ServerProcess::ServerProcess(const std::string& database, std::vector<std::strin
     : m_dir("evolcusto-server"), m_callLogFile(std::move(callLogFile)) {
     m_keyPath = m_dir.write("token.key", randomBytes(32));
     // Four network threads, whatever the machine: the tests' servers then hold as many database
-    // connections on a large machine as on a small one (a test that needs others says so).
-    std::string config = "token_key_file = " + m_keyPath + "\nio_threads = 4\n";
-    for (const auto& line : extraConfigLines)
+    // connections on a large machine as on a small one. A caller that needs others says so in its own
+    // lines (the server refuses a setting given twice).
+    std::string config = "token_key_file = " + m_keyPath + "\n";
+    bool ownIoThreads = false;
+    for (const auto& line : extraConfigLines) {
         config += line + "\n";
+        ownIoThreads = ownIoThreads || line.starts_with("io_threads");
+    }
+    if (!ownIoThreads)
+        config += "io_threads = 4\n";
     m_configPath = m_dir.write("server.conf", config);
 
     std::vector<std::string> args{"--database",  database,   "--listen",
