@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -21,41 +22,48 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr int kThreads = 16;
+constexpr int kLines = 4000; // about 3 MB in all: past the pending bound while the reader dawdles
+
+// Everything that comes out of the pipe's reading end, read 4 KB at a time with a pause every 16 KB.
+std::string readSlowly(int fd) {
+    std::string received;
+    char buf[4096];
+    for (int reads = 1;; ++reads) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return received;
+        received.append(buf, static_cast<std::size_t>(n));
+        if (reads % 4 == 0)
+            std::this_thread::sleep_for(1ms);
+    }
+}
+
+// Each thread's lines name it and their number; some are notes (whose newline the log flattens), some
+// errors, some carry a long detail.
+void logLines(CallLog& log, int thread) {
+    for (int i = 0; i < kLines; ++i) {
+        const std::string method = "T" + std::to_string(thread) + "-" + std::to_string(i);
+        if (i % 500 == 0)
+            log.note("nota " + method + " com\nduas linhas");
+        else
+            log.call(method, 1500us, i % 7 == 0 ? 1002 : 0, i % 11 == 0 ? std::string(300, 'x') : std::string());
+    }
+}
+
 TEST(CallLog, ManyThreadsIntoASlowPipeGiveEveryLineOnceAndWhole) {
-    constexpr int kThreads = 16;
-    constexpr int kLines = 4000; // about 3 MB in all: past the pending bound while the reader dawdles
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     std::FILE* out = ::fdopen(fds[1], "w");
     ASSERT_NE(out, nullptr);
-
     std::string received;
-    std::thread reader([&] {
-        char buf[4096];
-        for (int reads = 0;; ++reads) {
-            const ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0)
-                break;
-            received.append(buf, static_cast<std::size_t>(n));
-            if (reads % 4 == 0)
-                std::this_thread::sleep_for(1ms);
-        }
-    });
-
+    std::thread reader([&] { received = readSlowly(fds[0]); });
     {
         CallLog log(out);
         std::vector<std::thread> callers;
+        callers.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t)
-            callers.emplace_back([&log, t] {
-                for (int i = 0; i < kLines; ++i) {
-                    const std::string method = "T" + std::to_string(t) + "-" + std::to_string(i);
-                    if (i % 500 == 0)
-                        log.note("nota " + method + " com\nduas linhas");
-                    else
-                        log.call(method, 1500us, i % 7 == 0 ? 1002 : 0,
-                                 i % 11 == 0 ? std::string(300, 'x') : std::string());
-                }
-            });
+            callers.emplace_back(logLines, std::ref(log), t);
         for (auto& c : callers)
             c.join();
     }
