@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -96,7 +97,8 @@ public:
     SqliteStatement(sqlite3* db, std::string_view sql, bool* failedInTransaction)
         : m_db(db), m_failedInTransaction(failedInTransaction) {
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, &tail) != SQLITE_OK)
+        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
+                               &tail) != SQLITE_OK)
             fail(db, "SQLite");
         if (!m_stmt)
             throw Error("SQLite: comando vazio");
@@ -337,17 +339,40 @@ void SqliteDatabase::checkWritable() {
 
 SqliteDatabase::~SqliteDatabase() {
     m_statements.clear(); // statements go before their connection
+    for (sqlite3_stmt* control : m_control)
+        sqlite3_finalize(control);
     sqlite3_close_v2(m_db);
 }
 
+// Found by the text's view: a call that finds its statement allocates nothing.
 Statement& SqliteDatabase::cached(std::string_view sql) {
-    const std::string key(sql);
-    if (const auto found = m_statements.find(key); found != m_statements.end())
+    if (const auto found = m_statements.find(sql); found != m_statements.end())
         return *found->second;
     if (m_statements.size() >= kMaxCachedStatements)
         m_statements.clear();
     auto statement = std::make_unique<SqliteStatement>(m_db, sql, &m_failedInTransaction);
-    return *m_statements.emplace(key, std::move(statement)).first->second;
+    return *m_statements.emplace(std::string(sql), std::move(statement)).first->second;
+}
+
+// BEGIN, COMMIT and ROLLBACK come with every call that reads or writes: kept prepared, rather than parsed
+// and compiled again by sqlite3_exec each time. Failures read as executeScript()'s.
+void SqliteDatabase::control(Control which) {
+    static constexpr std::array<std::string_view, kControls> kTexts = {"BEGIN DEFERRED", "BEGIN IMMEDIATE",
+                                                                       "COMMIT", "ROLLBACK"};
+    sqlite3_stmt*& stmt = m_control[static_cast<std::size_t>(which)];
+    const std::string_view sql = kTexts[static_cast<std::size_t>(which)];
+    if (!stmt && sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &stmt, nullptr) != SQLITE_OK)
+        fail(m_db, "SQLite");
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+        std::string message = sqlite3_errmsg(m_db);
+        sqlite3_reset(stmt);
+        if ((rc & 0xff) == SQLITE_BUSY)
+            throw BusyError("SQLite: " + message);
+        throw Error("SQLite: " + message);
+    }
+    sqlite3_reset(stmt);
 }
 
 // A statement outside a transaction checks the file first; inside one, begin() or beginReads() did.
@@ -397,7 +422,7 @@ void SqliteDatabase::begin() {
     }
     sqlite3_busy_timeout(m_db, waitMs);
     try {
-        executeScript("BEGIN IMMEDIATE");
+        control(Control::BeginImmediate);
     } catch (const Error&) {
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
         throw;
@@ -413,13 +438,13 @@ void SqliteDatabase::commit() {
         rollback();
         throw Error("SQLite: transação desfeita porque um comando falhou dentro dela");
     }
-    executeScript("COMMIT");
+    control(Control::Commit);
 }
 
 // DEFERRED takes no lock until the first statement reads; that read transaction then lasts to endReads().
 void SqliteDatabase::beginReads() {
     checkSameFile();
-    executeScript("BEGIN DEFERRED");
+    control(Control::BeginDeferred);
 }
 
 void SqliteDatabase::endReads() {
@@ -429,7 +454,7 @@ void SqliteDatabase::endReads() {
 
 void SqliteDatabase::rollback() {
     m_failedInTransaction = false;
-    executeScript("ROLLBACK");
+    control(Control::Rollback);
 }
 
 } // namespace evolcusto::db

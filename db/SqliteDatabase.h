@@ -10,11 +10,15 @@
 
 #include "db/Database.h"
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct stat;
 
 namespace evolcusto::db {
@@ -41,6 +45,10 @@ public:
 private:
     /// The prepared statement for `sql` on this connection, made on first use.
     Statement& cached(std::string_view sql);
+    enum class Control { BeginDeferred, BeginImmediate, Commit, Rollback };
+    static constexpr std::size_t kControls = 4;
+    /// Runs one of the transaction's own statements, kept prepared.
+    void control(Control which);
     /// Throws UnavailableError when the file at the path is gone or another one; returns its status.
     struct stat checkSameFile() const;
     void checkSameFileOutsideTransaction() const;
@@ -48,7 +56,12 @@ private:
     std::string m_path;
     unsigned long long m_device = 0, m_inode = 0; // the file opened: a different one at m_path is not ours
     sqlite3* m_db = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::unique_ptr<Statement>, TextHash, std::equal_to<>> m_statements;
+    std::array<sqlite3_stmt*, kControls> m_control{};
     bool m_failedInTransaction = false; // a statement failed since begin()
     struct WalBound;                    // keeps the write-ahead log bounded (SqliteDatabase.cpp)
     std::unique_ptr<WalBound> m_wal;

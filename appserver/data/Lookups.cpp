@@ -60,23 +60,32 @@ std::vector<std::pair<std::string, std::string>> readServices(db::Database& db, 
     return out;
 }
 
+// Read row by row into the legs (GetVoo's one statement, asked many times a second): no result table of
+// copies in between.
 std::vector<LegRow> readLegs(db::Database& db, const std::string& branch, const std::string& airline,
                              const std::optional<std::string>& flight) {
-    const std::string base =
+    static constexpr std::string_view kAll =
         "SELECT T.NRVOO, T.CDTRECHO, T.SGORG, T.SGDES, O.NMAEROPORTO, D.NMAEROPORTO FROM TRECHO T "
         "LEFT JOIN AEROPORTO O ON O.SGAEROPORTO = T.SGORG LEFT JOIN AEROPORTO D ON D.SGAEROPORTO = T.SGDES "
-        "WHERE T.CDFILIAL = ? AND T.CDCIA = ? ";
-    const char* order = "ORDER BY T.NRVOO, T.CDTRECHO";
-    const db::Result r = flight ? db.query(base + "AND T.NRVOO = ? " + order, {branch, airline, *flight})
-                                : db.query(base + order, {branch, airline});
+        "WHERE T.CDFILIAL = ? AND T.CDCIA = ? ORDER BY T.NRVOO, T.CDTRECHO";
+    static constexpr std::string_view kOne =
+        "SELECT T.NRVOO, T.CDTRECHO, T.SGORG, T.SGDES, O.NMAEROPORTO, D.NMAEROPORTO FROM TRECHO T "
+        "LEFT JOIN AEROPORTO O ON O.SGAEROPORTO = T.SGORG LEFT JOIN AEROPORTO D ON D.SGAEROPORTO = T.SGDES "
+        "WHERE T.CDFILIAL = ? AND T.CDCIA = ? AND T.NRVOO = ? ORDER BY T.NRVOO, T.CDTRECHO";
     std::vector<LegRow> out;
-    for (const db::Row& row : r.rows) {
-        LegRow leg{
-            db::asText(row[0]), db::asText(row[1]), db::textOr(row[2], ""), db::textOr(row[3], ""), {}, {}};
-        leg.originName = db::textOr(row[4], leg.origin);
-        leg.destinationName = db::textOr(row[5], leg.destination);
-        out.push_back(std::move(leg));
-    }
+    const auto onRow = [&](const db::RowView& row) {
+        LegRow& leg = out.emplace_back();
+        leg.flight = row.text(0);
+        leg.leg = row.text(1);
+        leg.origin = row.textOr(2, "");
+        leg.destination = row.textOr(3, "");
+        leg.originName = row.isNull(4) ? leg.origin : std::string(row.text(4));
+        leg.destinationName = row.isNull(5) ? leg.destination : std::string(row.text(5));
+    };
+    if (flight)
+        db.forEachRow(kOne, {branch, airline, *flight}, onRow);
+    else
+        db.forEachRow(kAll, {branch, airline}, onRow);
     return out;
 }
 

@@ -88,12 +88,31 @@ void CallLog::note(std::string_view text) {
     write(line);
 }
 
+// The pending lines a stuck stderr (a full pipe) may hold before callers wait for room.
+constexpr std::size_t kMaxPending = 1 << 20;
+
 void CallLog::write(std::string& line) {
     line += '\n';
-    // One fwrite of the whole line and the flush, under the lock: lines never interleave, and each is out
-    // before the answer it logs is sent.
-    std::lock_guard lock(m_mutex);
-    std::fwrite(line.data(), 1, line.size(), m_out);
+    std::unique_lock lock(m_mutex);
+    m_room.wait(lock, [&] { return m_pending.size() < kMaxPending; });
+    m_pending += line;
+    if (m_writing)
+        return; // the thread writing now takes this line with its next write
+    m_writing = true;
+    while (!m_pending.empty()) {
+        m_batch.swap(m_pending); // the two buffers keep their room: no allocation once grown
+        lock.unlock();
+        writeOut(m_batch);
+        m_batch.clear();
+        lock.lock();
+        m_room.notify_all();
+    }
+    m_writing = false;
+}
+
+// Whole lines only, by one thread at a time (m_writing): the lines of several calls never interleave.
+void CallLog::writeOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), m_out);
     std::fflush(m_out);
 }
 
