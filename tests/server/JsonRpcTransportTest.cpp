@@ -256,7 +256,14 @@ public:
                                       "Transfer-Encoding: chunked\r\n\r\n");
                         more(socket);
                     });
-                    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { more(socket); });
+                    // At a network's pace rather than loopback's: a chunk every 0.5 ms (128 MiB/s). The client
+                    // takes its read limit once its own thread has seen the headers; meanwhile Qt's network
+                    // thread reads whatever arrives, so at loopback's pace a loaded machine let the whole
+                    // answer in before the client's thread caught up, and the check below measured the
+                    // scheduler rather than the cut-off.
+                    auto* pace = new QTimer(socket);
+                    QObject::connect(pace, &QTimer::timeout, socket, [this, socket] { more(socket); });
+                    pace->start(std::chrono::milliseconds(5));
                 });
             },
             Qt::BlockingQueuedConnection);
@@ -273,10 +280,12 @@ public:
 private:
     void more(QTcpSocket* socket) {
         static const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
-        if (socket->bytesToWrite() > 4 * chunk.size() || m_sent.load() > 256ll * 1024 * 1024)
-            return;
-        socket->write(chunk);
-        m_sent += chunk.size();
+        for (int i = 0; i < 10; ++i) { // 10 chunks of 64 KiB every 5 ms
+            if (socket->bytesToWrite() > 4 * chunk.size() || m_sent.load() > 256ll * 1024 * 1024)
+                return;
+            socket->write(chunk);
+            m_sent += chunk.size();
+        }
     }
     QThread m_thread;
     QObject m_context; // lives in m_thread
