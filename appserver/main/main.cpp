@@ -183,10 +183,10 @@ Keys loadKeys(const Settings& settings) {
     return keys;
 }
 
-// On PostgreSQL each network thread but the listener's runs its quick reads in this many fibers, each
-// with a connection of its own, so that a call waiting for the database's answer does not hold the thread
-// (InlineCalls.h): (io_threads - 1) x this + worker_threads connections per server, plus one for the
-// health check and one at start.
+// On PostgreSQL each network thread runs its quick reads in this many fibers, each with a connection of
+// its own, so that a call waiting for the database's answer does not hold the thread (InlineCalls.h):
+// io_threads x this + worker_threads connections per server, plus one for the health check and one at
+// start.
 constexpr std::size_t kPostgresFibersPerThread = 4;
 
 // The database, checked, and the connections of the workers and of the network threads' inline calls.
@@ -303,9 +303,10 @@ int serve(const Settings& settings) {
     server->start();
     announce(*server, keys.tls != nullptr, table.names().size(), settings, log);
 
-    // The listener's thread runs no call inline: while it did, no connection would be accepted.
+    // The listener's thread runs no call inline unless in fibers: while a call held it, no connection would
+    // be accepted.
     threads.run([&log, &inlineCalls](std::size_t index, asio::io_context& ioc) {
-        if (index == 0)
+        if (index == 0 && !inlineCalls.inFibers())
             return runGuarded(ioc, log);
         const auto binding = inlineCalls.bind(index, ioc);
         runGuarded(ioc, log);

@@ -28,7 +28,7 @@ InlineCalls::InlineCalls(std::size_t networkThreads, const std::string& database
         return;
     if (fibersPerThread > 0) {
         m_fiberConnections.resize(networkThreads);
-        for (std::size_t i = 1; i < networkThreads; ++i)
+        for (std::size_t i = 0; i < networkThreads; ++i)
             for (std::size_t k = 0; k < fibersPerThread; ++k)
                 m_fiberConnections[i].push_back(db::Database::open(databaseLocation));
         return;
@@ -55,8 +55,6 @@ InlineCalls::Binding InlineCalls::bind(std::size_t index, boost::asio::io_contex
         return bind(index);
     if (index >= m_fiberConnections.size())
         throw std::out_of_range("InlineCalls::bind: no connection " + std::to_string(index));
-    if (m_fiberConnections[index].empty())
-        return Binding(nullptr, nullptr, 0);
     std::vector<db::Database*> connections;
     for (const auto& c : m_fiberConnections[index])
         connections.push_back(c.get());

@@ -14,12 +14,12 @@
 // a bound connection (a worker, a test's thread) never runs a call inline.
 //
 // On PostgreSQL a call waits for the server's answer, a round trip that is most of a quick read; with
-// fibers (the constructor's fibersPerThread) each network thread but the listener's (0) holds that many
+// fibers (the constructor's fibersPerThread) every network thread, the listener's too, holds that many
 // connections instead of one, and runs its inline calls in fibers, one per connection (FiberCalls.h): a
-// call waiting for the database gives the thread back to its other connections, and up to that many calls
-// of the thread wait for the database at once; one that finds all of them busy waits in the thread's queue,
-// in turn. Such a thread is never busy for the seating (runningOn), and its calls are not counted by
-// running().
+// call waiting for the database gives the thread back to its other connections (and the listener to its
+// accepting), and up to that many calls of the thread wait for the database at once; one that finds all of
+// them busy waits in the thread's queue, in turn. Such a thread is never busy for the seating (runningOn),
+// and its calls are not counted by running().
 
 #include "appserver/workers/JobFailure.h"
 
@@ -45,7 +45,7 @@ class FiberCalls;
 class InlineCalls {
 public:
     /// Opens one connection per network thread when there are two or more of them; with `fibersPerThread`,
-    /// that many for each network thread but the first. Throws (db::Error) when a connection cannot be
+    /// that many for each network thread. Throws (db::Error) when a connection cannot be
     /// opened. What a job lets escape goes to `log`.
     InlineCalls(std::size_t networkThreads, const std::string& databaseLocation, logging::CallLog& log,
                 std::size_t fibersPerThread = 0);
@@ -96,6 +96,9 @@ public:
         }
         return true;
     }
+
+    /// Whether the calls run in fibers (the constructor's fibersPerThread), so that no call holds a thread.
+    bool inFibers() const { return !m_fiberConnections.empty(); }
 
     /// Calls that may run inline at once: one per network thread with two or more of them, else none.
     std::size_t limit() const { return m_limit; }

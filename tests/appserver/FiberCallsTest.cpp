@@ -16,18 +16,18 @@
 #include "tests/support/SampleDatabase.h"
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace evolcusto::appserver::workers {
@@ -102,19 +102,23 @@ TEST_F(FiberCallsOnPostgres, CallsWaitingForTheDatabaseWaitAtOnceAndLeaveTheLoop
             ended.push_back(i);
         });
     // Three calls wait for the lock, each in its fiber, and the fourth waits for one of them; the loop
-    // meanwhile runs this handler.
+    // meanwhile runs this timer's checks (a short look at the server each, from outside the fibers).
     bool sawThreeWaiting = false;
-    asio::post(ioc, [&] {
-        EXPECT_EQ(fibers.running(), 3u);
-        EXPECT_EQ(fibers.queued(), 1u);
-        for (int tries = 0; tries < 400 && !sawThreeWaiting; ++tries) {
+    asio::steady_timer check(ioc);
+    int tries = 0;
+    std::function<void()> look = [&] {
+        check.expires_after(50ms);
+        check.async_wait([&](const boost::system::error_code&) {
             sawThreeWaiting = waitingForLock(*observer) == 3;
-            if (!sawThreeWaiting)
-                std::this_thread::sleep_for(50ms);
-        }
-        EXPECT_TRUE(ended.empty());
-        lock.reset();
-    });
+            if (!sawThreeWaiting && ++tries < 400)
+                return look();
+            EXPECT_EQ(fibers.running(), 3u);
+            EXPECT_EQ(fibers.queued(), 1u);
+            EXPECT_TRUE(ended.empty());
+            lock.reset();
+        });
+    };
+    look();
     ioc.run();
     EXPECT_TRUE(sawThreeWaiting);
     EXPECT_EQ(ended.size(), 4u);
@@ -213,8 +217,8 @@ TEST_F(FiberCallsOnPostgres, AConnectionEndedUnderAFiberIsReplacedInIt) {
     EXPECT_TRUE(lost);
 }
 
-// The server's wiring: with fibers, each network thread but the first holds its own connections and runs
-// its calls in them (never refused, never busy for the seating); the first holds none.
+// The server's wiring: with fibers, each network thread holds its own connections and runs its calls in
+// them (never refused, never busy for the seating).
 TEST_F(FiberCallsOnPostgres, InlineCallsWithFibersRunEveryCallOnTheThreadsThatHoldConnections) {
     ScratchLog log;
     InlineCalls calls(3, location(), log.log(), 2);
@@ -229,12 +233,12 @@ TEST_F(FiberCallsOnPostgres, InlineCallsWithFibersRunEveryCallOnTheThreadsThatHo
             ++ran;
         };
         const bool taken = calls.tryRun(job) && calls.tryRun(job) && calls.tryRun(job);
-        EXPECT_EQ(taken, index != 0);
+        EXPECT_TRUE(taken);
         EXPECT_FALSE(calls.runningOn(index));
         ioc.run();
-        EXPECT_EQ(ran, index == 0 ? 0 : 3);
+        EXPECT_EQ(ran, 3);
     }
-    EXPECT_EQ(used.size(), 4u); // two per thread that runs calls
+    EXPECT_EQ(used.size(), 6u); // two per thread, none shared
 }
 
 } // namespace
