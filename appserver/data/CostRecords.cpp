@@ -97,49 +97,51 @@ template <std::size_t N> std::string insertHead(const std::array<const char*, N>
 
 // PostgreSQL: the whole replacement in one statement of fixed text, whatever the number of rows, so it stays
 // prepared and is one round trip. The days and each figure column travel as one array parameter, unnest()
-// turning them into rows; the figures in their shortest exact form, which float8 reads back to the very same
-// doubles. The rows of days written again are updated in place, and only where a figure changed; only the
-// session's rows of days no longer written are deleted, each row looked up in a hash of the days written
-// (`<> ALL` over the array would compare every row with every day). An update that changes no key column is
-// a heap-only update, which neither touches the indexes nor re-checks the foreign keys, and its old version
-// is pruned from the page by later writes, where deleting every row and inserting them anew would leave a
-// dead copy of each behind per call and check both foreign keys again row by row; a chart drawn again over
-// unchanged movements writes the same figures, and then leaves no dead copy at all. A kept row ends as if
-// inserted afresh: the figure columns of the other kind of record are set to NULL.
+// turning them into the rows T (read once, for the delete and for the insert); the figures in their shortest
+// exact form, which float8 reads back to the very same doubles. The rows of days written again are updated in
+// place, and only where a figure changed; only the session's rows of days no longer written are deleted, each
+// row looked up in a hash of the days written (`<> ALL` over the array would compare every row with every
+// day). An update that changes no key column is a heap-only update, which neither touches the indexes nor
+// re-checks the foreign keys, and its old version is pruned from the page by later writes, where deleting
+// every row and inserting them anew would leave a dead copy of each behind per call and check both foreign
+// keys again row by row; a chart drawn again over unchanged movements writes the same figures, and then
+// leaves no dead copy at all. A kept row ends as if inserted afresh: the figure columns of the other kind of
+// record are set to NULL.
 template <std::size_t N> std::string upsertStatement(const std::array<const char*, N>& figures) {
-    std::string sql =
-        "WITH GONE AS (DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ? AND CDPRODUTO = ? "
-        "AND DTCUSTOAP NOT IN (SELECT unnest(CAST(? AS date[])))) ";
-    sql += insertHead(figures);
-    sql.erase(sql.rfind("VALUES"));
-    sql += "SELECT ?, ?, ?, T.D";
     std::string arrays = "CAST(? AS date[])";
     std::string names = "D";
+    std::string values;
     for (std::size_t i = 0; i < N; ++i) {
-        sql += ", T.V" + std::to_string(i);
         arrays += ", CAST(? AS float8[])";
         names += ", V" + std::to_string(i);
+        values += ", T.V" + std::to_string(i);
     }
-    sql += " FROM unnest(" + arrays + ") AS T(" + names + ")";
-    // Each figure column, as stored and as written now; the written form of the other kind's columns is NULL.
+    std::string sql = "WITH T AS (SELECT * FROM unnest(" + arrays + ") AS T(" + names +
+                      ")), GONE AS (DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ? AND CDPRODUTO = ? "
+                      "AND DTCUSTOAP NOT IN (SELECT D FROM T)) ";
+    sql += insertHead(figures);
+    sql.erase(sql.rfind("VALUES"));
+    sql += "SELECT ?, ?, ?, T.D" + values + " FROM T";
+    // Each figure column set to what is written now (NULL for the other kind's columns), and the test of
+    // whether the stored row differs from it. The doubles are compared by their eight bytes (float8send):
+    // that tells apart every two doubles float8's = does not (0 and -0), so the stored row is always exactly
+    // the written one, and costs no conversion to text.
     std::string sets;
-    std::string stored;
-    std::string written;
+    std::string differs;
     const auto column = [&](const char* c) {
-        const std::string value = contains(figures, c) ? std::string("EXCLUDED.") + c : "CAST(NULL AS float8)";
+        const bool written = contains(figures, c);
         const char* comma = sets.empty() ? "" : ", ";
-        sets += comma + std::string(c) + " = " + value;
-        stored += comma + std::string("CUSTOREC.") + c;
-        written += comma + value;
+        sets += comma + std::string(c) + " = " + (written ? std::string("EXCLUDED.") + c : "CAST(NULL AS float8)");
+        differs += (differs.empty() ? "" : " OR ") +
+                   (written ? "float8send(CUSTOREC." + std::string(c) + ") IS DISTINCT FROM float8send(EXCLUDED." +
+                                  c + ")"
+                            : "CUSTOREC." + std::string(c) + " IS NOT NULL");
     };
     for (const char* c : kRecipeColumns)
         column(c);
     for (const char* c : kProductColumns)
         column(c);
-    // A row whose figures are already the ones written is left alone. Compared as text, which tells apart
-    // every two doubles float8 does not (0 and -0), so that the stored row is always exactly the written one.
-    sql += " ON CONFLICT (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP) DO UPDATE SET " + sets +
-           " WHERE CAST(ROW(" + stored + ") AS text) IS DISTINCT FROM CAST(ROW(" + written + ") AS text)";
+    sql += " ON CONFLICT (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP) DO UPDATE SET " + sets + " WHERE " + differs;
     return sql;
 }
 
@@ -160,10 +162,10 @@ void upsertArrays(db::Database& db, const std::string& session, const std::strin
         for (std::size_t i = 0; i < N; ++i)
             columns[i].push_back(r->values[i]);
     }
-    const std::string dayArray = db::postgresTextArray(days);
-    db::Params params{session, branch, product, dayArray, session, branch, product, dayArray};
+    db::Params params{db::postgresTextArray(days)};
     for (const auto& c : columns)
         params.emplace_back(db::postgresNumberArray(c));
+    params.insert(params.end(), {session, branch, product, session, branch, product});
     db.execute(sql, params);
 }
 

@@ -8,6 +8,10 @@ namespace {
 
 constexpr const char* kProductColumns =
     "SELECT CDPRODUTO, CDARVPROD, CDNVPRODUTO, NMPRODUTO, SGUNIDADE, IDTPPRODUTO FROM PRODUTO ";
+constexpr const char* kProductRow =
+    "SELECT CDPRODUTO, CDARVPROD, CDNVPRODUTO, NMPRODUTO, SGUNIDADE, IDTPPRODUTO FROM PRODUTO WHERE CDPRODUTO = ?";
+constexpr const char* kBranch = "SELECT 1 FROM FILIAL WHERE CDFILIAL = ?";
+constexpr const char* kManual = "SELECT 1 FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ?";
 
 ProductRow toProduct(const db::Row& row) {
     return {db::asText(row[0]),     db::textOr(row[1], ""), db::toString(row[2]),
@@ -17,7 +21,7 @@ ProductRow toProduct(const db::Row& row) {
 } // namespace
 
 std::optional<ProductRow> readProductRow(db::Database& db, const std::string& code) {
-    const db::Result r = db.query(std::string(kProductColumns) + "WHERE CDPRODUTO = ?", {code});
+    const db::Result r = db.query(kProductRow, {code});
     if (r.empty())
         return std::nullopt;
     return toProduct(r.rows.front());
@@ -88,14 +92,37 @@ std::optional<engine::Day> firstMovementDay(db::Database& db, const std::string&
 }
 
 bool branchExists(db::Database& db, const std::string& branch) {
-    return !db.query("SELECT 1 FROM FILIAL WHERE CDFILIAL = ?", {branch}).empty();
+    return !db.query(kBranch, {branch}).empty();
 }
 
 bool manualExists(db::Database& db, const std::string& branch, const std::string& airline,
                   const std::string& manual) {
-    return !db.query("SELECT 1 FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ?",
-                     {branch, airline, manual})
-                .empty();
+    return !db.query(kManual, {branch, airline, manual}).empty();
+}
+
+BranchExistsAhead::BranchExistsAhead(db::Database& db, const std::string& branch)
+    : m_pending(db.queryAhead(kBranch, {branch})) {}
+
+bool BranchExistsAhead::get() {
+    return !m_pending.get().empty();
+}
+
+ProductRowAhead::ProductRowAhead(db::Database& db, const std::string& code)
+    : m_pending(db.queryAhead(kProductRow, {code})) {}
+
+std::optional<ProductRow> ProductRowAhead::get() {
+    const db::Result r = m_pending.get();
+    if (r.empty())
+        return std::nullopt;
+    return toProduct(r.rows.front());
+}
+
+ManualExistsAhead::ManualExistsAhead(db::Database& db, const std::string& branch, const std::string& airline,
+                                     const std::string& manual)
+    : m_pending(db.queryAhead(kManual, {branch, airline, manual})) {}
+
+bool ManualExistsAhead::get() {
+    return !m_pending.get().empty();
 }
 
 } // namespace evolcusto::appserver::data

@@ -50,4 +50,35 @@ bool branchExists(db::Database& db, const std::string& branch);
 bool manualExists(db::Database& db, const std::string& branch, const std::string& airline,
                   const std::string& manual);
 
+/// A write's checks sent ahead (Database::queryAhead): asked one after another they travel together, one
+/// round trip on PostgreSQL instead of one each, and each answers when read. Each gives what the plain
+/// function of its name gives.
+class BranchExistsAhead {
+public:
+    BranchExistsAhead(db::Database& db, const std::string& branch);
+    bool get();
+
+private:
+    db::PendingResult m_pending;
+};
+
+class ProductRowAhead {
+public:
+    ProductRowAhead(db::Database& db, const std::string& code);
+    std::optional<ProductRow> get();
+
+private:
+    db::PendingResult m_pending;
+};
+
+class ManualExistsAhead {
+public:
+    ManualExistsAhead(db::Database& db, const std::string& branch, const std::string& airline,
+                      const std::string& manual);
+    bool get();
+
+private:
+    db::PendingResult m_pending;
+};
+
 } // namespace evolcusto::appserver::data

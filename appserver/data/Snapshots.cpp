@@ -23,8 +23,9 @@ constexpr const char* kLatest =
     "ORDER BY DTSNAP DESC LIMIT 1";
 
 // For each item of the list (one JSON parameter, db/Lists.h): the latest snapshot before the period (kind
-// 'S') and the movements after it (kind 'M'), in one statement, so that each item's snapshot and movements
-// are seen at the same moment. The two halves keep their own columns (NULL in the other's) so that neither
+// 'S') and the movements after it (kind NULL), in one statement, so that each item's snapshot and movements
+// are seen at the same moment. A movement row carries no kind text: PostgreSQL's cost of a result is per
+// cell sent, and the movements are nearly all of its rows. The two halves keep their own columns (NULL in the other's) so that neither
 // backend converts a movement's NUMERIC to a snapshot's DOUBLE PRECISION or back: every value arrives as a
 // plain read would give it. No ORDER BY: sorting would cost a sort of the whole history when there is no
 // snapshot, and the engine orders an item's movements by (date, sequence), its key, itself.
@@ -39,7 +40,7 @@ std::string historiesSql(db::Dialect dialect) {
            db::lookupJoin(dialect, "CUSTOSNAP", "S",
                           "S.CDFILIAL = ? AND S.CDPRODUTO = C.ITEM AND S.DTSNAP = C.SNAP") +
            " UNION ALL "
-           "SELECT 'M', M.CDPRODUTO, M.DTMOVIMENTO, M.NRSEQUENCIA, M.IDTPMOV, M.QTMOVIMENTO, M.VRUNITLIQ, "
+           "SELECT NULL, M.CDPRODUTO, M.DTMOVIMENTO, M.NRSEQUENCIA, M.IDTPMOV, M.QTMOVIMENTO, M.VRUNITLIQ, "
            "M.VRUNITBRU, NULL, NULL, NULL, NULL, NULL FROM C" +
            db::lookupJoin(dialect, "MOVESTOQUE", "M",
                           "M.CDFILIAL = ? AND M.CDPRODUTO = C.ITEM AND M.DTMOVIMENTO > COALESCE(C.SNAP, "
@@ -48,7 +49,7 @@ std::string historiesSql(db::Dialect dialect) {
 
 // The same rows without a snapshot table (a database from before snapshots): every movement up to the end.
 std::string movementsSql(db::Dialect dialect) {
-    return "SELECT 'M', M.CDPRODUTO, M.DTMOVIMENTO, M.NRSEQUENCIA, M.IDTPMOV, M.QTMOVIMENTO, M.VRUNITLIQ, "
+    return "SELECT NULL, M.CDPRODUTO, M.DTMOVIMENTO, M.NRSEQUENCIA, M.IDTPMOV, M.QTMOVIMENTO, M.VRUNITLIQ, "
            "M.VRUNITBRU FROM (" +
            db::listRows(dialect, 1) + ") K" +
            db::lookupJoin(dialect, "MOVESTOQUE", "M",
@@ -58,11 +59,13 @@ std::string movementsSql(db::Dialect dialect) {
 const db::DialectText kHistories(&historiesSql);
 const db::DialectText kMovements(&movementsSql);
 
-// The items as the lists of the history reads. On PostgreSQL a long list is split into a few parts sent in
-// one pipeline: the server reads the next part's movements while this side parses the rows of the one
-// before, instead of each waiting for the other. SQLite reads in-process: one list.
+// The items as the lists of the history reads. On PostgreSQL a list of more than a few items is split into
+// parts (of at least 4 items, at most 8 parts) sent in one pipeline: the server reads the next part's
+// movements while this side takes in the rows of the one before, instead of each waiting for the other,
+// and this side, busy meanwhile, is woken for fewer of the 8 KB pieces the answer arrives in (a service's
+// 21 items over two years: 4.2 -> 3.6 ms). SQLite reads in-process: one list.
 std::vector<std::string> itemLists(db::Dialect dialect, const std::vector<std::string>& items) {
-    constexpr std::size_t kParts = 8, kLeastPerPart = 16;
+    constexpr std::size_t kParts = 8, kLeastPerPart = 4;
     if (dialect != db::Dialect::PostgreSQL || items.size() < 2 * kLeastPerPart)
         return {db::textList(items)};
     const std::size_t per = std::max(kLeastPerPart, (items.size() + kParts - 1) / kParts);
@@ -173,7 +176,7 @@ std::unordered_map<std::string, ItemHistory> readItemHistories(db::Database& db,
                 throw db::Error("histórico de um item não pedido: " + currentItem);
             current = &found->second;
         }
-        if (row.text(0) == "S")
+        if (!row.isNull(0))
             current->start =
                 engine::ItemSnapshot{dayOf(row.text(2), "CUSTOSNAP.DTSNAP"),
                                      {row.number(8), row.number(9), row.number(10), row.textOr(4, "N") == "S",

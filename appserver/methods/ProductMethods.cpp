@@ -88,10 +88,13 @@ seam::Answer setCusProd(CallContext& ctx, const Params& p) {
     const std::string unit = a.text(5, "unidade", 10);
     const bool usable = a.boolean(6, "utilizar preço com aproveitamento");
     ctx.requireBranch(branch);
-    if (!data::branchExists(ctx.db, branch))
+    // Both checks travel together; each is then read, and refused, in this order.
+    data::BranchExistsAhead branchRow(ctx.db, branch);
+    data::ProductRowAhead productRow(ctx.db, product);
+    if (!branchRow.get())
         throw ArgumentError(2, "filial", "filial não cadastrada");
 
-    const auto row = data::readProductRow(ctx.db, product);
+    const auto row = productRow.get();
     if (!row)
         throw ArgumentError(3, "produto", "produto não cadastrado");
     if (unit != row->unit)

@@ -100,15 +100,20 @@ seam::Answer setCustoReceita(CallContext& ctx, const Params& p) {
     const std::vector<engine::Day> days = packetDays(packet);
     const SetRecipeArgs s = parseSetArgs(a, ctx.session);
     ctx.requireBranch(s.branch);
-    if (!data::branchExists(ctx.db, s.branch))
+    // The three checks travel together; each is then read, and refused, in this order.
+    data::BranchExistsAhead branch(ctx.db, s.branch);
+    data::ProductRowAhead recipe(ctx.db, s.recipe);
+    std::optional<data::ManualExistsAhead> manual;
+    if (!s.manual.empty())
+        manual.emplace(ctx.db, s.branch, s.airline, s.manual);
+    if (!branch.get())
         throw ArgumentError(2, "filial", "filial não cadastrada");
-
-    const auto product = data::readProductRow(ctx.db, s.recipe);
+    const auto product = recipe.get();
     if (!product)
         throw ArgumentError(3, "receita", "receita não cadastrada");
     if (product->type != "R")
         throw ArgumentError(3, "receita", "o produto não é uma receita");
-    if (!s.manual.empty() && !data::manualExists(ctx.db, s.branch, s.airline, s.manual))
+    if (manual && !manual->get())
         throw ArgumentError(8, "manual", "manual não cadastrado para a companhia nesta filial");
 
     PacketWriter w = recipePacket();
