@@ -102,7 +102,7 @@ using Until = SocketWaiter::Until;
 void awaitResult(pg_conn* conn, Until until) {
     for (;;) {
         const int flushed = PQflush(conn);
-        if (flushed < 0 || (flushed == 0 && !PQisBusy(conn)))
+        if (flushed < 0 || (flushed == 0 && !PQisBusy(conn)) || PQsocket(conn) < 0)
             return;
         if (!waitForSocket(PQsocket(conn), flushed == 1, until)) {
             ::shutdown(PQsocket(conn), SHUT_RDWR);
