@@ -6,6 +6,7 @@
 #include <boost/context/protected_fixedsize_stack.hpp>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 // Under AddressSanitizer every switch between stacks is announced to it (the fcontext switches of Debian's
@@ -158,8 +159,22 @@ bool FiberCalls::wait(int fd, bool orWritable, Until until) {
     const std::uint64_t wait = ++slot.wait;
     slot.waiting = true;
     slot.timedOut = false;
-    // The descriptor is libpq's: watched for this wait only and released, never closed, here.
-    asio::posix::stream_descriptor socket(m_ioc, fd);
+    // The descriptor is libpq's: watched for this wait only and released, never closed, here, whatever
+    // happens (a stream_descriptor closes what it still holds when it goes).
+    struct Watched {
+        Watched(asio::io_context& ioc, int fd) : descriptor(ioc, fd) {}
+        ~Watched() { descriptor.release(); }
+        Watched(const Watched&) = delete;
+        Watched& operator=(const Watched&) = delete;
+        asio::posix::stream_descriptor descriptor;
+    };
+    std::optional<Watched> watched;
+    try {
+        watched.emplace(m_ioc, fd);
+    } catch (const boost::system::system_error&) {
+        return db::pollSocket(fd, orWritable, until); // the loop cannot watch it: wait here, as a worker would
+    }
+    asio::posix::stream_descriptor& socket = watched->descriptor;
     auto ready = [this, &slot, wait](const boost::system::error_code& ec) {
         if (ec != asio::error::operation_aborted)
             wake(slot, wait, false);
@@ -176,7 +191,7 @@ bool FiberCalls::wait(int fd, bool orWritable, Until until) {
     }
     suspend(slot);
     slot.timer.cancel();
-    socket.release(); // its waits still armed end as aborted, and are stale by then
+    watched.reset(); // its waits still armed end as aborted, and are stale by then
     return !slot.timedOut;
 }
 
