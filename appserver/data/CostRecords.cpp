@@ -116,9 +116,10 @@ template <std::size_t N> std::string upsertStatement(const std::array<const char
         names += ", V" + std::to_string(i);
         values += ", T.V" + std::to_string(i);
     }
-    std::string sql = "WITH T AS (SELECT * FROM unnest(" + arrays + ") AS T(" + names +
-                      ")), GONE AS (DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ? AND CDPRODUTO = ? "
-                      "AND DTCUSTOAP NOT IN (SELECT D FROM T)) ";
+    std::string sql =
+        "WITH T AS (SELECT * FROM unnest(" + arrays + ") AS T(" + names +
+        ")), GONE AS (DELETE FROM CUSTOREC WHERE NRSESSAO = ? AND CDFILIAL = ? AND CDPRODUTO = ? "
+        "AND DTCUSTOAP NOT IN (SELECT D FROM T)) ";
     sql += insertHead(figures);
     sql.erase(sql.rfind("VALUES"));
     sql += "SELECT ?, ?, ?, T.D" + values + " FROM T";
@@ -131,17 +132,19 @@ template <std::size_t N> std::string upsertStatement(const std::array<const char
     const auto column = [&](const char* c) {
         const bool written = contains(figures, c);
         const char* comma = sets.empty() ? "" : ", ";
-        sets += comma + std::string(c) + " = " + (written ? std::string("EXCLUDED.") + c : "CAST(NULL AS float8)");
+        sets += comma + std::string(c) + " = " +
+                (written ? std::string("EXCLUDED.") + c : "CAST(NULL AS float8)");
         differs += (differs.empty() ? "" : " OR ") +
-                   (written ? "float8send(CUSTOREC." + std::string(c) + ") IS DISTINCT FROM float8send(EXCLUDED." +
-                                  c + ")"
+                   (written ? "float8send(CUSTOREC." + std::string(c) +
+                                  ") IS DISTINCT FROM float8send(EXCLUDED." + c + ")"
                             : "CUSTOREC." + std::string(c) + " IS NOT NULL");
     };
     for (const char* c : kRecipeColumns)
         column(c);
     for (const char* c : kProductColumns)
         column(c);
-    sql += " ON CONFLICT (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP) DO UPDATE SET " + sets + " WHERE " + differs;
+    sql +=
+        " ON CONFLICT (NRSESSAO, CDFILIAL, CDPRODUTO, DTCUSTOAP) DO UPDATE SET " + sets + " WHERE " + differs;
     return sql;
 }
 

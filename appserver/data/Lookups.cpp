@@ -8,8 +8,8 @@ namespace {
 
 constexpr const char* kProductColumns =
     "SELECT CDPRODUTO, CDARVPROD, CDNVPRODUTO, NMPRODUTO, SGUNIDADE, IDTPPRODUTO FROM PRODUTO ";
-constexpr const char* kProductRow =
-    "SELECT CDPRODUTO, CDARVPROD, CDNVPRODUTO, NMPRODUTO, SGUNIDADE, IDTPPRODUTO FROM PRODUTO WHERE CDPRODUTO = ?";
+constexpr const char* kProductRow = "SELECT CDPRODUTO, CDARVPROD, CDNVPRODUTO, NMPRODUTO, SGUNIDADE, "
+                                    "IDTPPRODUTO FROM PRODUTO WHERE CDPRODUTO = ?";
 constexpr const char* kBranch = "SELECT 1 FROM FILIAL WHERE CDFILIAL = ?";
 constexpr const char* kManual = "SELECT 1 FROM MANUALCIA WHERE CDFILIAL = ? AND CDCIA = ? AND CDMANCIA = ?";
 

@@ -25,11 +25,11 @@ constexpr const char* kLatest =
 // For each item of the list (one JSON parameter, db/Lists.h): the latest snapshot before the period (kind
 // 'S') and the movements after it (kind NULL), in one statement, so that each item's snapshot and movements
 // are seen at the same moment. A movement row carries no kind text: PostgreSQL's cost of a result is per
-// cell sent, and the movements are nearly all of its rows. The two halves keep their own columns (NULL in the other's) so that neither
-// backend converts a movement's NUMERIC to a snapshot's DOUBLE PRECISION or back: every value arrives as a
-// plain read would give it. No ORDER BY: sorting would cost a sort of the whole history when there is no
-// snapshot, and the engine orders an item's movements by (date, sequence), its key, itself.
-// Columns: kind, item, date, sequence, IDTPMOV or IDMEDIO, quantity, net, gross, then the snapshot's
+// cell sent, and the movements are nearly all of its rows. The two halves keep their own columns (NULL in the
+// other's) so that neither backend converts a movement's NUMERIC to a snapshot's DOUBLE PRECISION or back:
+// every value arrives as a plain read would give it. No ORDER BY: sorting would cost a sort of the whole
+// history when there is no snapshot, and the engine orders an item's movements by (date, sequence), its key,
+// itself. Columns: kind, item, date, sequence, IDTPMOV or IDMEDIO, quantity, net, gross, then the snapshot's
 // QTESTOQUE, VRMEDIOLIQ, VRMEDIOBRU, VRULTLIQ, VRULTBRU.
 std::string historiesSql(db::Dialect dialect) {
     return "WITH K AS (" + db::listRows(dialect, 1) +

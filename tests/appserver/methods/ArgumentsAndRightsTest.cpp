@@ -65,6 +65,14 @@ TEST_P(MethodTest, ArgumentErrorsNameTheArgument) {
         {"SetCusProd", {pkt, "9999", M, "2025-01-01", "KG", false}, "Argumento 2"},
         {"SetCompCusProd", {pkt, "9999", M, "2025-01-01", "KG", false}, "Argumento 2"},
         {"SetCustoReceita", {pkt, "9999", R1, "2025-01-01", "DEMO", false}, "Argumento 2"},
+        // The checks travel together, but with several wrong the first is the one named.
+        {"SetCustoReceita",
+         {pkt, "9999", "9999999999", "2025-01-01", "DEMO", false, "0001", "0999"},
+         "Argumento 2"},
+        {"SetCustoReceita",
+         {pkt, "0001", "9999999999", "2025-01-01", "DEMO", false, "0001", "0999"},
+         "Argumento 3"},
+        {"SetCusProd", {pkt, "9999", "9999999999", "2025-01-01", "KG", false}, "Argumento 2"},
         // Widths are characters: one emoji is one character, not the four an airline code needs.
         {"GetCustoCiaMa", {"\xF0\x9F\x98\x80", "0100", "2025-01-01", "2025-01-03", "0001"}, "Argumento 1"},
     };
