@@ -1,8 +1,11 @@
 #include "db/PostgresDatabase.h"
 
 #include "db/Placeholders.h"
+#include "db/SocketWait.h"
 
 #include <libpq-fe.h>
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +87,57 @@ PgResult check(pg_conn* conn, PGresult* raw) {
     if (std::string message = failureOf(conn, raw); !message.empty())
         std::rethrow_exception(errorOf(conn, raw, message));
     return result;
+}
+
+// The wait for the server. Connections are non-blocking: a statement is sent, then the answer is waited for
+// here, through db::waitForSocket (a blocking poll(), or whatever the thread installed instead: a network
+// thread of the server serves its other connections meanwhile). Everything libpq would otherwise block in
+// goes through awaitResult().
+using Until = SocketWaiter::Until;
+
+// Sends what libpq still holds and waits until the next result can be taken without blocking (or the
+// connection failed: PQgetResult then says how). A wait that outlasts `until` (the server never answered,
+// not even with the statement timeout's cancel) gives the connection up, so that its next use replaces it
+// instead of reading this statement's late answer, and fails with BusyError.
+void awaitResult(pg_conn* conn, Until until) {
+    for (;;) {
+        const int flushed = PQflush(conn);
+        if (flushed < 0 || (flushed == 0 && !PQisBusy(conn)) || PQsocket(conn) < 0)
+            return;
+        if (!waitForSocket(PQsocket(conn), flushed == 1, until)) {
+            ::shutdown(PQsocket(conn), SHUT_RDWR);
+            PQconsumeInput(conn); // reads the end of the stream: the connection is now CONNECTION_BAD
+            throw BusyError("PostgreSQL: o servidor não respondeu dentro do prazo da chamada; a conexão foi "
+                            "descartada");
+        }
+        if (!PQconsumeInput(conn))
+            return;
+    }
+}
+
+// The next result of what was sent, waited for without blocking; null once a statement's results end.
+PGresult* nextResult(pg_conn* conn, Until until) {
+    awaitResult(conn, until);
+    return PQgetResult(conn);
+}
+
+// Reads every result of what was just sent, as PQexec did: the last one, or the first failure. Null when
+// nothing was sent or libpq had no result to give (PQerrorMessage says why).
+PGresult* collect(pg_conn* conn, bool sent, Until until) {
+    if (!sent)
+        return nullptr;
+    PgResult kept;
+    while (PgResult r{nextResult(conn, until)}) {
+        if (kept && !failureOf(conn, kept.get()).empty())
+            continue; // the first failure is the answer; the rest is only read out
+        kept = std::move(r);
+    }
+    return kept.release();
+}
+
+// Runs `sql` (one statement or several) and waits for its answers.
+PGresult* execText(pg_conn* conn, const char* sql, Until until) {
+    return collect(conn, PQsendQuery(conn, sql) == 1, until);
 }
 
 // Text forms of the parameters; doubles in their shortest exact form so NUMERIC stores what was meant.
@@ -342,10 +396,10 @@ private:
 };
 
 // One query's answer in a pipeline: its result, then the null that ends it.
-PgResult nextAnswer(pg_conn* conn) {
-    PgResult r(PQgetResult(conn));
+PgResult nextAnswer(pg_conn* conn, Until until) {
+    PgResult r(nextResult(conn, until));
     if (r)
-        while (PGresult* extra = PQgetResult(conn))
+        while (PGresult* extra = nextResult(conn, until))
             PQclear(extra);
     return r;
 }
@@ -365,9 +419,9 @@ bool takeAnswer(pg_conn* conn, const PgResult& r, PendingResult::State& state) {
 
 // Reads the pipeline's answers up to its sync point; a connection that broke meanwhile gives nulls, and its
 // next statement says so.
-void readToSync(pg_conn* conn) {
+void readToSync(pg_conn* conn, Until until) {
     for (int nulls = 0; nulls < 2 && PQstatus(conn) != CONNECTION_BAD;) {
-        const PgResult r(PQgetResult(conn));
+        const PgResult r(nextResult(conn, until));
         if (!r)
             ++nulls;
         else if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
@@ -376,15 +430,18 @@ void readToSync(pg_conn* conn) {
 }
 
 // Runs a prepared statement with text parameters and waits for its answer (outside any pipeline).
-pg_result* execPrepared(pg_conn* conn, const std::string& name, int count, const char* const* values) {
-    return PQexecPrepared(conn, name.c_str(), count, values, nullptr, nullptr, 0);
+pg_result* execPrepared(pg_conn* conn, const std::string& name, int count, const char* const* values,
+                        Until until) {
+    return collect(conn, PQsendQueryPrepared(conn, name.c_str(), count, values, nullptr, nullptr, 0) == 1, until);
 }
 
 // Runs a read sent ahead again on its own, outside the pipeline, into its state.
-void runAlone(pg_conn* conn, const std::string& statement, const TextParams& params, PendingResult::State& state) {
+void runAlone(pg_conn* conn, const std::string& statement, const TextParams& params, PendingResult::State& state,
+              Until until) {
     try {
         const int count = static_cast<int>(params.pointers.size());
-        state.rows = readResult(check(conn, execPrepared(conn, statement, count, params.pointers.data())).get());
+        state.rows =
+            readResult(check(conn, execPrepared(conn, statement, count, params.pointers.data(), until)).get());
     } catch (const Error&) {
         state.error = std::current_exception();
     }
@@ -402,6 +459,10 @@ constexpr std::chrono::milliseconds kMaxBackoff{1000};
 // A statement runs under timeouts set to what is left of its call's deadline; they are set again only when
 // they differ from it by more than this, so a short call pays no round trip for them.
 constexpr std::chrono::milliseconds kTimeoutSlack{1000};
+// How long past its call's deadline (and the slack of its timeouts) a statement's answer is waited for:
+// the server's own cancel comes first; past this the server is taken for gone (a host that went away
+// without closing the connection) and the connection is given up.
+constexpr std::chrono::milliseconds kAnswerGrace{2000};
 
 // Counts the connections made in this process. A connection waiting out its backoff tries again at once
 // when another one has connected since its last attempt: the server is back, and every connection finds it
@@ -431,9 +492,12 @@ pg_conn* openConnection(const std::string& conninfo) {
         throw Error("não foi possível conectar ao PostgreSQL: " + message);
     }
     try {
-        check(conn, PQexec(conn, "SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
+        if (PQsetnonblocking(conn, 1) != 0)
+            throw Error("PostgreSQL: " + trimmed(PQerrorMessage(conn)));
+        check(conn, execText(conn, "SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
                                  "SET client_encoding = 'UTF8'; SET jit = off; "
-                                 "SET plan_cache_mode = force_generic_plan"));
+                                 "SET plan_cache_mode = force_generic_plan",
+                             std::nullopt));
     } catch (...) {
         PQfinish(conn);
         throw;
@@ -509,17 +573,26 @@ void PostgresDatabase::applyDeadline() {
     if (m_timeoutMs >= 0 && std::chrono::abs(std::chrono::milliseconds(m_timeoutMs) - left) <= kTimeoutSlack)
         return;
     const std::string ms = std::to_string(left.count());
-    check(m_conn, PQexec(m_conn, ("SET statement_timeout = " + ms + "; SET lock_timeout = " + ms).c_str()));
+    check(m_conn, execText(m_conn, ("SET statement_timeout = " + ms + "; SET lock_timeout = " + ms).c_str(),
+                           waitLimit()));
     m_timeoutMs = left.count();
     if (m_inTransaction)
         m_timeoutSetInTransaction = true; // undone by a rollback
+}
+
+std::optional<std::chrono::steady_clock::time_point> PostgresDatabase::waitLimit() const {
+    const auto deadline = this->deadline();
+    if (!deadline)
+        return std::nullopt;
+    return *deadline + kTimeoutSlack + kAnswerGrace;
 }
 
 void PostgresDatabase::prepareNamed(const std::string& name, const std::string& text, int parameters) {
     ensureConnected();
     settlePipeline();
     applyDeadline(); // preparing takes the locks of the tables named, and may wait for them
-    check(m_conn, PQprepare(m_conn, name.c_str(), text.c_str(), parameters, nullptr));
+    check(m_conn, collect(m_conn, PQsendPrepare(m_conn, name.c_str(), text.c_str(), parameters, nullptr) == 1,
+                          waitLimit()));
 }
 
 Statement& PostgresDatabase::cached(std::string_view sql) {
@@ -617,10 +690,10 @@ void PostgresDatabase::forEachRowOfEach(std::string_view sql, const std::vector<
 pg_result* PostgresDatabase::runPrepared(const std::string& name, int count, const char* const* values) {
     applyDeadline();
     if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF)
-        return execPrepared(m_conn, name, count, values);
+        return execPrepared(m_conn, name, count, values, waitLimit());
     if (!PQsendQueryPrepared(m_conn, name.c_str(), count, values, nullptr, nullptr, 0)) {
         settlePipeline();
-        return execPrepared(m_conn, name, count, values);
+        return execPrepared(m_conn, name, count, values, waitLimit());
     }
     pg_result* last = nullptr;
     settlePipeline(1, [&](int, pg_result* r) { last = r; });
@@ -628,7 +701,7 @@ pg_result* PostgresDatabase::runPrepared(const std::string& name, int count, con
     // this statement runs again on its own, as if nothing had been sent before it.
     if (last && PQresultStatus(last) == PGRES_PIPELINE_ABORTED) {
         PQclear(last);
-        return execPrepared(m_conn, name, count, values);
+        return execPrepared(m_conn, name, count, values, waitLimit());
     }
     return last;
 }
@@ -648,17 +721,18 @@ void PostgresDatabase::settlePipeline(int own, const std::function<void(int, pg_
     ahead.swap(m_ahead);
     std::vector<Ahead*> aborted;
     const bool synced = PQpipelineSync(m_conn) == 1;
+    const Until until = waitLimit();
     for (Ahead& a : ahead)
-        if (!takeAnswer(m_conn, synced ? nextAnswer(m_conn) : PgResult(), *a.state))
+        if (!takeAnswer(m_conn, synced ? nextAnswer(m_conn, until) : PgResult(), *a.state))
             aborted.push_back(&a);
     for (int i = 0; i < own; ++i)
-        onOwn(i, synced ? nextAnswer(m_conn).release() : nullptr);
+        onOwn(i, synced ? nextAnswer(m_conn, until).release() : nullptr);
     if (synced)
-        readToSync(m_conn);
+        readToSync(m_conn, until);
     PQexitPipelineMode(m_conn);
     // The reads that an earlier one's failure kept from running run now, one by one, as if sent alone.
     for (Ahead* a : aborted)
-        runAlone(m_conn, a->statement, a->params, *a->state);
+        runAlone(m_conn, a->statement, a->params, *a->state, until);
 }
 
 std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql) {
@@ -672,7 +746,7 @@ std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql) {
 void PostgresDatabase::executeScript(std::string_view sql) {
     ensureConnected();
     settlePipeline();
-    check(m_conn, PQexec(m_conn, std::string(sql).c_str()));
+    check(m_conn, execText(m_conn, std::string(sql).c_str(), waitLimit()));
 }
 
 void PostgresDatabase::begin() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct pg_conn;
@@ -61,6 +62,8 @@ private:
     /// Fails with BusyError once the deadline has passed; sets the statement and lock timeouts to what is
     /// left of it when they are more than a little off.
     void applyDeadline();
+    /// How long an answer is waited for: a little past the call's deadline; none without one.
+    std::optional<std::chrono::steady_clock::time_point> waitLimit() const;
 
     /// Ends the pipeline: marks its sync point, reads the answers of the reads sent ahead into their
     /// PendingResults, hands the answers of the `own` statements sent after them to `onOwn` in turn

@@ -100,7 +100,8 @@ void probeSchema(const std::string& location, CallLog& log) {
 // it meanwhile, as for any handler of theirs; a thread's handlers run in turn, so each connection's next
 // request waits behind at most one call of each other connection there. Writes, long reads, batches and
 // Logins go to a worker with the worker's connection, where the calls of a batch take turns with other
-// requests' (Answering.h). The answer goes back to the connection either way.
+// requests' (Answering.h). The answer goes back to the connection either way. On PostgreSQL the thread
+// runs such a call in a fiber and serves its other connections while the call waits for the database.
 net::RequestHandler runCalls(InlineCalls& inlineCalls, WorkerPool& pool, const Dispatcher& dispatcher,
                              CallLog& log) {
     return [&inlineCalls, &pool, &dispatcher, &log](net::RpcRequest request, net::ReplyFn reply) {
@@ -182,6 +183,12 @@ Keys loadKeys(const Settings& settings) {
     return keys;
 }
 
+// On PostgreSQL each network thread runs its quick reads in this many fibers, each with a connection of
+// its own, so that a call waiting for the database's answer does not hold the thread (InlineCalls.h):
+// io_threads x this + worker_threads connections per server, plus one for the health check and one at
+// start.
+constexpr std::size_t kPostgresFibersPerThread = 4;
+
 // The database, checked, and the connections of the workers and of the network threads' inline calls.
 struct Connections {
     std::unique_ptr<WorkerPool> pool;
@@ -204,7 +211,9 @@ Connections openDatabase(const Settings& settings, CallLog& log) {
         if (c.fileLock && !c.fileLock->stillAtPath())
             throw db::Error("o banco " + settings.database + " foi substituído enquanto o servidor o abria");
         c.pool = std::make_unique<WorkerPool>(settings.workerThreads, settings.database, log);
-        c.inlineCalls = std::make_unique<InlineCalls>(settings.ioThreads, settings.database, log);
+        c.inlineCalls = std::make_unique<InlineCalls>(
+            settings.ioThreads, settings.database, log,
+            db::isPostgresLocation(settings.database) ? kPostgresFibersPerThread : 0);
         return c;
     } catch (const std::exception& e) {
         throw StartFailure(1, std::string("não foi possível abrir o banco de dados: ") + e.what());
@@ -294,11 +303,12 @@ int serve(const Settings& settings) {
     server->start();
     announce(*server, keys.tls != nullptr, table.names().size(), settings, log);
 
-    // The listener's thread runs no call inline: while it did, no connection would be accepted.
+    // The listener's thread runs no call inline unless in fibers: while a call held it, no connection would
+    // be accepted.
     threads.run([&log, &inlineCalls](std::size_t index, asio::io_context& ioc) {
-        if (index == 0)
+        if (index == 0 && !inlineCalls.inFibers())
             return runGuarded(ioc, log);
-        const auto binding = inlineCalls.bind(index);
+        const auto binding = inlineCalls.bind(index, ioc);
         runGuarded(ioc, log);
     });
     connections.pool->stop();

@@ -17,6 +17,7 @@
 #include <boost/json.hpp>
 
 #include <future>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -163,6 +164,54 @@ TEST(DatabaseOutage, AnAbsentDatabaseIsAnsweredInWordsAndFoundAgainWhenBack) {
 
 // Two SetCusProd calls of one session and another writer locking the same rows in the other order: the
 // database ends one of them as the deadlock's victim, and the server runs that call again.
+// On PostgreSQL the network threads run their quick reads in fibers: with calls waiting for a lock on
+// both network threads (more of them than the one worker could take), the threads go on serving their
+// other connections (lookups are answered while those calls wait); past the deadline each waiting call is
+// answered "banco ocupado", a client that hung up meanwhile costs nothing, and once the lock goes every
+// connection is answered again, in turn on its keep-alive connection, by the same fibers' connections.
+TEST(DatabaseOutage, CallsWaitingForTheDatabaseLeaveTheirNetworkThreadsServing) {
+    REQUIRE_POSTGRES();
+    Served served("postgres", {"--io-threads", "2", "--worker-threads", "1", "--call-timeout-seconds", "3"});
+    auto c = served.client();
+    c->login(kFreeOperator, served.freePassword);
+    ASSERT_EQ(errorCode(c->call("GetCusProd", costParams())), 0);
+    auto lock = std::make_unique<testsupport::TableLock>(served.database->location(), "MOVESTOQUE",
+                                                          "ACCESS EXCLUSIVE");
+    std::vector<std::unique_ptr<testsupport::RpcClient>> clients;
+    clients.reserve(5); // the threads hold references into it
+    std::vector<std::future<json::value>> waiting;
+    for (int i = 0; i < 5; ++i) {
+        auto& k = clients.emplace_back(served.client());
+        k->setToken(c->token());
+        waiting.push_back(std::async(std::launch::async, [&k] { return k->call("GetCusProd", costParams()); }));
+    }
+    auto hangsUp = std::make_unique<RawConnection>(served.host(), served.port());
+    ASSERT_TRUE(hangsUp->write(httpPost(testsupport::rpcRequest("GetCusProd", costParams()),
+                                        "Authorization: Bearer " + c->token() + "\r\n")));
+    std::this_thread::sleep_for(300ms);
+
+    for (int i = 0; i < 4; ++i) {
+        auto lookup = served.client();
+        lookup->setToken(c->token());
+        EXPECT_EQ(errorCode(lookup->call("GetVoo", {"T", "0001", "0001"})), 0);
+    }
+    for (auto& w : waiting)
+        EXPECT_EQ(w.wait_for(0s), std::future_status::timeout) << "answered before the lookups";
+    hangsUp.reset();
+    for (auto& w : waiting) {
+        const json::value r = w.get();
+        EXPECT_EQ(errorCode(r), 1008) << json::serialize(r);
+    }
+
+    lock.reset();
+    for (int round = 0; round < 2; ++round)
+        for (auto& k : clients)
+            EXPECT_EQ(errorCode(k->call("GetCusProd", costParams())), 0);
+    const std::string log = served.log();
+    EXPECT_EQ(log.find("tarefa interrompida"), std::string::npos) << log;
+    EXPECT_EQ(log.find("conexão descartada"), std::string::npos) << log;
+}
+
 TEST(DatabaseOutage, ADeadlockedWriteIsRunAgain) {
     REQUIRE_POSTGRES();
     Served served("postgres", {"--io-threads", "1", "--worker-threads", "2"});
