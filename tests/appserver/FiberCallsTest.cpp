@@ -12,6 +12,7 @@
 
 #include "db/Database.h"
 
+#include "tests/appserver/ScratchLog.h"
 #include "tests/support/PostgresTrouble.h"
 #include "tests/support/SampleDatabase.h"
 
@@ -35,26 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace asio = boost::asio;
-
-class ScratchLog {
-public:
-    ScratchLog() : m_file(std::tmpfile()), m_log(m_file) {}
-    ~ScratchLog() { std::fclose(m_file); }
-    ScratchLog(const ScratchLog&) = delete;
-    ScratchLog& operator=(const ScratchLog&) = delete;
-    logging::CallLog& log() { return m_log; }
-    std::string text() const {
-        std::string out;
-        std::rewind(m_file);
-        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file))
-            out += static_cast<char>(c);
-        return out;
-    }
-
-private:
-    std::FILE* m_file;
-    logging::CallLog m_log;
-};
 
 std::int64_t backendPid(db::Database& db) {
     return std::get<std::int64_t>(db.query("SELECT pg_backend_pid()").rows.at(0).at(0));

@@ -10,6 +10,7 @@
 
 #include "db/Database.h"
 
+#include "tests/appserver/ScratchLog.h"
 #include "tests/support/SampleDatabase.h"
 
 #include <gtest/gtest.h>
@@ -28,28 +29,6 @@ namespace evolcusto::appserver::workers {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The call log the inline calls write their jobs' failures to, in a scratch file the test reads back.
-class ScratchLog {
-public:
-    ScratchLog() : m_file(std::tmpfile()), m_log(m_file) {}
-    ~ScratchLog() { std::fclose(m_file); }
-    ScratchLog(const ScratchLog&) = delete;
-    ScratchLog& operator=(const ScratchLog&) = delete;
-
-    logging::CallLog& log() { return m_log; }
-    std::string text() const {
-        std::string out;
-        std::rewind(m_file);
-        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file))
-            out += static_cast<char>(c);
-        return out;
-    }
-
-private:
-    std::FILE* m_file;
-    logging::CallLog m_log;
-};
 
 // Holds every job that enters until released, counting how many are inside at once.
 class Gate {
