@@ -17,6 +17,8 @@
 namespace evolcusto::transporttest {
 namespace {
 
+using testsupport::errorCode;
+
 namespace json = boost::json;
 namespace http = boost::beast::http;
 using namespace std::chrono_literals;
@@ -24,10 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 json::array costParams() {
     return {"1010010001", "2025-01-01", "2025-01-28", "0001"};
-}
-int errorCode(const json::value& v) {
-    const auto* error = v.as_object().if_contains("error");
-    return error ? static_cast<int>(error->at("code").to_number<std::int64_t>()) : 0;
 }
 unsigned healthStatus(testsupport::RpcClient& c) {
     return c.send(http::verb::get, "/health", "").status;

@@ -25,6 +25,9 @@
 namespace evolcusto::transporttest {
 namespace {
 
+using testsupport::errorCode;
+using testsupport::errorMessage;
+
 namespace json = boost::json;
 namespace http = boost::beast::http;
 using namespace std::chrono_literals;
@@ -36,13 +39,6 @@ json::array costParams() {
     return {kItem, "2025-01-01", "2025-01-28", "0001"};
 }
 
-int errorCode(const json::value& v) {
-    const auto* error = v.as_object().if_contains("error");
-    return error ? static_cast<int>(error->at("code").to_number<std::int64_t>()) : 0;
-}
-std::string errorMessage(const json::value& v) {
-    return std::string(v.at("error").at("message").as_string());
-}
 
 unsigned healthStatus(testsupport::RpcClient& c) {
     return c.send(http::verb::get, "/health", "").status;

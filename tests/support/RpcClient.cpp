@@ -20,7 +20,8 @@ std::string rpcRequest(std::string_view method, json::array params, std::int64_t
 }
 
 int errorCode(const json::value& response) {
-    return static_cast<int>(response.at("error").at("code").to_number<std::int64_t>());
+    const auto* error = response.is_object() ? response.as_object().if_contains("error") : nullptr;
+    return error ? static_cast<int>(error->at("code").to_number<std::int64_t>()) : 0;
 }
 
 std::string errorMessage(const json::value& response) {

@@ -23,7 +23,7 @@ inline constexpr const char* kEndpoint = "/rpc/Vtr51400.rdmEvolCusto";
 /// The body of a JSON-RPC 2.0 request.
 std::string rpcRequest(std::string_view method, boost::json::array params, std::int64_t id = 1);
 
-/// The code and the message of a JSON-RPC error answer (a response object that holds "error").
+/// The code of a JSON-RPC error answer, 0 for an answer without "error"; the message of an error answer.
 int errorCode(const boost::json::value& response);
 std::string errorMessage(const boost::json::value& response);
 
